@@ -1,0 +1,72 @@
+#include "core/store/config.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+namespace kova {
+namespace {
+using ordered_json = nlohmann::ordered_json;
+
+QString home() { return QDir::homePath(); }
+
+ordered_json read_settings() {
+    QFile f(get_config_file_path());
+    if (!f.open(QIODevice::ReadOnly)) return ordered_json::object();
+    const QByteArray bytes = f.readAll();
+    ordered_json j = ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr,
+                                         /*allow_exceptions=*/false);
+    if (j.is_discarded() || !j.is_object()) return ordered_json::object();
+    return j;
+}
+
+void make_dir(const QString& path) {
+    if (!QDir().mkpath(path))
+        throw std::runtime_error(("Không tạo được thư mục: " + path).toStdString());
+}
+}  // namespace
+
+QString base_dir() {
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+QString data_dir() { return home() + QStringLiteral("/.kova"); }
+QString backup_dir() { return data_dir() + QStringLiteral("/backups"); }
+QString invoice_dir() { return data_dir() + QStringLiteral("/hoa_don"); }
+QString logo_file_path() { return data_dir() + QStringLiteral("/logo.png"); }
+QString default_db_path() { return data_dir() + QStringLiteral("/kova_data.db"); }
+QString get_config_file_path() { return home() + QStringLiteral("/.kova_config.json"); }
+
+void ensure_data_dirs() {
+    make_dir(data_dir());
+    make_dir(backup_dir());
+    make_dir(invoice_dir());
+}
+
+QString get_db_path() {
+    const ordered_json j = read_settings();
+    auto it = j.find("db_path");
+    if (it != j.end() && it->is_string()) {
+        const QString path = QString::fromStdString(it->get<std::string>());
+        if (!path.isEmpty() && QFileInfo(path).absoluteDir().exists()) return path;
+    }
+    return default_db_path();
+}
+
+void set_db_path(const QString& new_path) {
+    ordered_json j = read_settings();
+    j["db_path"] = new_path.toStdString();
+    make_dir(QFileInfo(new_path).absolutePath());
+    // Written through a temporary file so a crash never leaves half a settings file.
+    QSaveFile f(get_config_file_path());
+    const std::string text = j.dump(2, ' ', /*ensure_ascii=*/true);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
+        !f.commit())
+        throw std::runtime_error(("Không ghi được file cấu hình: " + get_config_file_path()).toStdString());
+}
+
+}  // namespace kova
