@@ -1,0 +1,258 @@
+#include "ui/shell/login_dialog.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/auth/auth.h"
+#include "core/common/errors.h"
+#include "ui/shell/theme.h"
+
+namespace kova::ui {
+namespace {
+
+int& throttle_unit() {
+    static int ms = 1000;
+    return ms;
+}
+
+QString button_style(const QString& bg) {
+    return QStringLiteral("QPushButton { background: %1; color: white; border: none; padding: 8px 18px; }"
+                          "QPushButton:disabled { background: %2; }")
+        .arg(bg, color_hex("text_muted"));
+}
+
+QLineEdit* make_password_field(QWidget* parent, const QString& accessible) {
+    auto* f = new QLineEdit(parent);
+    f->setEchoMode(QLineEdit::Password);
+    f->setFont(make_font(13));
+    f->setAccessibleName(accessible);
+    // U+25CF, the same dot for every character.
+    f->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 9679; }"));
+    return f;
+}
+
+QLabel* make_caption(const QString& text, QWidget* parent, int width_chars) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(make_font(11));
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(QFontMetrics(l->font()).averageCharWidth() * width_chars);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+void centre_on_screen(QWidget* w, int width, int height) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect g = screen->geometry();
+    w->move(g.x() + (g.width() - width) / 2, g.y() + (g.height() - height) / 2);
+}
+
+}  // namespace
+
+void LoginDialog::set_throttle_unit_ms(int ms) { throttle_unit() = ms; }
+
+int LoginDialog::throttle_delay_ms(int consecutive_failures) {
+    if (consecutive_failures < 5) return 0;
+    return std::min(30, consecutive_failures - 4) * throttle_unit();
+}
+
+LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("🔐 Đăng nhập - KOVA v%1").arg(KOVA_VERSION));
+    setFixedSize(460, 360);
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    setModal(true);
+    setObjectName("login_dialog");
+    setStyleSheet(QStringLiteral("QDialog#login_dialog { background: %1; }").arg(color_hex("bg_main")));
+    centre_on_screen(this, 460, 360);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(30, 24, 30, 20);
+    root->setSpacing(10);
+
+    auto* heading = new QLabel(QStringLiteral("🔐 ĐĂNG NHẬP"), this);
+    heading->setFont(make_font(18, true));
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(color_hex("primary")));
+    heading->setAlignment(Qt::AlignCenter);
+    root->addWidget(heading);
+
+    auto* subtitle = new QLabel(QStringLiteral("KOVA - Quản lý bán hàng v%1").arg(KOVA_VERSION), this);
+    subtitle->setFont(make_font(10));
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(color_hex("text_muted")));
+    subtitle->setAlignment(Qt::AlignCenter);
+    root->addWidget(subtitle);
+    root->addSpacing(8);
+
+    auto add_row = [&](const QString& caption, QLineEdit* field) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(make_caption(caption, this, 10));
+        field->setMinimumWidth(QFontMetrics(field->font()).averageCharWidth() * 22);
+        row->addWidget(field, 1);
+        root->addLayout(row);
+    };
+    user_ = new QLineEdit(this);
+    user_->setFont(make_font(13));
+    user_->setAccessibleName(QStringLiteral("Tài khoản"));
+    user_->setText(QStringLiteral("admin"));
+    add_row(QStringLiteral("Tài khoản:"), user_);
+    password_ = make_password_field(this, QStringLiteral("Mật khẩu"));
+    add_row(QStringLiteral("Mật khẩu:"), password_);
+
+    message_ = new QLabel(this);
+    message_->setFont(make_font(9));
+    message_->setStyleSheet(QStringLiteral("color: %1;").arg(color_hex("danger")));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setAccessibleName(QStringLiteral("Thông báo"));
+    root->addWidget(message_);
+
+    auto* buttons = new QHBoxLayout;
+    login_btn_ = new QPushButton(QStringLiteral("🔓 Đăng nhập"), this);
+    login_btn_->setFont(make_font(13, true));
+    login_btn_->setStyleSheet(button_style(color_hex("primary")));
+    login_btn_->setCursor(Qt::PointingHandCursor);
+    login_btn_->setDefault(true);
+    auto* quit_btn = new QPushButton(QStringLiteral("❌ Thoát"), this);
+    quit_btn->setFont(make_font(13, true));
+    quit_btn->setStyleSheet(button_style(color_hex("danger")));
+    quit_btn->setCursor(Qt::PointingHandCursor);
+    quit_btn->setAutoDefault(false);
+    buttons->addWidget(login_btn_);
+    buttons->addWidget(quit_btn);
+    root->addLayout(buttons);
+    root->addStretch(1);
+
+    wait_timer_ = new QTimer(this);
+    wait_timer_->setSingleShot(true);
+    connect(wait_timer_, &QTimer::timeout, this, &LoginDialog::answer);
+    connect(login_btn_, &QPushButton::clicked, this, &LoginDialog::attempt);
+    // Enter anywhere in the dialog presses the default button.
+    connect(quit_btn, &QPushButton::clicked, this, &QDialog::reject);
+
+    password_->setFocus(Qt::OtherFocusReason);
+}
+
+bool LoginDialog::waiting() const { return wait_timer_->isActive(); }
+
+void LoginDialog::attempt() {
+    if (waiting()) return;
+    const int delay = throttle_delay_ms(failures_);
+    if (delay <= 0) {
+        answer();
+        return;
+    }
+    login_btn_->setEnabled(false);
+    message_->setText(QStringLiteral("⏳ Vui lòng chờ..."));
+    wait_timer_->start(delay);
+}
+
+void LoginDialog::answer() {
+    login_btn_->setEnabled(true);
+    std::optional<User> user;
+    try {
+        user = kova::login(user_->text().trimmed(), password_->text().trimmed());
+    } catch (const std::exception& e) {
+        message_->setText(QStringLiteral("❌ Lỗi cơ sở dữ liệu: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    if (!user) {
+        ++failures_;
+        message_->setText(QStringLiteral("❌ Sai tài khoản hoặc mật khẩu!"));
+        return;
+    }
+    CURRENT_USER() = user;
+    accept();
+}
+
+FirstRunDialog::FirstRunDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("🔐 Tạo mật khẩu quản trị"));
+    setFixedSize(480, 320);
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    setModal(true);
+    setObjectName("first_run_dialog");
+    setStyleSheet(QStringLiteral("QDialog#first_run_dialog { background: %1; }").arg(color_hex("bg_main")));
+    centre_on_screen(this, 480, 320);
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(30, 22, 30, 20);
+    root->setSpacing(10);
+    auto* heading = new QLabel(QStringLiteral("🔐 TẠO MẬT KHẨU QUẢN TRỊ"), this);
+    heading->setFont(make_font(16, true));
+    heading->setStyleSheet(QStringLiteral("color: %1;").arg(color_hex("primary")));
+    heading->setAlignment(Qt::AlignCenter);
+    root->addWidget(heading);
+    auto* hint = new QLabel(QStringLiteral("Lần đầu sử dụng: đặt mật khẩu cho tài khoản admin."), this);
+    hint->setFont(make_font(10));
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(color_hex("text_light")));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    root->addWidget(hint);
+
+    first_ = make_password_field(this, QStringLiteral("Mật khẩu"));
+    second_ = make_password_field(this, QStringLiteral("Nhập lại"));
+    for (auto [caption, field] : {std::pair{QStringLiteral("Mật khẩu:"), first_}, std::pair{QStringLiteral("Nhập lại:"), second_}}) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(make_caption(caption, this, 10));
+        row->addWidget(field, 1);
+        root->addLayout(row);
+    }
+
+    message_ = new QLabel(this);
+    message_->setFont(make_font(9));
+    message_->setStyleSheet(QStringLiteral("color: %1;").arg(color_hex("danger")));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setTextFormat(Qt::PlainText);
+    message_->setAccessibleName(QStringLiteral("Thông báo"));
+    root->addWidget(message_);
+
+    auto* ok = new QPushButton(QStringLiteral("✅ Lưu mật khẩu"), this);
+    ok->setFont(make_font(13, true));
+    ok->setStyleSheet(button_style(color_hex("success")));
+    ok->setCursor(Qt::PointingHandCursor);
+    ok->setDefault(true);
+    root->addWidget(ok);
+    root->addStretch(1);
+
+    connect(ok, &QPushButton::clicked, this, &FirstRunDialog::confirm);
+    first_->setFocus(Qt::OtherFocusReason);
+}
+
+void FirstRunDialog::confirm() {
+    // The login trims what is typed, so the stored password is the trimmed one.
+    const QString a = first_->text().trimmed();
+    if (a.isEmpty()) {
+        message_->setText(QStringLiteral("⚠️ Mật khẩu không được để trống!"));
+        first_->setFocus();
+        return;
+    }
+    if (a != second_->text().trimmed()) {
+        message_->setText(QStringLiteral("❌ Hai mật khẩu không khớp, hãy nhập lại!"));
+        second_->clear();
+        second_->setFocus();
+        return;
+    }
+    try {
+        set_admin_password(a);
+    } catch (const UserError& e) {
+        message_->setText(e.text());
+        return;
+    } catch (const std::exception& e) {
+        message_->setText(QStringLiteral("❌ Lỗi cơ sở dữ liệu: %1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    accept();
+}
+
+bool show_login_dialog(QWidget* parent) {
+    LoginDialog dlg(parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+}  // namespace kova::ui
