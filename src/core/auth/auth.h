@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace kova {
+
+struct User {
+    qint64 id = 0;
+    QString username;
+    QString ho_ten;
+    QString role;
+    QString permissions;  // as stored: '' = the role's defaults, 'all', or keys separated by commas
+};
+
+// The logged-in account, process-wide; empty before a successful login.
+std::optional<User>& CURRENT_USER();
+
+const std::map<QString, QString>& ROLE_LABELS();
+const std::map<QString, QString>& ROLE_DEFAULTS();
+const std::map<QString, QStringList>& ROLE_PERMISSIONS();
+// The 21 permission keys in page order, each with the position of its page in the main page table.
+const std::vector<std::pair<QString, int>>& PERM_TAB_MAP();
+QString role_label(const QString& role);
+
+// The account when the name and password match an active account. An old unsalted hash is
+// replaced by an argon2id hash on the way. Store errors propagate.
+std::optional<User> login(const QString& username, const QString& password);
+
+std::set<QString> get_user_permissions(const std::optional<User>& user);
+bool can_access(const std::optional<User>& user, const QString& key);
+
+// First start: true while the administrator account has no usable password.
+bool admin_password_unset();
+// Sets the administrator's first password (refuses an empty one with UserError).
+void set_admin_password(const QString& password);
+
+}  // namespace kova
