@@ -69,7 +69,7 @@ bool copy_database(const QString& src_path, const QString& dest_path) {
 void delete_old_files(const QString& dir, const QString& keep) {
     const QDateTime now = kova::now();
     const QFileInfoList files =
-        QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QFileInfo& f : files) {
         if (f.absoluteFilePath() == keep) continue;
         if (f.lastModified().msecsTo(now) > RETENTION_MS) QFile::remove(f.absoluteFilePath());
