@@ -1,0 +1,24 @@
+#pragma once
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <optional>
+
+namespace kova {
+
+// The shop logo (logo_path of the shop profile) as "data:image/png;base64,..." for HTML pages,
+// at most 150 pixels wide; '' when there is no usable logo. Never throws.
+QString get_logo_base64();
+
+// The shop logo shrunk to fit within max_size (aspect ratio kept, never enlarged), ready for
+// display; nothing when there is no usable logo. Never throws.
+std::optional<QImage> get_logo_tk_image(QSize max_size = QSize(120, 80));
+
+// Separable Lanczos-3 resampling to exactly `size`, on premultiplied colour so that transparent
+// pixels lend no colour to their neighbours. Returns a null image for a null source or an empty size.
+QImage lanczos_resize(const QImage& src, QSize size);
+
+// The largest size within `box` with the aspect ratio of `image_size`, never larger than the image.
+QSize fit_within(QSize image_size, QSize box);
+
+}  // namespace kova

@@ -1,0 +1,209 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
+
+#include "core/common/clock.h"
+#include "core/store/backup.h"
+#include "core/store/config.h"
+#include "core/store/db.h"
+#include "support/temp_home.h"
+
+namespace kova {
+namespace {
+
+const QDateTime NOW(QDate(2025, 3, 10), QTime(9, 30));
+constexpr qint64 DAY = 86'400;
+
+class BackupTest : public test::TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        set_fixed_now(NOW);
+    }
+
+    // Writes a row through a connection of its own; the file is complete once it closes.
+    static void add_row(const QString& text) {
+        SQLite::Database db = open_db(get_db_path());
+        db.exec("CREATE TABLE IF NOT EXISTS t (x TEXT)");
+        SQLite::Statement ins(db, "INSERT INTO t (x) VALUES (?)");
+        bind_text(ins, 1, text);
+        ins.exec();
+    }
+
+    static QStringList rows_of(const QString& path) {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        SQLite::Statement q(db, "SELECT x FROM t ORDER BY rowid");
+        QStringList rows;
+        while (q.executeStep()) rows << qtext(q.getColumn(0));
+        return rows;
+    }
+
+    static QByteArray bytes_of(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static void set_mtime(const QString& path, const QDateTime& t) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
+    }
+
+    static QStringList backup_folder() {
+        return QDir(backup_dir()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                            QDir::Name);
+    }
+
+    static QString day_copy(const QString& yyyymmdd) {
+        return backup_dir() + "/kova_backup_" + yyyymmdd + ".db";
+    }
+};
+
+TEST_F(BackupTest, NoDatabaseFileGivesNothing) {
+    EXPECT_EQ(backup_database(), std::nullopt);
+    EXPECT_TRUE(backup_folder().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(get_db_path()));
+}
+
+TEST_F(BackupTest, CopyIsNamedByDayAndKeepsBytesTimeAndPermissions) {
+    add_row("một");
+    const QString db = get_db_path();
+    ASSERT_TRUE(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    set_mtime(db, NOW.addSecs(-2 * DAY));
+
+    const auto path = backup_database();
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(*path, day_copy("20250310"));
+    EXPECT_EQ(backup_folder(), QStringList{"kova_backup_20250310.db"});  // no temporary left over
+    EXPECT_EQ(bytes_of(*path), bytes_of(db));
+    EXPECT_EQ(QFileInfo(*path).lastModified(), QFileInfo(db).lastModified());
+    EXPECT_EQ(QFileInfo(*path).permissions(), QFileInfo(db).permissions());
+    EXPECT_EQ(rows_of(*path), QStringList{"một"});
+}
+
+TEST_F(BackupTest, FirstCopyOfTheDayIsKeptAndTheNextDayGetsItsOwn) {
+    add_row("a");
+    const auto first = backup_database();
+    ASSERT_TRUE(first.has_value());
+    const QByteArray first_bytes = bytes_of(*first);
+
+    add_row("b");
+    EXPECT_EQ(backup_database(), first);
+    EXPECT_EQ(bytes_of(*first), first_bytes);
+    EXPECT_EQ(rows_of(*first), QStringList{"a"});
+
+    set_fixed_now(NOW.addDays(1));
+    const auto second = backup_database();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*second, day_copy("20250311"));
+    EXPECT_EQ(rows_of(*second), (QStringList{"a", "b"}));
+    EXPECT_TRUE(QFileInfo::exists(*first));
+}
+
+TEST_F(BackupTest, RetentionDeletesPlainFilesOlderThanThirtyDaysWhateverTheirName) {
+    add_row("a");
+    struct Case {
+        QString name;
+        qint64 age_s;
+        bool kept;
+    };
+    const QList<Case> cases = {
+        {"kova_backup_20250201.db", 31 * DAY, false},
+        {"ghi_chu.txt", 31 * DAY, false},
+        {".hidden", 40 * DAY, false},
+        {"kova_backup_20250209.db", 30 * DAY, true},  // exactly 30 days is not "more than"
+        {"kova_backup_20250212.db", 29 * DAY, true},
+        {"future.db", -DAY, true},
+    };
+    for (const Case& c : cases) {
+        const QString p = write_file(".kova/backups/" + c.name, "x");
+        set_mtime(p, NOW.addSecs(-c.age_s));
+    }
+    const QString old_dir = backup_dir() + "/old_folder";
+    ASSERT_TRUE(QDir().mkpath(old_dir));
+    set_mtime(write_file(".kova/backups/old_folder/inner.txt", "x"), NOW.addSecs(-90 * DAY));
+
+    ASSERT_TRUE(backup_database().has_value());
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(backup_dir() + "/" + c.name), c.kept) << c.name.toStdString();
+    // Only plain files of the folder itself are considered.
+    EXPECT_TRUE(QFileInfo::exists(old_dir + "/inner.txt"));
+}
+
+TEST_F(BackupTest, TodaysCopySurvivesWhenTheDatabaseIsUnchangedForFortyDays) {
+    add_row("a");
+    set_mtime(get_db_path(), NOW.addSecs(-40 * DAY));
+    const QString stale = write_file(".kova/backups/kova_backup_20250101.db", "old");
+    set_mtime(stale, NOW.addSecs(-40 * DAY));
+
+    const auto path = backup_database();
+    ASSERT_TRUE(path.has_value());
+    EXPECT_LT(QFileInfo(*path).lastModified(), NOW.addSecs(-30 * DAY));  // it carries the old time
+    EXPECT_TRUE(QFileInfo::exists(*path));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_EQ(rows_of(*path), QStringList{"a"});
+
+    // Nor on a later call of the same day, when the copy already exists.
+    EXPECT_EQ(backup_database(), path);
+    EXPECT_TRUE(QFileInfo::exists(*path));
+}
+
+TEST_F(BackupTest, RowsStillInTheWriteAheadJournalReachTheCopy) {
+    SQLite::Database open_conn = open_db(get_db_path());
+    open_conn.exec("CREATE TABLE t (x TEXT)");
+    open_conn.exec("INSERT INTO t (x) VALUES ('trong nhật ký')");
+    // The fixture only shows something if the row is not yet in the main file.
+    ASSERT_GT(QFileInfo(get_db_path() + "-wal").size(), 0);
+
+    const auto path = backup_database();
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(rows_of(*path), QStringList{"trong nhật ký"});
+    // The open connection goes on working.
+    open_conn.exec("INSERT INTO t (x) VALUES ('sau')");
+}
+
+TEST_F(BackupTest, UnusableBackupFolderGivesNothingAndNextCallWorks) {
+    add_row("a");
+    ASSERT_TRUE(QDir(backup_dir()).removeRecursively());
+    write_file(".kova/backups", "a file where the folder should be");
+
+    EXPECT_EQ(backup_database(), std::nullopt);
+
+    ASSERT_TRUE(QFile::remove(backup_dir()));
+    const auto path = backup_database();
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(rows_of(*path), QStringList{"a"});
+}
+
+// A copy that breaks off (here: the file size limit, as a full disk would) leaves no file behind,
+// neither a torn day's copy nor its temporary.
+TEST_F(BackupTest, CopyThatFailsHalfwayLeavesNothingBehind) {
+    {
+        SQLite::Database db = open_db(get_db_path());
+        db.exec("CREATE TABLE t (x)");
+        db.exec("INSERT INTO t (x) VALUES (zeroblob(600000))");
+    }
+    ASSERT_GT(QFileInfo(get_db_path()).size(), 600000);
+
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 128 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto result = backup_database();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(result, std::nullopt);
+    EXPECT_TRUE(backup_folder().isEmpty()) << backup_folder().join(", ").toStdString();
+
+    const auto retry = backup_database();
+    ASSERT_TRUE(retry.has_value());
+    EXPECT_EQ(bytes_of(*retry), bytes_of(get_db_path()));
+}
+
+}  // namespace
+}  // namespace kova
