@@ -400,11 +400,15 @@ QString excel_error_text(const QString& why) {
 namespace detail {
 
 SheetData read_csv(const QString& filepath) {
+    const auto refuse = [&] {
+        return SpreadsheetError(QStringLiteral("Không thể đọc file %1.\nHãy kiểm tra file còn tồn tại và bạn có quyền đọc.")
+                                    .arg(QFileInfo(filepath).fileName()));
+    };
     QFile f(filepath);
-    if (!f.open(QIODevice::ReadOnly))
-        throw SpreadsheetError(QStringLiteral("Không thể mở file %1.\nHãy kiểm tra file còn tồn tại và bạn có quyền đọc.")
-                                   .arg(QFileInfo(filepath).fileName()));
-    const QString text = decode_csv(f.readAll());
+    if (!f.open(QIODevice::ReadOnly)) throw refuse();
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw refuse();
+    const QString text = decode_csv(bytes);
 
     SheetData out;
     CsvScanner scan(text);
