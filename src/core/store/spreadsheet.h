@@ -1,0 +1,52 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace kova {
+
+struct SheetData {
+    QStringList header;
+    QList<QStringList> rows;
+};
+
+// A spreadsheet package that cannot be read; text() is the message the user sees.
+class SpreadsheetError : public std::runtime_error {
+public:
+    explicit SpreadsheetError(const QString& text)
+        : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
+// Reads a .csv, .xlsx or .xls file (by extension, any case); other extensions give an empty result.
+// CSV: header and cells trimmed, blank rows dropped. Workbook: the first sheet part as stored.
+// Throws SpreadsheetError when a workbook (or a CSV file) cannot be read.
+SheetData read_excel_csv(const QString& filepath);
+
+// For each standard column, the position of the first header matching one of its aliases
+// (first alias that matches anything wins; equal or contained, case-insensitive, trimmed).
+std::map<QString, int> auto_map_columns(const QStringList& headers,
+                                        const std::vector<std::pair<QString, QStringList>>& standard_cols);
+
+namespace detail {
+
+// Ceilings that keep a hostile workbook from exhausting memory.
+struct XlsxLimits {
+    qint64 max_part_bytes = qint64(512) * 1024 * 1024;  // inflated size of one XML part
+    qint64 max_cells = qint64(1) << 24;                 // cells produced, gaps included
+    qint64 max_shared_strings = qint64(1) << 24;
+};
+
+SheetData read_xlsx(const QString& filepath, const XlsxLimits& limits = {});
+SheetData read_csv(const QString& filepath);
+
+}  // namespace detail
+
+}  // namespace kova
