@@ -1,0 +1,283 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStringList>
+#include <QTableView>
+#include <QVariant>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "ui/shell/theme.h"
+
+class QApplication;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace kova::ui {
+
+// ---------------------------------------------------------------- styles
+
+// Sets the application's look once at start-up: Fusion as the flat base style, the palette
+// (window background bg_main, text `text`, selection colours) and one style sheet for tabs, tables,
+// headings, scroll bars, drop-down lists and group boxes. Colours are read from COLORS now.
+void setup_styles(QApplication& app);
+// The style sheet setup_styles installs (built from the current COLORS).
+QString app_style_sheet();
+
+// ---------------------------------------------------------------- colour helpers
+
+// "#rrggbb" (the "#" may be missing) -> {r, g, b}; malformed text gives {0, 0, 0}.
+std::array<int, 3> hex_to_rgb(const QString& hex);
+// Each channel truncated towards zero to an integer (and kept within 0..255): 127.5 -> "7f".
+QString rgb_to_hex(double r, double g, double b);
+// c1 + (c2 - c1) * t per channel; t = 0 gives c1, t = 1 gives c2.
+QString interpolate_color(const QString& c1, const QString& c2, double t);
+
+// ---------------------------------------------------------------- table
+
+// Row tags every table knows (pages tag row i "even" when i is even, else "odd").
+inline constexpr const char* TAG_ODD = "odd";          // background row_odd
+inline constexpr const char* TAG_EVEN = "even";        // background row_even
+inline constexpr const char* TAG_SAPHET = "saphet";    // text warning
+inline constexpr const char* TAG_HETHANG = "hethang";  // text danger
+inline constexpr const char* TAG_CONHANG = "conhang";  // text success
+
+struct TableRow {
+    QStringList values;  // one text per column, shown as given
+    QStringList tags;    // names of configured tags; unknown names are registered without colours
+    QVariant id;         // the page's own handle for the row (e.g. a store id); never shown
+};
+
+// A lean table model: rows of texts with a tag set each. set_rows replaces everything with one
+// model reset, so a hundred thousand rows appear without a per-row cost in the view.
+class TableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TableModel(QStringList columns, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    const QStringList& columns() const { return columns_; }
+    // Column position of a heading, or -1.
+    int column_index(const QString& heading) const;
+    void set_alignment(Qt::Alignment alignment);              // every column
+    void set_column_alignment(int column, Qt::Alignment alignment);
+
+    // Colours of a tag (an invalid colour leaves that role alone). At most 32 tags per model.
+    void tag_configure(const QString& tag, const QColor& background, const QColor& foreground);
+    std::optional<QColor> tag_background(const QString& tag) const;
+    std::optional<QColor> tag_foreground(const QString& tag) const;
+
+    void set_rows(std::vector<TableRow> rows);
+    int append_row(TableRow row);  // returns its position
+    void set_row(int row, TableRow value);
+    void remove_row(int row);
+    void clear();
+
+    int row_count() const { return int(rows_.size()); }
+    const QStringList& values(int row) const;
+    QString value(int row, int column) const;
+    QString value(int row, const QString& heading) const;
+    QStringList tags(int row) const;
+    bool has_tag(int row, const QString& tag) const;
+    QVariant id(int row) const;
+    std::optional<int> find_id(const QVariant& id) const;
+
+private:
+    struct Tag {
+        QString name;
+        QColor background, foreground;
+    };
+    struct Entry {
+        QStringList values;
+        QVariant id;
+        quint32 tags = 0;
+    };
+    quint32 tag_mask(const QStringList& names);
+    Entry to_entry(TableRow&& row);
+
+    QStringList columns_;
+    std::vector<Qt::Alignment> alignments_;
+    std::vector<Tag> tags_;
+    std::vector<Entry> rows_;
+};
+
+// The table view of make_tree: 34-px rows of one height, single-row selection, no editing. Its
+// columns keep the given widths and share any extra width in proportion to them.
+class TreeView : public QTableView {
+    Q_OBJECT
+public:
+    explicit TreeView(QWidget* parent = nullptr);
+    void set_base_widths(std::vector<int> widths);
+    const std::vector<int>& base_widths() const { return base_widths_; }
+    std::optional<int> selected_row() const;
+    void select_row(int row);  // also scrolls it into view
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fit_columns();
+    std::vector<int> base_widths_;
+};
+
+struct Tree {
+    QWidget* container = nullptr;  // what the caller places; holds the view with 5 x 2 px margins
+    TreeView* view = nullptr;
+    TableModel* model = nullptr;
+};
+
+// Headings double as column identifiers; widths in pixels, one per column (missing: 100).
+Tree make_tree(QWidget* parent, const QStringList& columns, const std::vector<int>& widths,
+               Qt::Alignment anchor = Qt::AlignCenter, const QString& accessible_name = {});
+
+// ---------------------------------------------------------------- button
+
+// The container that make_btn returns; it keeps the button (button()) and animates its
+// background on hover: 5 steps of 25 ms, each event cancelling the pending step.
+class KButton : public QWidget {
+    Q_OBJECT
+public:
+    KButton(QWidget* parent, const QString& text, std::function<void()> command, const QString& color,
+            int width_chars, const QFont& font, const QString& variant);
+
+    QPushButton* button() const { return button_; }
+    QString text() const;
+    void set_text(const QString& text);
+    void set_command(std::function<void()> command);
+
+    // The variant's colours ("#rrggbb").
+    QString rest_color() const { return rest_; }
+    QString hover_color() const { return hover_; }
+    QString text_color() const { return fg_; }
+    QString pressed_background() const { return pressed_bg_; }
+    QString pressed_text() const { return pressed_fg_; }
+    QString border_color() const { return border_; }  // empty: no outline
+    QString current_background() const { return current_; }
+    bool animation_pending() const;
+
+    static constexpr int ANIMATION_STEPS = 5;
+    static constexpr int ANIMATION_STEP_MS = 25;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void animate_to(const QString& target);
+    void run_step();
+    void apply_style();
+
+    QPushButton* button_ = nullptr;
+    QTimer* timer_ = nullptr;
+    std::function<void()> command_;
+    QString rest_, hover_, fg_, pressed_bg_, pressed_fg_, border_, current_, target_;
+    int step_ = 0;
+};
+
+// color: a COLORS family ("primary", "success", "pink", ...); variant: "filled", "outlined", "ghost".
+// The command runs through guarded(): an exception becomes a message box, never a crash.
+KButton* make_btn(QWidget* parent, const QString& text, std::function<void()> command,
+                  const QString& color = QStringLiteral("primary"), int width_chars = 15,
+                  const QFont& font = FONT_BUTTON(), const QString& variant = QStringLiteral("filled"));
+
+// ---------------------------------------------------------------- entry field
+
+// An outlined line edit: 1-px `border` outline, `primary` while focused. The placeholder is Qt's
+// own, drawn in text_muted, so text() is truly empty while the placeholder shows.
+class StyledEntry : public QLineEdit {
+    Q_OBJECT
+public:
+    StyledEntry(QWidget* parent, int width_chars, const QFont& font, const QString& placeholder);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    int width_chars_;
+};
+
+StyledEntry* make_entry_styled(QWidget* parent, int width_chars = 22, const QFont& font = FONT_LABEL(),
+                               const QString& placeholder = {});
+
+// ---------------------------------------------------------------- quantity field
+
+// "−" field "+": the buttons and the mouse wheel step the number in the field within
+// [min, max]; text that is no integer counts as 1. Typed text itself is not checked here.
+class QtySpinBox : public QWidget {
+    Q_OBJECT
+public:
+    QtySpinBox(QWidget* parent, int min_val, int max_val, int step, int width_chars, const QFont& font,
+               const QFont& btn_font);
+
+    QLineEdit* field() const { return field_; }
+    QPushButton* minus_button() const { return minus_; }
+    QPushButton* plus_button() const { return plus_; }
+    QString text() const;
+    void set_text(const QString& text);
+    // The field read as an integer; empty or not an integer gives 1.
+    long long value() const;
+    void step_down();
+    void step_up();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* field_ = nullptr;
+    QPushButton* minus_ = nullptr;
+    QPushButton* plus_ = nullptr;
+    int min_, max_, step_;
+};
+
+QtySpinBox* make_qty_spinbox(QWidget* parent, int min_val = 1, int max_val = 9999, int step = 1,
+                             int width_chars = 5, const QFont& font = FONT_LABEL(),
+                             const QFont& btn_font = make_font(10, true));
+
+// ---------------------------------------------------------------- card
+
+// A statistic card: colour bar on top, icon and title, big value. value_label() is the label
+// pages update later; inner() is the outlined frame.
+class Card : public QWidget {
+    Q_OBJECT
+public:
+    Card(QWidget* parent, const QString& icon, const QString& title, const QString& value, const QString& color,
+         const std::map<QString, QString>& colormap);
+    QLabel* value_label() const { return value_; }
+    QLabel* title_label() const { return title_; }
+    QLabel* icon_label() const { return icon_; }
+    QFrame* inner() const { return inner_; }
+    void set_value(const QString& text);
+
+private:
+    QFrame* inner_ = nullptr;
+    QLabel* icon_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* value_ = nullptr;
+};
+
+// Places the card at (row, col) of the grid; every card column gets stretch 1 and the cards
+// ignore their natural width, so the cards of a row share it equally.
+// colormap may override "bg" (default white), "fg" (default the color) and "border" (default border);
+// values are COLORS names or "#rrggbb".
+Card* make_card(QGridLayout* grid, const QString& icon, const QString& title, const QString& value,
+                const QString& color, int row, int col, const std::map<QString, QString>& colormap = {});
+// The same on a widget: uses its grid layout, giving it one when it has no layout.
+Card* make_card(QWidget* parent, const QString& icon, const QString& title, const QString& value,
+                const QString& color, int row, int col, const std::map<QString, QString>& colormap = {});
+
+// A COLORS name or a literal "#rrggbb" -> "#rrggbb" (unknown names: fallback).
+QString resolve_color(const QString& name_or_hex, const QString& fallback = QStringLiteral("#000000"));
+
+}  // namespace kova::ui

@@ -1,0 +1,381 @@
+#include <QApplication>
+#include <QEnterEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include "core/common/errors.h"
+#include "support/strict_dialogs.h"
+#include "ui/shell/widget_kit.h"
+
+namespace kova::ui {
+namespace {
+
+// ---------------------------------------------------------------- colour helpers
+
+TEST(ColorHelpers, HexToRgb) {
+    struct Case {
+        QString text;
+        std::array<int, 3> rgb;
+    };
+    const Case cases[] = {
+        {"#ff8000", {255, 128, 0}}, {"0d9488", {13, 148, 136}}, {"#FFFFFF", {255, 255, 255}},
+        {"#zz0000", {0, 0, 0}},     {"#fff", {0, 0, 0}},        {"", {0, 0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hex_to_rgb(c.text), c.rgb) << c.text.toStdString();
+}
+
+TEST(ColorHelpers, RgbToHexTruncatesEachChannel) {
+    EXPECT_EQ(rgb_to_hex(127.5, 0, 255), "#7f00ff");
+    EXPECT_EQ(rgb_to_hex(15.99, 16.0, 254.9), "#0f10fe");
+    EXPECT_EQ(rgb_to_hex(-3, 300, 0.4), "#00ff00");  // kept within 0..255
+}
+
+TEST(ColorHelpers, InterpolateColor) {
+    EXPECT_EQ(interpolate_color("#000000", "#ffffff", 0.5), "#7f7f7f");
+    EXPECT_EQ(interpolate_color("#2563eb", "#3b82f6", 0.0), "#2563eb");
+    EXPECT_EQ(interpolate_color("#2563eb", "#3b82f6", 1.0), "#3b82f6");
+    // Going down: 0xff + (0x00 - 0xff) * 0.5 = 127.5 -> 127.
+    EXPECT_EQ(interpolate_color("#ffffff", "#000000", 0.5), "#7f7f7f");
+}
+
+// ---------------------------------------------------------------- table
+
+class TreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree = make_tree(&host, {"Mã", "Tên", "Tồn"}, {100, 200, 100}, Qt::AlignCenter, "Danh sách sản phẩm");
+        auto* lay = new QGridLayout(&host);
+        lay->addWidget(tree.container);
+    }
+    QWidget host;
+    Tree tree;
+};
+
+TEST_F(TreeTest, HundredThousandRowsArriveInOneReset) {
+    std::vector<TableRow> rows;
+    rows.reserve(100000);
+    for (int i = 0; i < 100000; ++i)
+        rows.push_back({{QString("SP%1").arg(i), QString("Hàng %1").arg(i), QString::number(i % 50)},
+                        {i % 2 ? TAG_ODD : TAG_EVEN},
+                        i});
+    QSignalSpy resets(tree.model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(tree.model, &QAbstractItemModel::rowsInserted);
+    host.resize(800, 500);
+    host.show();
+    tree.model->set_rows(std::move(rows));
+
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(inserts.count(), 0);
+    EXPECT_EQ(tree.model->rowCount(), 100000);
+    EXPECT_EQ(tree.model->value(99999, "Tên"), QString::fromUtf8("Hàng 99999"));
+    EXPECT_EQ(tree.model->find_id(77777), 77777);
+    // Every row is 34 px: the view knows its full height without measuring any row.
+    EXPECT_EQ(tree.view->verticalHeader()->length(), 100000 * 34);
+    EXPECT_EQ(tree.view->rowHeight(54321), 34);
+    tree.view->select_row(99999);
+    EXPECT_EQ(tree.view->selected_row(), 99999);
+    EXPECT_GT(tree.view->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(TreeTest, TagsGiveTheirColours) {
+    struct Case {
+        QStringList tags;
+        QString background, foreground;  // COLORS names; empty: the role is left alone
+    };
+    const Case cases[] = {
+        {{"odd"}, "row_odd", ""},
+        {{"even"}, "row_even", ""},
+        {{"saphet"}, "", "warning"},
+        {{"hethang"}, "", "danger"},
+        {{"conhang"}, "", "success"},
+        {{"even", "hethang"}, "row_even", "danger"},
+        {{"da_in"}, "", ""},  // a page's own tag without colours
+        {{}, "", ""},
+    };
+    std::vector<TableRow> rows;
+    for (const Case& c : cases) rows.push_back({{"a", "b", "c"}, c.tags, {}});
+    tree.model->set_rows(std::move(rows));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        const QModelIndex idx = tree.model->index(i, 1);
+        const QVariant bg = idx.data(Qt::BackgroundRole);
+        const QVariant fg = idx.data(Qt::ForegroundRole);
+        const std::string what = c.tags.join(',').toStdString();
+        if (c.background.isEmpty())
+            EXPECT_FALSE(bg.isValid()) << what;
+        else
+            EXPECT_EQ(bg.value<QColor>(), color(c.background)) << what;
+        if (c.foreground.isEmpty())
+            EXPECT_FALSE(fg.isValid()) << what;
+        else
+            EXPECT_EQ(fg.value<QColor>(), color(c.foreground)) << what;
+        EXPECT_EQ(tree.model->tags(i), c.tags) << what;
+    }
+}
+
+TEST_F(TreeTest, ViewIsAccessibleSingleSelectionAndReadOnly) {
+    tree.model->set_rows({{{"1", "a", "x"}, {}, {}}, {{"2", "b", "y"}, {}, {}}, {{"3", "c", "z"}, {}, {}}});
+    host.resize(600, 300);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(tree.view->accessibleName(), QString::fromUtf8("Danh sách sản phẩm"));
+    EXPECT_EQ(tree.view->editTriggers(), QAbstractItemView::NoEditTriggers);
+    const auto click_row = [&](int row) {
+        const QRect r = tree.view->visualRect(tree.model->index(row, 1));
+        QTest::mouseClick(tree.view->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
+    };
+    click_row(0);
+    click_row(2);  // even with Ctrl held, only one row stays selected
+    EXPECT_EQ(tree.view->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(tree.view->selected_row(), 2);
+}
+
+TEST_F(TreeTest, ColumnsShareExtraWidthInProportion) {
+    host.resize(900, 300);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QHeaderView* h = tree.view->horizontalHeader();
+    const int avail = tree.view->viewport()->width();
+    ASSERT_GT(avail, 400);
+    EXPECT_EQ(h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2), avail);
+    EXPECT_NEAR(h->sectionSize(1), 2 * h->sectionSize(0), 2);
+    // Narrower than the widths asked for: they are kept and the table scrolls sideways.
+    host.resize(250, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(h->sectionSize(1), 200);
+    EXPECT_GT(tree.view->horizontalScrollBar()->maximum(), 0);
+}
+
+// ---------------------------------------------------------------- button
+
+void send_enter(QWidget* w) {
+    QEnterEvent ev(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(w, &ev);
+}
+
+void send_leave(QWidget* w) {
+    QEvent ev(QEvent::Leave);
+    QApplication::sendEvent(w, &ev);
+}
+
+int active_timers(const QObject* o) {
+    int n = 0;
+    for (const QTimer* t : o->findChildren<QTimer*>()) n += t->isActive();
+    return n;
+}
+
+TEST(Button, VariantColours) {
+    struct Case {
+        QString family, variant;
+        QString rest, hover, text, pressed_bg, pressed_text, border;
+    };
+    const Case cases[] = {
+        {"primary", "filled", "#2563eb", "#3b82f6", "#ffffff", "#1d4ed8", "#ffffff", ""},
+        // No shades of its own: every state is the base colour.
+        {"pink", "filled", "#db2777", "#db2777", "#ffffff", "#db2777", "#ffffff", ""},
+        {"primary", "outlined", "#ffffff", "#dbeafe", "#2563eb", "#dbeafe", "#1d4ed8", "#2563eb"},
+        {"pink", "outlined", "#ffffff", "#dbeafe", "#db2777", "#dbeafe", "#db2777", "#db2777"},
+        {"danger", "ghost", "#f0f4f8", "#f1f5f9", "#dc2626", "#f1f5f9", "#b91c1c", ""},
+        {"no_such_family", "filled", "#2563eb", "#3b82f6", "#ffffff", "#1d4ed8", "#ffffff", ""},
+    };
+    for (const Case& c : cases) {
+        KButton* b = make_btn(nullptr, "Lưu", {}, c.family, 15, FONT_BUTTON(), c.variant);
+        const std::string what = (c.family + "/" + c.variant).toStdString();
+        EXPECT_EQ(b->rest_color(), c.rest) << what;
+        EXPECT_EQ(b->current_background(), c.rest) << what;
+        EXPECT_EQ(b->hover_color(), c.hover) << what;
+        EXPECT_EQ(b->text_color(), c.text) << what;
+        EXPECT_EQ(b->pressed_background(), c.pressed_bg) << what;
+        EXPECT_EQ(b->pressed_text(), c.pressed_text) << what;
+        EXPECT_EQ(b->border_color(), c.border) << what;
+        delete b;
+    }
+}
+
+TEST(Button, PaintsItsBackgroundAndRunsItsCommand) {
+    int runs = 0;
+    KButton* b = make_btn(nullptr, "💾 Lưu", [&] { ++runs; }, "success");
+    b->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(b));
+    EXPECT_EQ(b->button()->accessibleName(), QString::fromUtf8("💾 Lưu"));
+    EXPECT_FALSE(b->button()->autoDefault());
+    EXPECT_EQ(b->rest_color(), color_hex("success"));
+    // What is painted is the colour the button holds (the pointer may already be animating it).
+    EXPECT_EQ(b->button()->grab().toImage().pixelColor(2, 2), QColor(b->current_background()));
+    QTest::mouseClick(b->button(), Qt::LeftButton);
+    EXPECT_EQ(runs, 1);
+    delete b;
+}
+
+TEST(Button, FailingCommandBecomesAMessage) {
+    test::StrictDialogs dialogs;
+    std::unique_ptr<KButton> refuse(make_btn(nullptr, "A", [] { throw UserError("Trống", "⚠️ Nhập tên!"); }));
+    std::unique_ptr<KButton> crash(make_btn(nullptr, "B", [] { throw std::runtime_error("disk I/O error"); }));
+    refuse->button()->click();
+    crash->button()->click();
+    ASSERT_EQ(dialogs->calls.size(), 2u);
+    EXPECT_EQ(dialogs->calls[0].kind, "warning");
+    EXPECT_EQ(dialogs->calls[0].title, "Trống");
+    EXPECT_EQ(dialogs->calls[0].text, QString::fromUtf8("⚠️ Nhập tên!"));
+    EXPECT_EQ(dialogs->calls[1].kind, "error");
+    EXPECT_EQ(dialogs->calls[1].title, QString::fromUtf8("Lỗi"));
+    EXPECT_TRUE(dialogs->calls[1].text.contains("disk I/O error"));
+}
+
+TEST(Button, HoverAnimationLandsExactlyOnTheTarget) {
+    std::unique_ptr<KButton> b(make_btn(nullptr, "Thêm", {}, "primary"));
+    send_enter(b->button());
+    // The first step runs at once, a fifth of the way.
+    EXPECT_EQ(b->current_background(), interpolate_color("#2563eb", "#3b82f6", 0.2));
+    EXPECT_TRUE(b->animation_pending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->animation_pending(); }, 2000));
+    EXPECT_EQ(b->current_background(), "#3b82f6");
+    EXPECT_EQ(b->button()->grab().toImage().pixelColor(2, 2), QColor("#3b82f6"));
+
+    send_leave(b->button());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->animation_pending(); }, 2000));
+    EXPECT_EQ(b->current_background(), "#2563eb");
+}
+
+TEST(Button, QuickInAndOutKeepsOneStepPending) {
+    std::unique_ptr<KButton> b(make_btn(nullptr, "Thêm", {}, "warning"));
+    for (int i = 0; i < 6; ++i) {
+        send_enter(b->button());
+        EXPECT_LE(active_timers(b.get()), 1);
+        QTest::qWait(10);  // part-way through a step
+        send_leave(b->button());
+        EXPECT_LE(active_timers(b.get()), 1);
+    }
+    int max_seen = 0;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        max_seen = std::max(max_seen, active_timers(b.get()));
+        return !b->animation_pending();
+    }, 2000));
+    EXPECT_LE(max_seen, 1);
+    EXPECT_EQ(b->current_background(), color_hex("warning"));
+}
+
+TEST(Button, DestroyedMidAnimationStopsQuietly) {
+    auto* b = make_btn(nullptr, "X", {}, "teal");
+    send_enter(b->button());
+    ASSERT_TRUE(b->animation_pending());
+    delete b;
+    QTest::qWait(150);  // no pending step may touch the deleted button
+    SUCCEED();
+}
+
+// ---------------------------------------------------------------- quantity field
+
+TEST(QtySpinBox, StepsWithinBounds) {
+    enum Action { Minus, Plus, WheelUp, WheelDown };
+    struct Case {
+        int min, max, step;
+        QString start;
+        Action action;
+        QString expected;
+    };
+    const Case cases[] = {
+        {1, 9999, 1, "1", Minus, "1"},
+        {1, 9999, 1, "9999", Plus, "9999"},
+        {1, 9999, 1, "abc", Plus, "2"},
+        {1, 9999, 1, "abc", Minus, "abc"},  // counts as 1, already at the minimum: left as typed
+        {1, 9999, 1, "", Plus, "2"},
+        {1, 9999, 1, " 7 ", Plus, "8"},
+        {1, 9999, 1, "5", Minus, "4"},
+        {1, 9999, 1, "2.5", Plus, "2"},
+        {1, 10, 5, "8", Plus, "10"},  // never past the maximum
+        {1, 10, 5, "3", Minus, "1"},  // never below the minimum
+        {1, 9999, 1, "0", Plus, "1"},
+        {1, 9999, 1, "4", WheelUp, "5"},
+        {1, 9999, 1, "4", WheelDown, "3"},
+        {1, 9999, 1, "1", WheelDown, "1"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QtySpinBox> q(make_qty_spinbox(nullptr, c.min, c.max, c.step));
+        q->show();
+        q->set_text(c.start);
+        switch (c.action) {
+        case Minus: QTest::mouseClick(q->minus_button(), Qt::LeftButton); break;
+        case Plus: QTest::mouseClick(q->plus_button(), Qt::LeftButton); break;
+        case WheelUp:
+        case WheelDown: {
+            const int dy = c.action == WheelUp ? 120 : -120;
+            QWheelEvent ev(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+            QApplication::sendEvent(q->field(), &ev);
+            break;
+        }
+        }
+        EXPECT_EQ(q->text(), c.expected) << c.start.toStdString() << " action " << c.action;
+    }
+}
+
+TEST(QtySpinBox, WheelOverTheButtonsStepsToo) {
+    std::unique_ptr<QtySpinBox> q(make_qty_spinbox(nullptr));
+    EXPECT_EQ(q->text(), "1");
+    QWheelEvent up(QPointF(2, 2), QPointF(2, 2), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(q->minus_button(), &up);
+    QApplication::sendEvent(q->plus_button(), &up);
+    EXPECT_EQ(q->text(), "3");
+    EXPECT_EQ(q->minus_button()->text(), QString::fromUtf8("−"));
+}
+
+// ---------------------------------------------------------------- entry field
+
+TEST(StyledEntry, PlaceholderIsNeverTheText) {
+    QWidget host;
+    auto* lay = new QGridLayout(&host);
+    StyledEntry* e = make_entry_styled(&host, 22, FONT_LABEL(), "Tìm theo tên...");
+    auto* other = make_entry_styled(&host);
+    lay->addWidget(e);
+    lay->addWidget(other);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(e->text(), "");
+    EXPECT_EQ(e->placeholderText(), QString::fromUtf8("Tìm theo tên..."));
+    EXPECT_EQ(e->palette().color(QPalette::PlaceholderText), color("text_muted"));
+    e->setFocus();
+    QTest::keyClicks(e, "ca phe");
+    EXPECT_EQ(e->text(), "ca phe");
+    e->clear();
+    other->setFocus();
+    EXPECT_EQ(e->text(), "");  // focused and left empty: still empty, the placeholder shows again
+    // Width follows the character count asked for.
+    EXPECT_LT(make_entry_styled(&host, 5)->sizeHint().width(), e->sizeHint().width());
+}
+
+// ---------------------------------------------------------------- card
+
+TEST(Card, ShowsItsValueAndSharesTheRowEqually) {
+    QWidget host;
+    auto* grid = new QGridLayout(&host);
+    Card* a = make_card(grid, "💰", "Doanh thu hôm nay", "1,250,000 VNĐ", "success", 0, 0);
+    Card* b = make_card(grid, "📦", "SP", "12", "primary", 0, 1, {{"fg", "danger"}, {"bg", "#fef2f2"}});
+    host.resize(700, 200);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(a->value_label()->text(), QString::fromUtf8("1,250,000 VNĐ"));
+    EXPECT_EQ(a->value_label()->accessibleName(), QString::fromUtf8("Doanh thu hôm nay"));
+    EXPECT_EQ(a->title_label()->text(), QString::fromUtf8("  Doanh thu hôm nay"));
+    b->set_value("13");
+    EXPECT_EQ(b->value_label()->text(), "13");
+    EXPECT_NEAR(a->width(), b->width(), 1);
+
+    // What is drawn: the colour bar on top, the card background and the value colour.
+    const QImage img = b->inner()->grab().toImage();
+    EXPECT_EQ(img.pixelColor(img.width() / 2, 2), color("primary"));
+    EXPECT_EQ(img.pixelColor(img.width() - 4, img.height() - 4), QColor("#fef2f2"));
+    EXPECT_EQ(b->value_label()->palette().color(QPalette::WindowText), color("danger"));
+}
+
+}  // namespace
+}  // namespace kova::ui
