@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace kova {
+
+// The customer form as typed; `diem` is the points field's text.
+struct CustomerForm {
+    QString ten_kh, sdt, ma_so_thue, email, dia_chi, loai_kh, diem;
+};
+
+struct CustomerRecord {
+    qint64 id = 0;
+    QString ten_kh, sdt, ma_so_thue, email, dia_chi, loai_kh;
+    qint64 diem_tich_luy = 0;
+    QString ghi_chu;
+};
+
+// Customers whose name or phone holds kw literally; all when kw is empty after trimming.
+// Ordered by name.
+std::vector<CustomerRecord> customers_search(const QString& kw);
+std::optional<CustomerRecord> customer_get(qint64 id);
+
+// Refusals (UserError "Lỗi"): an empty name; points that are not a whole number. An empty type
+// is stored as "Khách lẻ", empty points as 0. Texts are stored trimmed.
+qint64 customer_add(const CustomerForm& form);
+// The same rules; rewrites name, phone, tax code, email, address, type and points.
+void customer_update(qint64 id, const CustomerForm& form);
+// Refused with "Không thể xóa" while invoices, returns or quotations name the customer, with
+// "Lỗi" and the busy message when the store is busy. False when the customer was gone already.
+bool customer_delete(qint64 id);
+
+}  // namespace kova

@@ -1,0 +1,393 @@
+#include "core/masterdata/products.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "core/auth/auth.h"
+#include "core/common/clock.h"
+#include "core/common/errors.h"
+#include "core/masterdata/form_values.h"
+#include "core/masterdata/lookup.h"
+#include "core/store/csv_writer.h"
+#include "core/store/db.h"
+#include "core/store/money.h"
+#include "core/store/sql_errors.h"
+
+namespace kova {
+
+namespace {
+
+const QString LOI = QStringLiteral("Lỗi");
+
+UserError refusal(const QString& text) { return UserError(LOI, text); }
+
+// Columns of product_list_sql(), shared by the search.
+#define PRODUCT_LIST_COLUMNS                                                                   \
+    "SELECT id, ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, thue_vat, ton_kho, "        \
+    "ton_toi_thieu, CASE WHEN COALESCE(ma_vach, '') <> '' THEN ma_vach ELSE COALESCE(barcode, '') END " \
+    "FROM san_pham "
+
+ProductListRow read_list_row(SQLite::Statement& st) {
+    ProductListRow r;
+    r.id = st.getColumn(0).getInt64();
+    r.ma_sp = qtext(st.getColumn(1));
+    r.ten_sp = qtext(st.getColumn(2));
+    r.danh_muc = qtext(st.getColumn(3));
+    r.don_vi = qtext(st.getColumn(4));
+    r.gia_nhap = st.getColumn(5).getDouble();
+    r.gia_ban = st.getColumn(6).getDouble();
+    r.thue_vat = st.getColumn(7).getDouble();
+    r.ton_kho = st.getColumn(8).getInt64();
+    r.ton_toi_thieu = st.getColumn(9).getInt64();
+    r.ma_vach = qtext(st.getColumn(10));
+    return r;
+}
+
+bool all_ascii_digits(const QString& s) {
+    if (s.isEmpty()) return false;
+    for (QChar c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// digits + 1 for a decimal digit string of any length; leading zeros dropped.
+QString increment_digits(QString digits) {
+    int i = int(digits.size()) - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i < 0) digits.prepend('1');
+    else digits[i] = QChar(digits[i].unicode() + 1);
+    while (digits.size() > 1 && digits[0] == '0') digits.remove(0, 1);
+    return digits;
+}
+
+QString sp_code(const QString& number) { return QStringLiteral("SP") + number.rightJustified(4, '0'); }
+
+// The form's numbers, read by the rules of the product form.
+struct ProductNumbers {
+    double gia_nhap, gia_ban, gia_dai_ly, thue_vat;
+    qint64 ton_toi_thieu;
+};
+
+std::optional<ProductNumbers> read_numbers(const ProductForm& f) {
+    const auto nhap = parse_decimal(f.gia_nhap);
+    const auto ban = parse_decimal(f.gia_ban);
+    const auto dai_ly = parse_decimal(f.gia_dai_ly);
+    const auto vat = parse_decimal(f.thue_vat);
+    const auto toi_thieu = parse_whole(f.ton_toi_thieu, 5);
+    if (!nhap || !ban || !dai_ly || !vat || !toi_thieu) return std::nullopt;
+    return ProductNumbers{*nhap, *ban, *dai_ly, *vat, *toi_thieu};
+}
+
+QString or_default(const QString& text, const char* fallback) {
+    const QString t = text.trimmed();
+    return t.isEmpty() ? QString::fromUtf8(fallback) : t;
+}
+
+void require_name(const ProductForm& f) {
+    if (f.ten_sp.trimmed().isEmpty()) throw refusal(QStringLiteral("Tên sản phẩm không được để trống!"));
+}
+
+}  // namespace
+
+StockLevel stock_level(qint64 ton_kho, qint64 ton_toi_thieu) {
+    if (ton_kho == 0) return StockLevel::Out;
+    if (ton_kho <= ton_toi_thieu) return StockLevel::Low;
+    return StockLevel::Normal;
+}
+
+const char* product_list_sql() { return PRODUCT_LIST_COLUMNS "ORDER BY ten_sp, id"; }
+
+std::vector<ProductListRow> product_search(const QString& kw) {
+    const QString k = kw.trimmed();
+    SQLite::Database db = get_db();
+    std::vector<ProductListRow> rows;
+    if (k.isEmpty()) {
+        rows.reserve(size_t(db.execAndGet("SELECT COUNT(*) FROM san_pham").getInt64()));
+        SQLite::Statement st(db, product_list_sql());
+        while (st.executeStep()) rows.push_back(read_list_row(st));
+        return rows;
+    }
+    SQLite::Statement st(db, PRODUCT_LIST_COLUMNS
+                         "WHERE ten_sp LIKE ?1 ESCAPE '\\' OR ma_sp LIKE ?1 ESCAPE '\\' "
+                         "OR danh_muc LIKE ?1 ESCAPE '\\' ORDER BY ten_sp, id");
+    bind_text(st, 1, like_contains(k));
+    while (st.executeStep()) rows.push_back(read_list_row(st));
+    return rows;
+}
+
+std::optional<ProductRecord> product_get(qint64 id) {
+    SQLite::Database db = get_db();
+    SQLite::Statement st(db, "SELECT id, ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, gia_si, gia_dai_ly, "
+                             "gia_von, ton_kho, ton_toi_thieu, ngay_tao, ghi_chu, hinh_anh, lo_sx, han_sd, "
+                             "thue_vat, ma_vach, barcode FROM san_pham WHERE id = ?");
+    st.bind(1, int64_t(id));
+    if (!st.executeStep()) return std::nullopt;
+    ProductRecord p;
+    p.id = st.getColumn(0).getInt64();
+    p.ma_sp = qtext(st.getColumn(1));
+    p.ten_sp = qtext(st.getColumn(2));
+    p.danh_muc = qtext(st.getColumn(3));
+    p.don_vi = qtext(st.getColumn(4));
+    p.gia_nhap = st.getColumn(5).getDouble();
+    p.gia_ban = st.getColumn(6).getDouble();
+    p.gia_si = st.getColumn(7).getDouble();
+    p.gia_dai_ly = st.getColumn(8).getDouble();
+    p.gia_von = st.getColumn(9).getDouble();
+    p.ton_kho = st.getColumn(10).getInt64();
+    p.ton_toi_thieu = st.getColumn(11).getInt64();
+    p.ngay_tao = qtext(st.getColumn(12));
+    p.ghi_chu = qtext(st.getColumn(13));
+    p.hinh_anh = qtext(st.getColumn(14));
+    p.lo_sx = qtext(st.getColumn(15));
+    p.han_sd = qtext(st.getColumn(16));
+    p.thue_vat = st.getColumn(17).getDouble();
+    p.ma_vach = qtext(st.getColumn(18));
+    p.barcode = qtext(st.getColumn(19));
+    return p;
+}
+
+ProductForm product_to_form(const ProductRecord& p) {
+    ProductForm f;
+    f.ma_sp = p.ma_sp;
+    f.ten_sp = p.ten_sp;
+    f.danh_muc = p.danh_muc;
+    f.don_vi = p.don_vi;
+    f.gia_nhap = plain_number(p.gia_nhap);
+    f.gia_ban = plain_number(p.gia_ban);
+    f.gia_dai_ly = plain_number(p.gia_dai_ly);
+    f.ton_toi_thieu = QString::number(p.ton_toi_thieu);
+    f.ghi_chu = p.ghi_chu;
+    f.ma_vach = p.ma_vach.isEmpty() ? p.barcode : p.ma_vach;
+    f.lo_sx = p.lo_sx;
+    f.han_sd = p.han_sd;
+    f.hinh_anh = p.hinh_anh;
+    f.thue_vat = vat_choice(p.thue_vat);
+    return f;
+}
+
+QString next_product_code(SQLite::Database& db) {
+    SQLite::Statement newest(db, "SELECT ma_sp FROM san_pham ORDER BY id DESC LIMIT 1");
+    if (!newest.executeStep()) return sp_code(QStringLiteral("1"));
+    const QString code = qtext(newest.getColumn(0));
+    if (!code.startsWith(QLatin1String("SP"))) return sp_code(QStringLiteral("1"));
+    const QString rest = code.mid(2);
+    if (all_ascii_digits(rest)) return sp_code(increment_digits(rest));
+
+    // "SP" and no plain number: go on from the greatest "SP" + digits code. Digit strings of any
+    // length compare as numbers by their length without leading zeros, then as text.
+    SQLite::Statement highest(db, R"SQL(
+        SELECT substr(ma_sp, 3) AS n FROM san_pham
+        WHERE ma_sp GLOB 'SP[0-9]*' AND substr(ma_sp, 3) NOT GLOB '*[^0-9]*'
+        ORDER BY length(ltrim(n, '0')) DESC, ltrim(n, '0') DESC LIMIT 1)SQL");
+    if (!highest.executeStep()) return sp_code(QStringLiteral("1"));
+    return sp_code(increment_digits(qtext(highest.getColumn(0))));
+}
+
+QString next_product_code() {
+    SQLite::Database db = get_db();
+    return next_product_code(db);
+}
+
+qint64 product_add(ProductForm& form) {
+    require_name(form);
+    SQLite::Database db = get_db();
+    SQLite::Transaction tx(db);
+
+    QString ma = form.ma_sp.trimmed();
+    if (ma.isEmpty()) {
+        ma = next_product_code(db);
+        form.ma_sp = ma;
+    }
+    const auto duplicate = [&] { return refusal(QStringLiteral("⚠️ Mã '%1' đã tồn tại!").arg(ma)); };
+    {
+        SQLite::Statement exists(db, "SELECT 1 FROM san_pham WHERE ma_sp = ?");
+        bind_text(exists, 1, ma);
+        if (exists.executeStep()) throw duplicate();
+    }
+    const auto n = read_numbers(form);
+    if (!n) throw refusal(QStringLiteral("Giá nhập, giá bán, tồn tối thiểu phải là số!"));
+
+    SQLite::Statement ins(db, R"SQL(
+        INSERT INTO san_pham (ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, gia_si, gia_dai_ly,
+                              gia_von, ton_kho, ton_toi_thieu, ghi_chu, hinh_anh, ma_vach, lo_sx, han_sd, thue_vat)
+        VALUES (?, ?, ?, ?, ?, ?, 0, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?))SQL");
+    bind_text(ins, 1, ma);
+    bind_text(ins, 2, form.ten_sp.trimmed());
+    bind_text(ins, 3, or_default(form.danh_muc, "Chung"));
+    bind_text(ins, 4, or_default(form.don_vi, "Cái"));
+    ins.bind(5, n->gia_nhap);
+    ins.bind(6, n->gia_ban);
+    ins.bind(7, n->gia_dai_ly);
+    ins.bind(8, int64_t(n->ton_toi_thieu));
+    bind_text(ins, 9, form.ghi_chu.trimmed());
+    bind_text(ins, 10, form.hinh_anh.trimmed());
+    bind_text(ins, 11, form.ma_vach.trimmed());
+    bind_text(ins, 12, form.lo_sx.trimmed());
+    bind_text(ins, 13, form.han_sd.trimmed());
+    ins.bind(14, n->thue_vat);
+    try {
+        ins.exec();
+    } catch (const SQLite::Exception& e) {
+        if (is_unique_error(e)) throw duplicate();
+        throw;
+    }
+    const qint64 id = db.getLastInsertRowid();
+    tx.commit();
+    return id;
+}
+
+QString price_change_author() {
+    const auto& user = CURRENT_USER();
+    if (!user || user->ho_ten.isEmpty()) return QStringLiteral("?");
+    return user->ho_ten;
+}
+
+int product_update(qint64 id, const ProductForm& form, const QString& author) {
+    require_name(form);
+    const auto n = read_numbers(form);
+    if (!n) throw refusal(QStringLiteral("Giá trị nhập không hợp lệ!"));
+
+    SQLite::Database db = get_db();
+    SQLite::Transaction tx(db);
+    double old_prices[3];
+    {
+        SQLite::Statement old(db, "SELECT gia_nhap, gia_ban, gia_dai_ly FROM san_pham WHERE id = ?");
+        old.bind(1, int64_t(id));
+        if (!old.executeStep()) throw refusal(QStringLiteral("⚠️ Sản phẩm này không còn trong dữ liệu!"));
+        for (int i = 0; i < 3; ++i) old_prices[i] = old.getColumn(i).getDouble();
+    }
+    SQLite::Statement up(db, R"SQL(
+        UPDATE san_pham SET ten_sp = ?, danh_muc = ?, don_vi = ?, gia_nhap = ?, gia_ban = ?, gia_dai_ly = ?,
+                            ton_toi_thieu = ?, ghi_chu = ?, hinh_anh = ?, ma_vach = ?, lo_sx = ?, han_sd = ?,
+                            thue_vat = ?
+        WHERE id = ?)SQL");
+    bind_text(up, 1, form.ten_sp.trimmed());
+    bind_text(up, 2, or_default(form.danh_muc, "Chung"));
+    bind_text(up, 3, or_default(form.don_vi, "Cái"));
+    up.bind(4, n->gia_nhap);
+    up.bind(5, n->gia_ban);
+    up.bind(6, n->gia_dai_ly);
+    up.bind(7, int64_t(n->ton_toi_thieu));
+    bind_text(up, 8, form.ghi_chu.trimmed());
+    bind_text(up, 9, form.hinh_anh.trimmed());
+    bind_text(up, 10, form.ma_vach.trimmed());
+    bind_text(up, 11, form.lo_sx.trimmed());
+    bind_text(up, 12, form.han_sd.trimmed());
+    up.bind(13, n->thue_vat);
+    up.bind(14, int64_t(id));
+    up.exec();
+
+    const char* fields[3] = {"gia_nhap", "gia_ban", "gia_dai_ly"};
+    const double new_prices[3] = {n->gia_nhap, n->gia_ban, n->gia_dai_ly};
+    int written = 0;
+    SQLite::Statement hist(db, "INSERT INTO lich_su_gia (sp_id, truong, gia_cu, gia_moi, nguoi_thay_doi) "
+                               "VALUES (?, ?, ?, ?, ?)");
+    for (int i = 0; i < 3; ++i) {
+        if (old_prices[i] == new_prices[i]) continue;
+        hist.reset();
+        hist.bind(1, int64_t(id));
+        hist.bind(2, fields[i]);
+        hist.bind(3, old_prices[i]);
+        hist.bind(4, new_prices[i]);
+        bind_text(hist, 5, author.isEmpty() ? QStringLiteral("?") : author);
+        hist.exec();
+        ++written;
+    }
+    tx.commit();
+    return written;
+}
+
+DeleteOutcome products_delete(const std::vector<qint64>& ids) {
+    DeleteOutcome out;
+    try {
+        SQLite::Database db = get_db();
+        SQLite::Transaction tx(db);
+        SQLite::Statement del(db, "DELETE FROM san_pham WHERE id = ?");
+        for (qint64 id : ids) {
+            del.reset();
+            del.bind(1, int64_t(id));
+            try {
+                del.exec();
+                ++out.deleted;
+            } catch (const SQLite::Exception& e) {
+                if (!is_foreign_key_error(e)) throw;
+                ++out.skipped;  // the failed statement alone is undone; the transaction goes on
+            }
+        }
+        tx.commit();
+    } catch (const SQLite::Exception& e) {
+        if (is_busy_or_locked(e)) throw UserError(LOI, busy_message(e));
+        throw;
+    }
+    return out;
+}
+
+QString products_delete_question(const QStringList& names) {
+    QStringList preview;
+    for (int i = 0; i < names.size() && i < 10; ++i) preview << QStringLiteral("  • ") + cut_chars(names[i], 25);
+    if (names.size() > 10) preview << QStringLiteral("  ... và %1 SP khác").arg(names.size() - 10);
+    return QStringLiteral("Xóa %1 sản phẩm?\n\n%2\n\n⚠️ SP đã có trong hóa đơn sẽ bị bỏ qua.\nHành động không thể hoàn tác!")
+        .arg(QString::number(names.size()), preview.join('\n'));
+}
+
+QString products_delete_status(const DeleteOutcome& outcome) {
+    QString s = QStringLiteral("🗑️ Đã xóa %1 sản phẩm").arg(outcome.deleted);
+    if (outcome.skipped > 0) s += QStringLiteral(" (%1 bị bỏ qua do có liên kết)").arg(outcome.skipped);
+    return s;
+}
+
+std::vector<PriceChange> price_history(qint64 sp_id) {
+    SQLite::Database db = get_db();
+    SQLite::Statement st(db, "SELECT truong, gia_cu, gia_moi, nguoi_thay_doi, ngay_gio FROM lich_su_gia "
+                             "WHERE sp_id = ? ORDER BY ngay_gio DESC, id DESC LIMIT 50");
+    st.bind(1, int64_t(sp_id));
+    std::vector<PriceChange> rows;
+    while (st.executeStep()) {
+        rows.push_back({qtext(st.getColumn(0)), st.getColumn(1).getDouble(), st.getColumn(2).getDouble(),
+                        qtext(st.getColumn(3)), qtext(st.getColumn(4))});
+    }
+    return rows;
+}
+
+QString price_field_label(const QString& truong) {
+    static const std::pair<const char*, const char*> labels[] = {
+        {"gia_nhap", "Giá nhập"}, {"gia_ban", "Giá bán"}, {"gia_dai_ly", "Giá đại lý"},
+        {"gia_si", "Giá sỉ"},     {"gia_von", "Giá vốn"}, {"thue_vat", "VAT%"},
+    };
+    for (const auto& [key, label] : labels)
+        if (truong == QLatin1String(key)) return QString::fromUtf8(label);
+    return truong;
+}
+
+QString price_history_text(const QString& ten_sp, const std::vector<PriceChange>& rows) {
+    QString text = QStringLiteral("📜 LỊCH SỬ GIÁ: ") + ten_sp + '\n' + QString(45, '=') + "\n\n";
+    for (const PriceChange& r : rows) {
+        text += QStringLiteral("⏰ ") + r.ngay_gio + '\n';
+        text += QStringLiteral("  ") + price_field_label(r.truong) + QStringLiteral(": ") + format_money(r.gia_cu) +
+                QStringLiteral(" → ") + format_money(r.gia_moi) + '\n';
+        text += QStringLiteral("  👤 ") + (r.nguoi_thay_doi.isEmpty() ? QStringLiteral("?") : r.nguoi_thay_doi) + "\n\n";
+    }
+    return text;
+}
+
+int export_products_csv(const QString& path) {
+    QStringList lines{QString::fromUtf8(PRODUCTS_CSV_HEADER)};
+    {
+        SQLite::Database db = get_db();
+        SQLite::Statement st(db, "SELECT id, ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, thue_vat, ton_kho, "
+                                 "ton_toi_thieu, ngay_tao FROM san_pham ORDER BY ten_sp, id");
+        while (st.executeStep()) {
+            lines << csv_join({QString::number(st.getColumn(0).getInt64()), csv_quoted(qtext(st.getColumn(1))),
+                               csv_quoted(qtext(st.getColumn(2))), csv_quoted(qtext(st.getColumn(3))),
+                               csv_quoted(qtext(st.getColumn(4))), decimal_text(st.getColumn(5).getDouble()),
+                               decimal_text(st.getColumn(6).getDouble()), decimal_text(st.getColumn(7).getDouble()),
+                               QString::number(st.getColumn(8).getInt64()),
+                               QString::number(st.getColumn(9).getInt64()), csv_field(qtext(st.getColumn(10)))});
+        }
+    }
+    write_csv_file(path, lines);
+    return int(lines.size()) - 1;
+}
+
+QString products_csv_default_name() { return QStringLiteral("san_pham_") + today_iso() + QStringLiteral(".csv"); }
+
+}  // namespace kova

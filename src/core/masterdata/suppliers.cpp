@@ -1,0 +1,89 @@
+#include "core/masterdata/suppliers.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "core/common/errors.h"
+#include "core/masterdata/lookup.h"
+#include "core/masterdata/register_detail.h"
+#include "core/store/db.h"
+
+namespace kova {
+
+namespace {
+
+SupplierForm check(const SupplierForm& f) {
+    SupplierForm c{f.ten_ncc.trimmed(), f.sdt.trimmed(), f.ma_so_thue.trimmed(), f.email.trimmed(), f.dia_chi.trimmed()};
+    if (c.ten_ncc.isEmpty()) throw UserError(QStringLiteral("Lỗi"), QStringLiteral("⚠️ Tên NCC không được để trống!"));
+    return c;
+}
+
+void bind_supplier(SQLite::Statement& st, const SupplierForm& c) {
+    bind_text(st, 1, c.ten_ncc);
+    bind_text(st, 2, c.sdt);
+    bind_text(st, 3, c.ma_so_thue);
+    bind_text(st, 4, c.email);
+    bind_text(st, 5, c.dia_chi);
+}
+
+constexpr const char* COLUMNS = "SELECT id, ten_ncc, sdt, ma_so_thue, email, dia_chi, ghi_chu FROM nha_cung_cap ";
+
+SupplierRecord read(SQLite::Statement& st) {
+    return {st.getColumn(0).getInt64(), qtext(st.getColumn(1)), qtext(st.getColumn(2)), qtext(st.getColumn(3)),
+            qtext(st.getColumn(4)),     qtext(st.getColumn(5)), qtext(st.getColumn(6))};
+}
+
+}  // namespace
+
+std::vector<SupplierRecord> suppliers_search(const QString& kw) {
+    const QString k = kw.trimmed();
+    SQLite::Database db = get_db();
+    SQLite::Statement st(db, std::string(COLUMNS) +
+                                 (k.isEmpty() ? "ORDER BY ten_ncc, id"
+                                              : "WHERE ten_ncc LIKE ?1 ESCAPE '\\' OR sdt LIKE ?1 ESCAPE '\\' "
+                                                "ORDER BY ten_ncc, id"));
+    if (!k.isEmpty()) bind_text(st, 1, like_contains(k));
+    std::vector<SupplierRecord> rows;
+    while (st.executeStep()) rows.push_back(read(st));
+    return rows;
+}
+
+std::optional<SupplierRecord> supplier_get(qint64 id) {
+    SQLite::Database db = get_db();
+    SQLite::Statement st(db, std::string(COLUMNS) + "WHERE id = ?");
+    st.bind(1, int64_t(id));
+    if (!st.executeStep()) return std::nullopt;
+    return read(st);
+}
+
+qint64 supplier_add(const SupplierForm& form) {
+    const SupplierForm c = check(form);
+    SQLite::Database db = get_db();
+    SQLite::Transaction tx(db);
+    SQLite::Statement ins(db, "INSERT INTO nha_cung_cap (ten_ncc, sdt, ma_so_thue, email, dia_chi) VALUES (?, ?, ?, ?, ?)");
+    bind_supplier(ins, c);
+    ins.exec();
+    const qint64 id = db.getLastInsertRowid();
+    tx.commit();
+    return id;
+}
+
+void supplier_update(qint64 id, const SupplierForm& form) {
+    const SupplierForm c = check(form);
+    SQLite::Database db = get_db();
+    SQLite::Transaction tx(db);
+    SQLite::Statement up(db, "UPDATE nha_cung_cap SET ten_ncc = ?, sdt = ?, ma_so_thue = ?, email = ?, dia_chi = ? "
+                             "WHERE id = ?");
+    bind_supplier(up, c);
+    up.bind(6, int64_t(id));
+    up.exec();
+    tx.commit();
+}
+
+bool supplier_delete(qint64 id) {
+    return detail::delete_register_row(
+        "nha_cung_cap", id, QStringLiteral("Không thể xóa"),
+        QStringLiteral("⚠️ NCC này đang có hóa đơn nhập hoặc công nợ liên quan.\n"
+                       "Vui lòng xóa các dữ liệu liên quan trước!"));
+}
+
+}  // namespace kova

@@ -1,0 +1,29 @@
+#pragma once
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace kova {
+
+struct SupplierForm {
+    QString ten_ncc, sdt, ma_so_thue, email, dia_chi;
+};
+
+struct SupplierRecord {
+    qint64 id = 0;
+    QString ten_ncc, sdt, ma_so_thue, email, dia_chi, ghi_chu;
+};
+
+// Suppliers whose name or phone holds kw literally; all when kw is empty after trimming.
+// Ordered by name.
+std::vector<SupplierRecord> suppliers_search(const QString& kw);
+std::optional<SupplierRecord> supplier_get(qint64 id);
+
+// An empty name is refused (UserError "Lỗi"); texts are stored trimmed; the note stays.
+qint64 supplier_add(const SupplierForm& form);
+void supplier_update(qint64 id, const SupplierForm& form);
+// Refused with "Không thể xóa" while purchase invoices or supplier returns name the supplier,
+// with "Lỗi" and the busy message when the store is busy. False when it was gone already.
+bool supplier_delete(qint64 id);
+
+}  // namespace kova

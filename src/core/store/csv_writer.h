@@ -1,0 +1,20 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace kova {
+
+// A field as RFC 4180 wants it: enclosed in double quotes (inner quotes doubled) when it holds a
+// comma, a double quote or a line break; otherwise as it is.
+QString csv_field(const QString& value);
+// Always enclosed in double quotes, inner quotes doubled.
+QString csv_quoted(const QString& value);
+// Fields that are already CSV text, joined with commas.
+QString csv_join(const QStringList& csv_fields);
+
+// Writes the lines as UTF-8 with a byte-order mark, each ending in "\n". The file appears whole
+// or not at all (an existing file is replaced only when everything was written). Throws UserError
+// "Lỗi" naming the file when it cannot be written.
+void write_csv_file(const QString& path, const QStringList& lines);
+
+}  // namespace kova
