@@ -1,0 +1,64 @@
+#include "support/store_fixture.h"
+
+#include "core/store/db.h"
+#include "core/store/schema.h"
+
+namespace kova::test {
+
+void StoreTest::SetUp() {
+    TempHomeTest::SetUp();
+    init_database();
+}
+
+void StoreTest::exec(const QString& sql) {
+    SQLite::Database db = get_db();
+    db.exec(sql.toStdString());
+}
+
+QString StoreTest::text(const QString& sql) {
+    SQLite::Database db = get_db();
+    SQLite::Statement st(db, sql.toStdString());
+    if (!st.executeStep()) return {};
+    return qtext(st.getColumn(0));
+}
+
+qint64 StoreTest::count(const QString& table, const QString& where) {
+    return text("SELECT COUNT(*) FROM " + table + (where.isEmpty() ? QString() : " WHERE " + where)).toLongLong();
+}
+
+qint64 StoreTest::add_product(const QString& ma, const QString& ten, double gia_ban, qint64 ton_kho,
+                              qint64 ton_toi_thieu) {
+    SQLite::Database db = get_db();
+    SQLite::Statement st(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, ton_kho, ton_toi_thieu) VALUES (?, ?, ?, ?, ?)");
+    bind_text(st, 1, ma);
+    bind_text(st, 2, ten);
+    st.bind(3, gia_ban);
+    st.bind(4, int64_t(ton_kho));
+    st.bind(5, int64_t(ton_toi_thieu));
+    st.exec();
+    return db.getLastInsertRowid();
+}
+
+qint64 StoreTest::put_on_sales_invoice(qint64 sp_id, std::optional<qint64> kh_id) {
+    SQLite::Database db = get_db();
+    const qint64 n = db.execAndGet("SELECT COUNT(*) FROM hoa_don_xuat").getInt64() + 1;
+    SQLite::Statement hd(db, "INSERT INTO hoa_don_xuat (ma_hd, kh_id) VALUES (?, ?)");
+    hd.bind(1, "HDX-TEST-" + std::to_string(n));
+    if (kh_id) hd.bind(2, int64_t(*kh_id));
+    else hd.bind(2);
+    hd.exec();
+    const int64_t hd_id = db.getLastInsertRowid();
+    if (sp_id > 0) {
+        SQLite::Statement line(db, "INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien) "
+                                   "VALUES (?, ?, 1, 1000, 1000)");
+        line.bind(1, hd_id);
+        line.bind(2, int64_t(sp_id));
+        line.exec();
+    }
+    return hd_id;
+}
+
+WriteLockHolder::WriteLockHolder() : db_(get_db()) { db_.exec("BEGIN IMMEDIATE"); }
+WriteLockHolder::~WriteLockHolder() { db_.exec("ROLLBACK"); }
+
+}  // namespace kova::test

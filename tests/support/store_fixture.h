@@ -1,0 +1,37 @@
+#pragma once
+#include <QString>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <optional>
+
+#include "support/temp_home.h"
+
+namespace kova::test {
+
+// A fresh store in the test's own HOME, with small helpers to set rows up and read them back.
+class StoreTest : public TempHomeTest {
+protected:
+    void SetUp() override;
+
+    static void exec(const QString& sql);
+    // The first column of the first row as text ("" when there is no row / NULL).
+    static QString text(const QString& sql);
+    static qint64 count(const QString& table, const QString& where = QString());
+    // Inserts a product row and returns its id.
+    static qint64 add_product(const QString& ma, const QString& ten, double gia_ban = 0,
+                              qint64 ton_kho = 0, qint64 ton_toi_thieu = 5);
+    // A sales invoice with one line of the product, so the product cannot be deleted.
+    static qint64 put_on_sales_invoice(qint64 sp_id, std::optional<qint64> kh_id = std::nullopt);
+};
+
+// Holds the store's write lock from a second connection while it lives, so that every writer
+// of the test meets a busy store.
+class WriteLockHolder {
+public:
+    WriteLockHolder();
+    ~WriteLockHolder();
+
+private:
+    SQLite::Database db_;
+};
+
+}  // namespace kova::test
