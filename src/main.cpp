@@ -1,9 +1,9 @@
 #include <QApplication>
 
-#include "core/store/config.h"
+#include "ui/shell/startup.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    kova::ensure_data_dirs();
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("KOVA"));
+    return kova::ui::run_application();
 }

@@ -9,8 +9,6 @@
 #include "support/temp_home.h"
 #include "support/zip_fixture.h"
 
-// Readable failure output for texts and tables.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kova {
 namespace {

@@ -1,0 +1,124 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+
+namespace kova::ui {
+
+class App;
+class Sidebar;
+
+// A family of pages (products, sales, debts, ...). It builds its pages into the App's frames and
+// registers its operations under the names the page tables use.
+class FeatureUnit {
+public:
+    virtual ~FeatureUnit() = default;
+    virtual void register_operations(App& app) = 0;
+};
+
+// Every feature unit of the program, in order of precedence. Defined next to the units.
+std::vector<std::unique_ptr<FeatureUnit>> make_feature_units();
+
+// The main window: sidebar, header bar, page area and status bar. Pages are built once and
+// found by key; every page operation is looked up by name at run time.
+class App : public QWidget {
+    Q_OBJECT
+public:
+    explicit App(QWidget* parent = nullptr);
+    ~App() override;
+
+    // Shows the login; after a successful one builds the whole window. False when the login
+    // was abandoned: nothing is built then.
+    bool start();
+    // Everything that follows a successful login (CURRENT_USER is set).
+    void build_after_login();
+
+    // The status line; ignored until the status bar exists.
+    void set_status(const QString& message, const QString& color = QStringLiteral("#94a3b8"));
+
+    void navigate_to(const QString& key);
+    void on_settings_sub_click(const QString& key);
+    // The System page's sub-page selector.
+    void select_sub(int index);
+    int sub_index() const { return current_sub_idx_; }
+    void set_sub_tab_state(int index, bool enabled);
+    QPushButton* sub_button(int index) const;
+
+    void header_refresh();
+    void export_current();
+    void quick_search();
+    void do_backup();
+    void apply_permissions();
+
+    using Operation = std::function<void()>;
+    void register_operation(const QString& name, Operation op);
+    bool has_operation(const QString& name) const;
+    // Runs the named operation; false when it does not exist.
+    bool run_operation(const QString& name);
+    // Named widgets that other operations use (search fields for Ctrl+F, ...).
+    void set_field(const QString& name, QWidget* widget);
+    QWidget* field(const QString& name) const;
+
+    // The frame of a main page or System sub-page key, or nullptr.
+    QWidget* page_frame(const QString& key) const;
+    QString current_tab_key() const { return current_tab_key_; }
+    Sidebar* sidebar() const { return sidebar_; }
+    QLabel* header_title() const { return header_title_; }
+    QLabel* status_left() const { return status_left_; }
+    QLabel* status_db() const { return status_db_; }
+    QLabel* status_clock() const { return status_clock_; }
+    bool clock_running() const;
+    // The page widget shown in the page area now (nullptr when none).
+    QWidget* shown_page() const;
+    QWidget* shown_sub_page() const;
+
+    static QString console_banner();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void build_ui();
+    QWidget* build_content_header(QWidget* parent);
+    void build_system_page();
+    void build_statusbar();
+    void bind_shortcuts();
+    void tick_clock();
+    void show_main_frame(const QString& key);
+    void show_sub(int index, bool refresh);
+    bool permitted(const QString& key) const;
+    int first_permitted_sub() const;
+    // Runs a page's refresh; a failure only prints a warning on the console.
+    void guarded_refresh(const QString& operation);
+    void refresh_of(const QString& key);
+
+    std::vector<std::unique_ptr<FeatureUnit>> units_;
+    std::map<QString, Operation> operations_;
+    std::map<QString, QWidget*> fields_;
+    std::map<QString, QWidget*> tab_frames_;
+    std::map<QString, QWidget*> sub_frames_;
+    std::vector<QPushButton*> sub_btns_;
+    QStackedWidget* pages_ = nullptr;
+    QStackedWidget* sub_pages_ = nullptr;
+    QWidget* blank_page_ = nullptr;
+    QWidget* blank_sub_page_ = nullptr;
+    Sidebar* sidebar_ = nullptr;
+    QLabel* header_title_ = nullptr;
+    QLabel* status_left_ = nullptr;
+    QLabel* status_db_ = nullptr;
+    QLabel* status_clock_ = nullptr;
+    QTimer* clock_ = nullptr;
+    QString current_tab_key_;
+    int current_sub_idx_ = 0;
+    bool built_ = false;
+};
+
+}  // namespace kova::ui

@@ -1,0 +1,238 @@
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/auth/auth.h"
+#include "core/common/clock.h"
+#include "core/store/db.h"
+#include "core/store/schema.h"
+#include "support/temp_home.h"
+#include "ui/shell/app.h"
+#include "ui/shell/page_tables.h"
+#include "ui/shell/scripted_dialogs.h"
+#include "ui/shell/sidebar.h"
+
+namespace kova::ui {
+namespace {
+
+class AppTest : public test::TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        init_database();
+        set_fixed_now(QDateTime(QDate(2026, 12, 15), QTime(9, 30, 0)));
+    }
+    void TearDown() override {
+        app_.reset();
+        CURRENT_USER().reset();
+        TempHomeTest::TearDown();
+    }
+    App& open_as(const QString& role, const QString& permissions = {}, const QString& ho_ten = "Nguyễn Văn An") {
+        CURRENT_USER() = User{7, "an", ho_ten, role, permissions};
+        app_ = std::make_unique<App>();
+        for (const auto& extra : before_build_) extra(*app_);
+        app_->build_after_login();
+        app_->show();
+        QApplication::setActiveWindow(app_.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(app_.get()));
+        return *app_;
+    }
+    void press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(app_.get(), Qt::Key(key), mods); }
+
+    std::unique_ptr<App> app_;
+    std::vector<std::function<void(App&)>> before_build_;
+    ScopedScriptedDialogs dialogs_;
+};
+
+TEST_F(AppTest, AdministratorSeesEverything) {
+    {
+        SQLite::Database db = get_db();
+        db.exec("UPDATE cau_hinh SET gia_tri = '' WHERE khoa = 'ten_cua_hang'");
+    }
+    App& app = open_as("admin", "all", "Quản trị viên");
+    EXPECT_EQ(app.windowTitle(), "🏪 CỬA HÀNG v5.0 - Quản trị viên");
+    EXPECT_EQ(app.current_tab_key(), "dashboard");
+    EXPECT_EQ(app.header_title()->text(), "📊 Tổng quan");
+    EXPECT_EQ(app.shown_page(), app.page_frame("dashboard"));
+    EXPECT_EQ(app.status_left()->text(), "👤 Quản trị viên (Admin) | Quyền: 21/21 chức năng");
+    EXPECT_EQ(app.status_db()->text(), "💾 kova_data.db");
+    EXPECT_EQ(app.status_clock()->text(), "09:30:00  15/12/2026");
+    EXPECT_TRUE(app.clock_running());
+    for (const PageRow& page : TAB_CONFIG()) EXPECT_TRUE(app.sidebar()->is_item_visible(page.key)) << page.key.toStdString();
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(app.sub_button(i)->isEnabled()) << i;
+    EXPECT_EQ(app.size(), QSize(1400, 850));
+}
+
+TEST_F(AppTest, FunctionKeysOpenPagesInTableOrder) {
+    App& app = open_as("admin", "all");
+    const QStringList expected = {"dashboard", "sanpham", "khachhang", "nhap", "ban", "inventory",
+                                  "returns", "quotation", "debt", "cashbook", "reconciliation", "hethong"};
+    for (int i = 0; i < 12; ++i) {
+        press(Qt::Key_F1 + i);
+        EXPECT_EQ(app.current_tab_key(), expected[i]) << "F" << i + 1;
+        EXPECT_EQ(app.shown_page(), app.page_frame(expected[i]));
+    }
+    EXPECT_EQ(app.header_title()->text(), "⚙️ Hệ Thống");
+}
+
+TEST_F(AppTest, CashierReachesOnlyPermittedPages) {
+    App& app = open_as("thu_ngan");
+    EXPECT_EQ(app.current_tab_key(), "ban");  // the dashboard is not theirs
+    EXPECT_TRUE(app.status_left()->text().endsWith("Quyền: 2/21 chức năng"));
+    EXPECT_TRUE(app.sidebar()->is_item_visible("ban"));
+    EXPECT_TRUE(app.sidebar()->is_item_visible("inventory"));
+    EXPECT_TRUE(app.sidebar()->is_item_visible("hethong"));
+    for (const char* key : {"dashboard", "sanpham", "debt", "cashbook", "thongke", "users"})
+        EXPECT_FALSE(app.sidebar()->is_item_visible(key)) << key;
+
+    press(Qt::Key_F1);
+    EXPECT_EQ(app.current_tab_key(), "ban");
+    press(Qt::Key_F9);
+    EXPECT_EQ(app.current_tab_key(), "ban");
+    app.navigate_to("cashbook");  // any other way in is refused as well
+    EXPECT_EQ(app.current_tab_key(), "ban");
+    press(Qt::Key_F6);
+    EXPECT_EQ(app.current_tab_key(), "inventory");
+
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(app.sub_button(i)->isEnabled()) << i;
+    app.on_settings_sub_click("users");
+    app.select_sub(3);
+    EXPECT_EQ(app.current_tab_key(), "inventory");
+    press(Qt::Key_F12);
+    EXPECT_EQ(app.current_tab_key(), "hethong");
+    EXPECT_EQ(app.shown_sub_page(), nullptr);  // no sub-page of theirs to show
+}
+
+TEST_F(AppTest, SystemPageRemembersItsSubPage) {
+    int ncc_loads = 0;
+    before_build_.push_back([&](App& a) { a.register_operation("load_ncc", [&] { ++ncc_loads; }); });
+    App& app = open_as("admin", "all");
+    EXPECT_EQ(app.sub_index(), 0);
+    QTest::mouseClick(app.sub_button(1), Qt::LeftButton);
+    EXPECT_EQ(ncc_loads, 1);
+    EXPECT_EQ(app.current_tab_key(), "ncc");
+    EXPECT_EQ(app.header_title()->text(), "⚙️ 🚚 Nhà cung cấp");
+    EXPECT_EQ(app.sidebar()->active_key(), "ncc");
+
+    app.navigate_to("sanpham");
+    app.navigate_to("hethong");
+    EXPECT_EQ(app.sub_index(), 1);
+    EXPECT_EQ(app.shown_sub_page(), app.page_frame("ncc"));
+    EXPECT_EQ(ncc_loads, 2);
+    EXPECT_EQ(app.header_title()->text(), "⚙️ Hệ Thống");
+    EXPECT_TRUE(app.sub_button(1)->styleSheet().contains("#2563eb"));
+    EXPECT_FALSE(app.sub_button(0)->styleSheet().contains("#2563eb"));
+
+    app.status_left()->clear();
+    app.header_refresh();  // the System page itself has nothing to refresh
+    EXPECT_EQ(app.status_left()->text(), "");
+    EXPECT_EQ(ncc_loads, 2);
+
+    app.on_settings_sub_click("categories");
+    EXPECT_EQ(app.sub_index(), 5);
+    EXPECT_EQ(app.header_title()->text(), "⚙️ 📂 Danh mục SP");
+    EXPECT_TRUE(app.sidebar()->system_expanded());
+}
+
+TEST_F(AppTest, HeaderRefreshRunsThePageRefreshAndSurvivesFailures) {
+    int loads = 0;
+    before_build_.push_back([&](App& a) {
+        a.register_operation("load_sanpham_all", [&] { ++loads; });
+        a.register_operation("load_kh", [] { throw std::runtime_error("database is locked"); });
+    });
+    App& app = open_as("admin", "all");
+    app.navigate_to("sanpham");
+    EXPECT_EQ(loads, 1);
+    app.header_refresh();
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(app.status_left()->text(), "✅ Đã làm mới");
+
+    testing::internal::CaptureStdout();
+    app.navigate_to("khachhang");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "[WARN] refresh load_kh failed: database is locked\n");
+    EXPECT_EQ(app.current_tab_key(), "khachhang");
+    EXPECT_EQ(app.shown_page(), app.page_frame("khachhang"));
+
+    app.on_settings_sub_click("shopinfo");
+    app.status_left()->setText("x");
+    app.header_refresh();
+    EXPECT_EQ(app.status_left()->text(), "x");
+}
+
+TEST_F(AppTest, ExportAndSearchShortcuts) {
+    int exports = 0;
+    QLineEdit* search = nullptr;
+    before_build_.push_back([&](App& a) {
+        a.register_operation("ban_export_csv", [&] { ++exports; });
+        a.register_operation("build_sanpham", [&a, &search] {
+            search = new QLineEdit(a.page_frame("sanpham"));
+            a.set_field("sp_search_entry", search);
+        });
+    });
+    App& app = open_as("admin", "all");
+    ASSERT_NE(search, nullptr);
+
+    press(Qt::Key_F3);
+    press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(dialogs_->count("info"), 1);
+    EXPECT_EQ(dialogs_->last()->title, "Xuất dữ liệu");
+    EXPECT_EQ(dialogs_->last()->text, "Dùng nút 'Xuất CSV' trong tab tương ứng để xuất.");
+
+    press(Qt::Key_F5);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(exports, 1);
+    EXPECT_EQ(dialogs_->count("info"), 1);
+
+    press(Qt::Key_F1);
+    QWidget* before = QApplication::focusWidget();
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    press(Qt::Key_F2);
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(search->hasFocus());
+}
+
+TEST_F(AppTest, BackupShortcutAndClosing) {
+    App& app = open_as("admin", "all");
+    press(Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(app.status_left()->text(), "💾 Đã backup: kova_backup_20261215.db");
+    QFile::remove(home() + "/.kova/backups/kova_backup_20261215.db");
+    app.close();
+    EXPECT_FALSE(app.clock_running());
+    EXPECT_TRUE(QFile::exists(home() + "/.kova/backups/kova_backup_20261215.db"));
+}
+
+TEST_F(AppTest, BuildOperationsRunOnceIntoTheirFrames) {
+    QStringList built;
+    before_build_.push_back([&](App& a) {
+        for (const char* op : {"build_dashboard", "build_reconciliation", "build_thongke", "build_capnhat"})
+            a.register_operation(op, [&built, op] { built << op; });
+    });
+    App& app = open_as("admin", "all");
+    EXPECT_EQ(built, QStringList({"build_dashboard", "build_reconciliation", "build_thongke", "build_capnhat"}));
+    app.navigate_to("dashboard");
+    EXPECT_EQ(built.size(), 4);
+    for (const char* name : {"tab_dashboard", "tab_kh", "tab_hethong", "tab_guide"})
+        EXPECT_NE(app.findChild<QWidget*>(name), nullptr) << name;
+}
+
+TEST(ConsoleBanner, ListsShortcutsInOrder) {
+    const QStringList lines = App::console_banner().split('\n');
+    ASSERT_GE(lines.size(), 23);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1], QString(55, '='));
+    EXPECT_EQ(lines[2], "  KOVA - PHẦN MỀM QUẢN LÝ BÁN HÀNG v5.0");
+    EXPECT_EQ(lines[4], "  Phím tắt:");
+    EXPECT_EQ(lines[5], "    <F1>             = Tab Tổng quan");
+    EXPECT_EQ(lines[15], "    <Control-f>      = Tìm kiếm nhanh");
+    EXPECT_EQ(lines[20], "    <Delete>         = Xóa dòng đã chọn");
+    EXPECT_EQ(lines[21], QString(55, '='));
+    EXPECT_EQ(lines[22], "");
+}
+
+}  // namespace
+}  // namespace kova::ui
