@@ -303,7 +303,7 @@ DeleteOutcome products_delete(const std::vector<qint64>& ids) {
         SQLite::Transaction tx(db);
         SQLite::Statement del(db, "DELETE FROM san_pham WHERE id = ?");
         for (qint64 id : ids) {
-            del.reset();
+            del.tryReset();  // reset() would throw the previous statement's refusal again
             del.bind(1, int64_t(id));
             try {
                 del.exec();

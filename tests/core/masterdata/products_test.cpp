@@ -345,7 +345,7 @@ TEST_F(ProductsTest, DeleteQuestionPreviewsTenNamesCutTo25) {
     names[0] = "Một cái tên rất dài vượt quá hai mươi lăm ký tự";
     names[1] = QString(24, 'x') + "😀😀";
     const QString q = products_delete_question(names);
-    EXPECT_TRUE(q.startsWith("Xóa 12 sản phẩm?\n\n  • Một cái tên rất dài vượt q\n  • " + QString(24, 'x') + "😀\n"));
+    EXPECT_TRUE(q.startsWith("Xóa 12 sản phẩm?\n\n  • Một cái tên rất dài vượt \n  • " + QString(24, 'x') + "😀\n"));
     EXPECT_TRUE(q.contains("  • Sản phẩm số 10\n  ... và 2 SP khác\n\n⚠️ SP đã có trong hóa đơn sẽ bị bỏ qua."
                            "\nHành động không thể hoàn tác!"));
     EXPECT_FALSE(q.contains("số 11"));
