@@ -1,10 +1,23 @@
+#include "ui/masterdata/categories_page.h"
+#include "ui/masterdata/customer_page.h"
+#include "ui/masterdata/customer_types_page.h"
+#include "ui/masterdata/employees_page.h"
+#include "ui/masterdata/product_page.h"
+#include "ui/masterdata/supplier_page.h"
 #include "ui/shell/app.h"
 
 namespace kova::ui {
 
-// Page families join here as they are built; the shell finds their operations by name.
+// Page families join here as they are built, in order of precedence; the shell finds their
+// operations by name.
 std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     std::vector<std::unique_ptr<FeatureUnit>> units;
+    units.push_back(std::make_unique<ProductMixin>());
+    units.push_back(std::make_unique<SupplierMixin>());
+    units.push_back(std::make_unique<CustomerMixin>());
+    units.push_back(std::make_unique<EmployeesMixin>());
+    units.push_back(std::make_unique<CategoriesMixin>());
+    units.push_back(std::make_unique<CustomerTypesMixin>());
     return units;
 }
 

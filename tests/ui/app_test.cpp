@@ -108,8 +108,8 @@ TEST_F(AppTest, CashierReachesOnlyPermittedPages) {
 
 TEST_F(AppTest, SystemPageRemembersItsSubPage) {
     int ncc_loads = 0;
-    before_build_.push_back([&](App& a) { a.register_operation("load_ncc", [&] { ++ncc_loads; }); });
     App& app = open_as("admin", "all");
+    app.register_operation("load_ncc", [&] { ++ncc_loads; });  // stands in for the supplier page's refresh
     EXPECT_EQ(app.sub_index(), 0);
     QTest::mouseClick(app.sub_button(1), Qt::LeftButton);
     EXPECT_EQ(ncc_loads, 1);
@@ -139,11 +139,9 @@ TEST_F(AppTest, SystemPageRemembersItsSubPage) {
 
 TEST_F(AppTest, HeaderRefreshRunsThePageRefreshAndSurvivesFailures) {
     int loads = 0;
-    before_build_.push_back([&](App& a) {
-        a.register_operation("load_sanpham_all", [&] { ++loads; });
-        a.register_operation("load_kh", [] { throw std::runtime_error("database is locked"); });
-    });
     App& app = open_as("admin", "all");
+    app.register_operation("load_sanpham_all", [&] { ++loads; });
+    app.register_operation("load_kh", [] { throw std::runtime_error("database is locked"); });
     app.navigate_to("sanpham");
     EXPECT_EQ(loads, 1);
     app.header_refresh();
@@ -165,15 +163,9 @@ TEST_F(AppTest, HeaderRefreshRunsThePageRefreshAndSurvivesFailures) {
 
 TEST_F(AppTest, ExportAndSearchShortcuts) {
     int exports = 0;
-    QLineEdit* search = nullptr;
-    before_build_.push_back([&](App& a) {
-        a.register_operation("ban_export_csv", [&] { ++exports; });
-        a.register_operation("build_sanpham", [&a, &search] {
-            search = new QLineEdit(a.page_frame("sanpham"));
-            a.set_field("sp_search_entry", search);
-        });
-    });
+    before_build_.push_back([&](App& a) { a.register_operation("ban_export_csv", [&] { ++exports; }); });
     App& app = open_as("admin", "all");
+    QWidget* search = app.field("sp_search_entry");
     ASSERT_NE(search, nullptr);
 
     press(Qt::Key_F3);

@@ -1,8 +1,11 @@
 #include "core/store/csv_writer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "core/common/errors.h"
+#include "core/store/config.h"
 
 namespace kova {
 
@@ -32,6 +35,11 @@ void write_csv_file(const QString& path, const QStringList& lines) {
         throw UserError(QStringLiteral("Lỗi"),
                         QStringLiteral("❌ Không ghi được tệp:\n%1\n\n%2").arg(path, file.errorString()));
     }
+}
+
+QString csv_export_dir() {
+    const QString dir = base_dir();
+    return QFileInfo(dir).isWritable() ? dir : QDir::homePath();
 }
 
 }  // namespace kova

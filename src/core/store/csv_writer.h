@@ -17,4 +17,8 @@ QString csv_join(const QStringList& csv_fields);
 // "Lỗi" naming the file when it cannot be written.
 void write_csv_file(const QString& path, const QStringList& lines);
 
+// The folder export file choosers open in: the program's own folder (base_dir) when it can be
+// written to, else the user's home folder.
+QString csv_export_dir();
+
 }  // namespace kova

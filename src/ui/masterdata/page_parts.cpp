@@ -1,0 +1,140 @@
+#include "ui/masterdata/page_parts.h"
+
+#include <QAbstractItemView>
+#include <QGridLayout>
+#include <iostream>
+
+#include "core/common/errors.h"
+#include "ui/shell/app.h"
+#include "ui/shell/dialogs.h"
+
+namespace kova::ui {
+
+QWidget* make_page_container(QWidget* frame, QVBoxLayout** column) {
+    auto* outer = new QVBoxLayout(frame);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QWidget(frame);
+    page->setObjectName(frame->objectName() + "_page");
+    // Clicking the page's background gives it the focus, so its own keys (Enter, Escape) work.
+    page->setFocusPolicy(Qt::ClickFocus);
+    outer->addWidget(page);
+    auto* col = new QVBoxLayout(page);
+    col->setContentsMargins(16, 10, 16, 10);
+    col->setSpacing(6);
+    *column = col;
+    return page;
+}
+
+QLabel* make_title(QWidget* parent, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(FONT_TITLE());
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color_hex("text")));
+    return l;
+}
+
+QLabel* make_hint(QWidget* parent, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(FONT_SMALL());
+    l->setTextFormat(Qt::PlainText);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color_hex("text_light")));
+    return l;
+}
+
+QGroupBox* make_detail_frame(QWidget* parent, const QString& title, const QString& object_name) {
+    auto* box = new QGroupBox(title, parent);
+    box->setObjectName(object_name);
+    box->setFont(FONT_SUBTITLE());
+    box->setStyleSheet(QStringLiteral("QGroupBox#%1 { font: bold 11pt \"Segoe UI\"; }"
+                                      "QGroupBox#%1::title { color: %2; }")
+                           .arg(object_name, color_hex("primary")));
+    return box;
+}
+
+QLabel* make_form_label(QWidget* parent, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(FONT_LABEL());
+    l->setTextFormat(Qt::PlainText);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QString caption_name(const QString& caption) {
+    QString name = caption.trimmed();
+    if (name.endsWith(':')) name.chop(1);
+    return name.trimmed();
+}
+
+StyledEntry* make_form_entry(QWidget* parent, const QString& caption, int width_chars) {
+    StyledEntry* e = make_entry_styled(parent, width_chars);
+    e->setAccessibleName(caption_name(caption));
+    e->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return e;
+}
+
+QComboBox* make_readonly_combo(QWidget* parent, const QString& caption, const QStringList& items, int width_chars) {
+    auto* c = new QComboBox(parent);
+    c->setEditable(false);
+    c->setFont(FONT_LABEL());
+    c->addItems(items);
+    c->setAccessibleName(caption_name(caption));
+    c->setMinimumContentsLength(width_chars);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return c;
+}
+
+void set_combo_text(QComboBox* combo, const QString& text) {
+    int i = combo->findText(text, Qt::MatchExactly);
+    if (i < 0) {
+        combo->addItem(text);
+        i = combo->count() - 1;
+    }
+    combo->setCurrentIndex(i);
+}
+
+void reset_combo_items(QComboBox* combo, const QStringList& items) {
+    const QString current = combo->currentText();
+    const QSignalBlocker block(combo);
+    combo->clear();
+    combo->addItems(items);
+    const int i = combo->findText(current, Qt::MatchExactly);
+    combo->setCurrentIndex(i >= 0 ? i : 0);
+}
+
+void add_form_pair(QGridLayout* grid, int row, int pair, QLabel* label, QWidget* field, int field_span) {
+    grid->addWidget(label, row, 2 * pair);
+    grid->addWidget(field, row, 2 * pair + 1, 1, field_span, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void run_handler(const std::function<void()>& fn) {
+    guarded([&] {
+        try {
+            fn();
+        } catch (const UserError& e) {
+            dialogs().error(e.title(), e.text());
+        }
+    });
+}
+
+void refresh_dashboard(App& app) {
+    try {
+        app.run_operation(QStringLiteral("refresh_dashboard"));
+    } catch (const std::exception& e) {
+        std::cout << "[WARN] refresh refresh_dashboard failed: " << e.what() << std::endl;
+    }
+}
+
+void open_import(App& app, const QString& entity, const std::function<void()>& after) {
+    if (app.run_operation(QStringLiteral("import_dialog:") + entity)) {
+        if (after) after();
+        return;
+    }
+    dialogs().info(QStringLiteral("📥 Import Excel"), QStringLiteral("Chức năng nhập từ Excel chưa có trong phiên bản này."));
+}
+
+void status(App& app, const QString& message, const char* color_name) {
+    app.set_status(message, color_hex(QString::fromLatin1(color_name)));
+}
+
+}  // namespace kova::ui

@@ -1,0 +1,59 @@
+#pragma once
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "ui/shell/widget_kit.h"
+
+class QGridLayout;
+
+namespace kova::ui {
+
+class App;
+
+// The pieces every register page is made of: title, hint, detail frame with its label/field
+// grid, read-only drop-downs, and the few calls they share.
+
+// The page's own container inside its frame (filling it), with a vertical layout.
+QWidget* make_page_container(QWidget* frame, QVBoxLayout** column);
+QLabel* make_title(QWidget* parent, const QString& text);
+QLabel* make_hint(QWidget* parent, const QString& text);
+// " 📝 Chi tiết … ": FONT_SUBTITLE, title in primary.
+QGroupBox* make_detail_frame(QWidget* parent, const QString& title, const QString& object_name);
+// A right-aligned form label (FONT_LABEL).
+QLabel* make_form_label(QWidget* parent, const QString& text);
+// "Mã SP:" -> "Mã SP": the accessible name of the field a caption belongs to.
+QString caption_name(const QString& caption);
+// An outlined entry named after its caption.
+StyledEntry* make_form_entry(QWidget* parent, const QString& caption, int width_chars = 22);
+// A read-only drop-down named after its caption, about width_chars characters wide.
+QComboBox* make_readonly_combo(QWidget* parent, const QString& caption, const QStringList& items, int width_chars);
+// Shows `text` in a read-only drop-down; a text that is not among its entries is added for it.
+void set_combo_text(QComboBox* combo, const QString& text);
+// Replaces the entries, keeping the current text when it is still there, else the first entry.
+void reset_combo_items(QComboBox* combo, const QStringList& items);
+
+// Adds "label: field" at (row, pair) of a form grid: label in column 2*pair, field in 2*pair+1.
+void add_form_pair(QGridLayout* grid, int row, int pair, QLabel* label, QWidget* field, int field_span = 1);
+
+// Runs a handler: a refusal from core is shown as an error box with its own title and text;
+// anything else goes to the common boundary.
+void run_handler(const std::function<void()>& fn);
+
+// Refreshes the dashboard after a change; a failure only warns on the console.
+void refresh_dashboard(App& app);
+// Opens the spreadsheet import for an entity ("sanpham", "danhmuc", "khachhang", "ncc") through
+// the operation "import_dialog:{entity}"; `after` runs when it ran. Without it, tells the user.
+void open_import(App& app, const QString& entity, const std::function<void()>& after = {});
+
+// Status colours by COLORS name.
+void status(App& app, const QString& message, const char* color_name);
+
+// Table rows shaded even/odd from the first row.
+inline const char* stripe_tag(int row) { return row % 2 == 0 ? TAG_EVEN : TAG_ODD; }
+
+}  // namespace kova::ui

@@ -1,0 +1,88 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QObject>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "core/masterdata/products.h"
+#include "ui/shell/app.h"
+
+class QComboBox;
+class QDialog;
+class QLineEdit;
+
+namespace kova::ui {
+
+class AutocompleteEntry;
+class StyledEntry;
+class TreeView;
+
+// The product list: the rows of one query, formatted only when a cell is painted, so a refresh
+// of a hundred thousand products costs the query and little more.
+class ProductTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static const QStringList& headings();
+    static const std::vector<int>& widths();
+
+    explicit ProductTableModel(QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    void set_rows(std::vector<ProductListRow> rows);
+    const ProductListRow& row(int i) const { return rows_[size_t(i)]; }
+    int row_count() const { return int(rows_.size()); }
+    // The text a cell shows.
+    QString text(int row, int column) const;
+
+private:
+    std::vector<ProductListRow> rows_;
+    QColor even_, odd_, low_, out_;
+};
+
+class ProductMixin : public QObject, public FeatureUnit {
+    Q_OBJECT
+public:
+    void register_operations(App& app) override;
+
+    void build_sanpham();
+    void load_sanpham();
+    void load_sanpham_all();
+    void _load_danhmuc_list();
+    void _on_danhmuc_changed();
+    void _populate_sp_tree(std::vector<ProductListRow> rows);
+    void sp_select_to_form();
+    void _sp_clear_form();
+    void sp_add();
+    void sp_update();
+    void sp_delete();
+    void sp_export_csv();
+    void _sp_price_history();
+    void _quick_add_danhmuc();
+    void _choose_image();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ProductForm read_form() const;
+    void write_form(const ProductForm& f);
+    std::vector<int> selected_rows() const;
+
+    App* app_ = nullptr;
+    QWidget* page_ = nullptr;
+    AutocompleteEntry* search_ = nullptr;
+    TreeView* tree_ = nullptr;
+    ProductTableModel* model_ = nullptr;
+    std::map<QString, StyledEntry*> fields_;  // by column name
+    QComboBox* danh_muc_ = nullptr;
+    QComboBox* vat_ = nullptr;
+    std::map<QString, double> category_vat_;
+    std::optional<qint64> sp_edit_id_;
+};
+
+}  // namespace kova::ui
