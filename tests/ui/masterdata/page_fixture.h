@@ -1,0 +1,95 @@
+#pragma once
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/auth/auth.h"
+#include "core/common/clock.h"
+#include "support/store_fixture.h"
+#include "support/strict_dialogs.h"
+#include "ui/shell/app.h"
+
+namespace kova::test {
+
+// The real main window, logged in as the administrator, with scripted dialogs; helpers find
+// a page's widgets the way a screen reader does: by accessible name.
+class PageTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        set_fixed_now(QDateTime(QDate(2026, 3, 9), QTime(10, 0, 0)));
+    }
+    void TearDown() override {
+        app_.reset();
+        CURRENT_USER().reset();
+        StoreTest::TearDown();
+    }
+
+    // Builds the window (after the test has set up its rows) and shows the page.
+    ui::App& open(const QString& key) {
+        CURRENT_USER() = User{1, "admin", "Quản trị viên", "admin", "all"};
+        app_ = std::make_unique<ui::App>();
+        app_->build_after_login();
+        app_->show();
+        QApplication::setActiveWindow(app_.get());
+        if (key == "ncc" || key == "employees" || key == "categories" || key == "customer_types")
+            app_->on_settings_sub_click(key);
+        else
+            app_->navigate_to(key);
+        key_ = key;
+        dialogs_->clear_calls();
+        return *app_;
+    }
+    ui::App& app() { return *app_; }
+    QWidget* page() const { return app_->page_frame(key_); }
+
+    template <typename T>
+    T* named(const QString& name) const {
+        for (T* w : page()->findChildren<T*>())
+            if (w->accessibleName() == name) return w;
+        ADD_FAILURE() << "no widget named " << name.toStdString();
+        return nullptr;
+    }
+    QLineEdit* field(const QString& name) const { return named<QLineEdit>(name); }
+    QComboBox* combo(const QString& name) const { return named<QComboBox>(name); }
+    QAbstractItemView* table(const QString& name) const { return named<QAbstractItemView>(name); }
+    void set(const QString& name, const QString& text) const { field(name)->setText(text); }
+    QString get(const QString& name) const { return field(name)->text(); }
+
+    void click(const QString& button_text) const {
+        QPushButton* b = named<QPushButton>(button_text);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // The text of a cell as the table shows it.
+    static QString cell(QAbstractItemView* view, int row, int column) {
+        return view->model()->index(row, column).data().toString();
+    }
+    static int rows(QAbstractItemView* view) { return view->model()->rowCount(); }
+    // Selects the rows (display positions) like a user clicking with Ctrl held.
+    static void select(QAbstractItemView* view, std::initializer_list<int> positions) {
+        view->clearSelection();
+        for (int r : positions)
+            view->selectionModel()->select(view->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    // Display position of the row whose column holds text, or -1.
+    static int find_row(QAbstractItemView* view, int column, const QString& text) {
+        for (int r = 0; r < rows(view); ++r)
+            if (cell(view, r, column) == text) return r;
+        return -1;
+    }
+    QString status_text() const { return app_->status_left()->text(); }
+
+    StrictDialogs dialogs_;
+
+private:
+    std::unique_ptr<ui::App> app_;
+    QString key_;
+};
+
+}  // namespace kova::test

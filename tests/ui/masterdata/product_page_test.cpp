@@ -1,0 +1,277 @@
+#include <QDialog>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+
+#include "core/masterdata/products.h"
+#include "core/store/db.h"
+#include "ui/masterdata/page_fixture.h"
+#include "ui/shell/theme.h"
+
+namespace kova {
+namespace {
+
+class ProductPageTest : public test::PageTest {
+protected:
+    QAbstractItemView* tree() const { return table("Danh sách sản phẩm"); }
+    int row_of(const QString& ma) const { return find_row(tree(), 1, ma); }
+};
+
+TEST_F(ProductPageTest, EveryFieldDropDownAndTableHasItsName) {
+    open("sanpham");
+    for (const char* name : {"Mã SP", "Tên SP", "Hình ảnh", "ĐVT", "Giá nhập", "Giá bán", "Giá đại lý", "Tồn tối thiểu",
+                             "Ghi chú", "Mã vạch", "Lô SX", "Hạn SD", "🔍 Tìm"})
+        EXPECT_NE(field(name), nullptr) << name;
+    EXPECT_EQ(combo("Danh mục")->currentText(), "Chung");
+    EXPECT_EQ(combo("VAT%")->count(), 4);
+    EXPECT_NE(tree(), nullptr);
+    for (const char* b : {"➕ Thêm (Enter)", "✏️ Cập nhật", "🗑️ Xóa", "🔄 Làm mới", "📤 Xuất CSV", "📥 Import Excel",
+                          "📜 Lịch sử giá", "🔍 Tìm", "📋 Xem tất cả", "➕", "📁"})
+        EXPECT_NE(named<QPushButton>(b), nullptr) << b;
+    EXPECT_EQ(app().field("sp_search_entry")->objectName(), "sp_search_entry");
+}
+
+TEST_F(ProductPageTest, ListShowsFormattedCellsStockColoursAndShading) {
+    add_product("SP0001", "A hết hàng", 12500, 0, 5);
+    add_product("SP0002", "B sắp hết", 1000, 5, 5);
+    add_product("SP0003", "C còn hàng", 1000, 6, 5);
+    exec("UPDATE san_pham SET thue_vat = 10, ma_vach = '', barcode = 'BC3' WHERE ma_sp = 'SP0003'");
+    open("sanpham");
+    EXPECT_EQ(status_text(), "📦 Đã load danh sách sản phẩm");
+    ASSERT_EQ(rows(tree()), 3);
+    EXPECT_EQ(cell(tree(), 0, 2), "A hết hàng");
+    EXPECT_EQ(cell(tree(), 0, 6), "12,500 VNĐ");
+    EXPECT_EQ(cell(tree(), 0, 7), "0%");
+    EXPECT_EQ(cell(tree(), 2, 7), "10%");
+    EXPECT_EQ(cell(tree(), 2, 10), "BC3");
+    const auto fg = [&](int r) { return tree()->model()->index(r, 2).data(Qt::ForegroundRole); };
+    EXPECT_EQ(fg(0).value<QColor>(), ui::color("danger"));
+    EXPECT_EQ(fg(1).value<QColor>(), ui::color("warning"));
+    EXPECT_FALSE(fg(2).isValid());
+    EXPECT_EQ(tree()->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), ui::color("row_even"));
+    EXPECT_EQ(tree()->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), ui::color("row_odd"));
+}
+
+TEST_F(ProductPageTest, SearchIsLiteralAndShowAllEmptiesTheField) {
+    add_product("SP0001", "Vở 100% giấy");
+    add_product("SP0002", "Vở 1000 trang");
+    open("sanpham");
+    set("🔍 Tìm", "100%");
+    click("🔍 Tìm");
+    EXPECT_EQ(rows(tree()), 1);
+    EXPECT_EQ(status_text(), "✅ Tìm thấy 1 sản phẩm");
+    click("📋 Xem tất cả");
+    EXPECT_EQ(get("🔍 Tìm"), "");
+    EXPECT_EQ(rows(tree()), 2);
+}
+
+TEST_F(ProductPageTest, AddGeneratesTheNextCodeAndClearsTheForm) {
+    add_product("SP0099", "Cũ");
+    open("sanpham");
+    set("Tên SP", "Bút mới");
+    set("Giá bán", "5000");
+    set("Tồn tối thiểu", "0");
+    click("➕ Thêm (Enter)");
+    EXPECT_TRUE(dialogs_->calls.empty());
+    EXPECT_EQ(text("SELECT ma_sp || '|' || ton_toi_thieu || '|' || gia_ban FROM san_pham WHERE ten_sp = 'Bút mới'"),
+              "SP0100|0|5000.0");
+    EXPECT_EQ(get("Mã SP"), "");
+    EXPECT_EQ(get("Tên SP"), "");
+    EXPECT_EQ(rows(tree()), 2);
+    EXPECT_EQ(status_text(), "✅ Đã thêm sản phẩm 'Bút mới'");
+}
+
+TEST_F(ProductPageTest, DuplicateGeneratedCodeIsRefusedAndStaysInTheField) {
+    add_product("SP0001", "Một");
+    add_product("ABC", "Mới nhất");
+    open("sanpham");
+    set("Tên SP", "Hai");
+    click("➕ Thêm (Enter)");
+    ASSERT_EQ(dialogs_->count("error"), 1);
+    EXPECT_EQ(dialogs_->last()->title, "Lỗi");
+    EXPECT_EQ(dialogs_->last()->text, "⚠️ Mã 'SP0001' đã tồn tại!");
+    EXPECT_EQ(get("Mã SP"), "SP0001");
+    EXPECT_EQ(get("Tên SP"), "Hai");
+    EXPECT_EQ(count("san_pham"), 2);
+}
+
+TEST_F(ProductPageTest, EnterOnThePageAddsButEnterInAFieldDoesNot) {
+    open("sanpham");
+    set("Tên SP", "Hộp bút");
+    QTest::keyClick(field("Tên SP"), Qt::Key_Return);
+    EXPECT_EQ(count("san_pham"), 0);
+    QWidget* container = page()->findChild<QWidget*>("tab_sanpham_page");
+    ASSERT_NE(container, nullptr);
+    container->setFocus();
+    QTest::keyClick(container, Qt::Key_Return);
+    EXPECT_EQ(count("san_pham"), 1);
+    set("Tên SP", "x");
+    container->setFocus();
+    QTest::keyClick(container, Qt::Key_Escape);
+    EXPECT_EQ(get("Tên SP"), "");
+    EXPECT_EQ(status_text(), "🧹 Đã xóa form");
+}
+
+TEST_F(ProductPageTest, SelectUpdateWithoutEditsKeepsEverything) {
+    const qint64 id = add_product("SP0007", "Bình nước", 100000);
+    exec("UPDATE san_pham SET gia_dai_ly = 90000, ghi_chu = 'dễ vỡ', lo_sx = 'L1', han_sd = '2027-01-01', "
+         "hinh_anh = '/tmp/a.png', thue_vat = 8, danh_muc = 'Gia dụng'");
+    open("sanpham");
+    select(tree(), {row_of("SP0007")});
+    EXPECT_EQ(get("Tên SP"), "Bình nước");
+    EXPECT_EQ(get("Giá bán"), "100000");
+    EXPECT_EQ(get("Giá đại lý"), "90000");
+    EXPECT_EQ(combo("Danh mục")->currentText(), "Gia dụng");
+    EXPECT_EQ(combo("VAT%")->currentText(), "8");
+    dialogs_->answer_yes_no(true);
+    click("✏️ Cập nhật");
+    EXPECT_EQ(dialogs_->last("ask_yes_no")->text, "Cập nhật sản phẩm này?");
+    const ProductRecord p = *product_get(id);
+    EXPECT_EQ(p.gia_dai_ly, 90000);
+    EXPECT_EQ(p.ghi_chu, "dễ vỡ");
+    EXPECT_EQ(p.lo_sx, "L1");
+    EXPECT_EQ(p.han_sd, "2027-01-01");
+    EXPECT_EQ(p.hinh_anh, "/tmp/a.png");
+    EXPECT_EQ(p.danh_muc, "Gia dụng");
+    EXPECT_EQ(p.thue_vat, 8);
+    EXPECT_EQ(count("lich_su_gia"), 0);
+    EXPECT_EQ(status_text(), "✅ Đã cập nhật sản phẩm!");
+}
+
+TEST_F(ProductPageTest, PriceChangeIsRecordedAndShownInTheHistory) {
+    add_product("SP0007", "Bình nước", 100000);
+    open("sanpham");
+    click("📜 Lịch sử giá");
+    EXPECT_EQ(dialogs_->last()->kind, "warning");
+    EXPECT_EQ(dialogs_->last()->text, "⚠️ Chọn sản phẩm trước!");
+
+    select(tree(), {0});
+    click("📜 Lịch sử giá");
+    EXPECT_EQ(dialogs_->last()->title, "📜 Lịch sử giá");
+    EXPECT_EQ(dialogs_->last()->text, "'Bình nước' chưa có lịch sử thay đổi giá.");
+
+    set("Giá bán", "105000");
+    dialogs_->answer_yes_no(true);
+    click("✏️ Cập nhật");
+    EXPECT_EQ(text("SELECT truong || '|' || gia_cu || '|' || gia_moi || '|' || nguoi_thay_doi FROM lich_su_gia"),
+              "gia_ban|100000.0|105000.0|Quản trị viên");
+    select(tree(), {0});
+    click("📜 Lịch sử giá");
+    auto* dlg = app().findChild<QDialog*>("sp_price_history_dialog");
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->windowTitle(), "📜 Lịch sử giá - Bình nước");
+    EXPECT_FALSE(dlg->isModal());
+    const QString shown = dlg->findChild<QPlainTextEdit*>()->toPlainText();
+    EXPECT_TRUE(shown.contains("  Giá bán: 100,000 VNĐ → 105,000 VNĐ\n  👤 Quản trị viên")) << shown.toStdString();
+    dlg->close();
+}
+
+TEST_F(ProductPageTest, DeleteThreeWithOneOnAnInvoice) {
+    const qint64 b = add_product("B", "Hai");
+    add_product("A", "Một");
+    add_product("C", "Ba");
+    put_on_sales_invoice(b);
+    open("sanpham");
+    click("🗑️ Xóa");
+    EXPECT_EQ(dialogs_->last()->text, "Chọn ít nhất 1 sản phẩm để xóa!");
+    select(tree(), {0, 1, 2});
+    dialogs_->answer_yes_no(true);
+    click("🗑️ Xóa");
+    EXPECT_EQ(dialogs_->last("ask_yes_no")->text,
+              "Xóa 3 sản phẩm?\n\n  • Ba\n  • Hai\n  • Một\n\n⚠️ SP đã có trong hóa đơn sẽ bị bỏ qua.\n"
+              "Hành động không thể hoàn tác!");
+    EXPECT_EQ(status_text(), "🗑️ Đã xóa 2 sản phẩm (1 bị bỏ qua do có liên kết)");
+    EXPECT_EQ(rows(tree()), 1);
+    EXPECT_EQ(cell(tree(), 0, 1), "B");
+}
+
+TEST_F(ProductPageTest, BusyStoreOnDeleteShowsTheBusyMessageAndDeletesNothing) {
+    add_product("A", "Một");
+    add_product("B", "Hai");
+    open("sanpham");
+    select(tree(), {0, 1});
+    dialogs_->answer_yes_no(true);
+    {
+        test::WriteLockHolder lock;
+        click("🗑️ Xóa");
+    }
+    ASSERT_EQ(dialogs_->count("error"), 1);
+    EXPECT_EQ(dialogs_->last("error")->title, "Lỗi");
+    EXPECT_TRUE(dialogs_->last("error")->text.startsWith("⚠️ Database đang bận, thử lại sau.\n"));
+    EXPECT_EQ(status_text(), "🗑️ Đã xóa 0 sản phẩm");
+    EXPECT_EQ(count("san_pham"), 2);
+    EXPECT_EQ(rows(tree()), 2);
+}
+
+TEST_F(ProductPageTest, ExportWritesTheChosenFile) {
+    add_product("SP0001", "Ống \"PVC\"", 15000);
+    open("sanpham");
+    dialogs_->answer_save_file("");
+    click("📤 Xuất CSV");
+    EXPECT_TRUE(dialogs_->last("save_file")->text.endsWith("/san_pham_2026-03-09.csv"));
+    EXPECT_EQ(dialogs_->last("save_file")->detail, "CSV files (*.csv)");
+    const QString path = home() + "/ra.csv";
+    dialogs_->answer_save_file(path);
+    click("📤 Xuất CSV");
+    EXPECT_EQ(status_text(), "📤 Đã xuất 1 sản phẩm ra ra.csv");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(",\"Ống \"\"PVC\"\"\",\"Chung\""));
+}
+
+TEST_F(ProductPageTest, QuickAddCategoryDialog) {
+    open("sanpham");
+    click("➕");
+    auto* dlg = app().findChild<QDialog*>("quick_add_danhmuc");
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->windowTitle(), "➕ Thêm Danh mục");
+    EXPECT_EQ(dlg->size(), QSize(320, 150));
+    EXPECT_TRUE(dlg->isModal());
+    QLineEdit* name = nullptr;
+    for (auto* e : dlg->findChildren<QLineEdit*>())
+        if (e->accessibleName() == "Tên DM") name = e;
+    ASSERT_NE(name, nullptr);
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(dialogs_->last()->text, "Tên danh mục không được để trống!");
+    EXPECT_TRUE(dlg->isVisible());
+    name->setText("Đồ uống");
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(combo("Danh mục")->currentText(), "Đồ uống");
+    EXPECT_EQ(status_text(), "✅ Đã thêm danh mục: Đồ uống");
+    EXPECT_EQ(count("danh_muc", "ten_danh_muc = 'Đồ uống'"), 1);
+}
+
+TEST_F(ProductPageTest, PickingACategoryProposesItsVat) {
+    exec("INSERT INTO danh_muc (ten_danh_muc, thue_vat) VALUES ('Đồ uống', 8), ('Lạ', 7)");
+    open("sanpham");
+    QComboBox* dm = combo("Danh mục");
+    for (const auto& [name, vat] : std::vector<std::pair<QString, QString>>{{"Đồ uống", "8"}, {"Lạ", "0"}}) {
+        dm->setCurrentText(name);
+        emit dm->activated(dm->currentIndex());
+        EXPECT_EQ(combo("VAT%")->currentText(), vat) << name.toStdString();
+    }
+}
+
+TEST_F(ProductPageTest, ImageChooserReplacesAndCancelKeeps) {
+    open("sanpham");
+    set("Hình ảnh", "/tmp/cu.png");
+    dialogs_->answer_open_file("");
+    click("📁");
+    EXPECT_EQ(dialogs_->last()->title, "Chọn hình ảnh");
+    EXPECT_EQ(dialogs_->last()->detail, "Images (*.png *.jpg *.jpeg *.gif)");
+    EXPECT_EQ(get("Hình ảnh"), "/tmp/cu.png");
+    dialogs_->answer_open_file("/tmp/moi.jpg");
+    click("📁");
+    EXPECT_EQ(get("Hình ảnh"), "/tmp/moi.jpg");
+}
+
+TEST_F(ProductPageTest, ImportButtonSaysItIsNotAvailableYet) {
+    open("sanpham");
+    click("📥 Import Excel");
+    ASSERT_EQ(dialogs_->count("info"), 1);
+    EXPECT_EQ(dialogs_->last()->text, "Chức năng nhập từ Excel chưa có trong phiên bản này.");
+}
+
+}  // namespace
+}  // namespace kova
