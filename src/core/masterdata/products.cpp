@@ -94,21 +94,22 @@ StockLevel stock_level(qint64 ton_kho, qint64 ton_toi_thieu) {
     return StockLevel::Normal;
 }
 
-const char* product_list_sql() { return PRODUCT_LIST_COLUMNS "ORDER BY ten_sp, id"; }
+// "+ten_sp": read the table in one pass and sort, rather than walk the name index and fetch every
+// row out of order, which on a large catalogue re-reads the same pages many times.
+const char* product_list_sql() { return PRODUCT_LIST_COLUMNS "ORDER BY +ten_sp, id"; }
 
 std::vector<ProductListRow> product_search(const QString& kw) {
     const QString k = kw.trimmed();
     SQLite::Database db = get_db();
     std::vector<ProductListRow> rows;
     if (k.isEmpty()) {
-        rows.reserve(size_t(db.execAndGet("SELECT COUNT(*) FROM san_pham").getInt64()));
         SQLite::Statement st(db, product_list_sql());
         while (st.executeStep()) rows.push_back(read_list_row(st));
         return rows;
     }
     SQLite::Statement st(db, PRODUCT_LIST_COLUMNS
                          "WHERE ten_sp LIKE ?1 ESCAPE '\\' OR ma_sp LIKE ?1 ESCAPE '\\' "
-                         "OR danh_muc LIKE ?1 ESCAPE '\\' ORDER BY ten_sp, id");
+                         "OR danh_muc LIKE ?1 ESCAPE '\\' ORDER BY +ten_sp, id");
     bind_text(st, 1, like_contains(k));
     while (st.executeStep()) rows.push_back(read_list_row(st));
     return rows;
@@ -374,7 +375,7 @@ int export_products_csv(const QString& path) {
     {
         SQLite::Database db = get_db();
         SQLite::Statement st(db, "SELECT id, ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, thue_vat, ton_kho, "
-                                 "ton_toi_thieu, ngay_tao FROM san_pham ORDER BY ten_sp, id");
+                                 "ton_toi_thieu, ngay_tao FROM san_pham ORDER BY +ten_sp, id");
         while (st.executeStep()) {
             lines << csv_join({QString::number(st.getColumn(0).getInt64()), csv_quoted(qtext(st.getColumn(1))),
                                csv_quoted(qtext(st.getColumn(2))), csv_quoted(qtext(st.getColumn(3))),

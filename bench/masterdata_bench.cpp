@@ -1,0 +1,127 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+
+#include "core/auth/auth.h"
+#include "core/masterdata/lookup.h"
+#include "core/masterdata/products.h"
+#include "core/store/config.h"
+#include "core/store/db.h"
+#include "core/store/schema.h"
+#include "ui/shell/app.h"
+
+namespace {
+
+// One QApplication for the page benchmarks, made on first use (other benchmarks need none). It
+// is never destroyed: at exit Qt's own statics are gone before ours, and its destructor crashes.
+void ensure_qapp() {
+    if (QCoreApplication::instance()) return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kova_bench";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+// A generated catalogue of n products in its own HOME, built once per size and reused.
+struct BigCatalogue {
+    QTemporaryDir home;
+    explicit BigCatalogue(int n) {
+        use();
+        kova::ensure_data_dirs();
+        kova::init_database();
+        SQLite::Database db = kova::get_db();
+        SQLite::Transaction tx(db);
+        const char* kinds[] = {"Bút bi", "Vở kẻ ngang", "Nước suối", "Cà phê", "Mì gói", "Sữa tươi", "Bánh quy",
+                               "Giấy A4", "Kẹo", "Dầu ăn", "Nước mắm", "Bột giặt"};
+        const char* brands[] = {"Thiên Long", "Hồng Hà", "Vinamilk", "Trung Nguyên", "Acecook", "Kinh Đô", "Omo"};
+        const char* cats[] = {"Chung", "Văn phòng phẩm", "Thực phẩm", "Đồ uống", "Gia dụng"};
+        SQLite::Statement ins(db, "INSERT INTO san_pham (ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, ton_kho, "
+                                  "ton_toi_thieu, thue_vat, ma_vach) VALUES (?, ?, ?, 'Cái', ?, ?, ?, 5, ?, ?)");
+        for (int i = 1; i <= n; ++i) {
+            const std::string name = std::string(kinds[i % 12]) + " " + brands[(i / 12) % 7] + " loại " + std::to_string(i);
+            char code[16];
+            std::snprintf(code, sizeof code, "SP%05d", i);
+            ins.reset();
+            ins.bind(1, code);
+            ins.bind(2, name);
+            ins.bind(3, cats[i % 5]);
+            ins.bind(4, 1000.0 * (i % 97 + 1));
+            ins.bind(5, 1500.0 * (i % 97 + 1));
+            ins.bind(6, int64_t(i % 23));
+            ins.bind(7, double((i % 4) * 5));
+            ins.bind(8, "893" + std::to_string(1000000 + i));
+            ins.exec();
+        }
+        tx.commit();
+    }
+    void use() const { qputenv("HOME", home.path().toUtf8()); }
+};
+
+BigCatalogue& catalogue(int n) {
+    static std::map<int, std::unique_ptr<BigCatalogue>> made;
+    auto& c = made[n];
+    if (!c) c = std::make_unique<BigCatalogue>(n);
+    c->use();
+    return *c;
+}
+
+// The real main window, logged in, showing the product page.
+struct ProductPage {
+    std::unique_ptr<kova::ui::App> app;
+    QAbstractItemView* tree = nullptr;
+    ProductPage() {
+        ensure_qapp();
+        kova::CURRENT_USER() = kova::User{1, "admin", "Quản trị viên", "admin", "all"};
+        app = std::make_unique<kova::ui::App>();
+        app->build_after_login();
+        app->show();
+        app->navigate_to("sanpham");
+        tree = app->page_frame("sanpham")->findChild<QAbstractItemView*>("sp_tree");
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_ProductPageRefresh(benchmark::State& state) {
+    catalogue(int(state.range(0)));
+    ProductPage page;
+    for (auto _ : state) {
+        page.app->run_operation("load_sanpham_all");
+        QCoreApplication::processEvents();  // the view lays out and paints the new rows
+    }
+    state.counters["rows"] = page.tree->model()->rowCount();
+}
+BENCHMARK(BM_ProductPageRefresh)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The page's own query, read column by column as text and numbers: the floor of a refresh.
+void BM_ProductListRawSql(benchmark::State& state) {
+    catalogue(int(state.range(0)));
+    for (auto _ : state) {
+        SQLite::Database db = kova::get_db();
+        SQLite::Statement st(db, kova::product_list_sql());
+        int64_t n = 0;
+        while (st.executeStep()) {
+            for (int c : {1, 2, 3, 4, 10}) benchmark::DoNotOptimize(st.getColumn(c).getText());
+            for (int c : {0, 5, 6, 7, 8, 9}) benchmark::DoNotOptimize(st.getColumn(c).getDouble());
+            ++n;
+        }
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_ProductListRawSql)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Suggestions while typing in the product search, on the big catalogue: a common word, a rare
+// code, and text that matches nothing (the whole table is read).
+void BM_SuggestProducts(benchmark::State& state) {
+    catalogue(100000);
+    const QString kw[] = {QStringLiteral("Bút"), QStringLiteral("SP09999"), QStringLiteral("không có")};
+    const QString& k = kw[state.range(0)];
+    for (auto _ : state) benchmark::DoNotOptimize(kova::_ac_query_sanpham(k));
+    state.SetLabel(k.toStdString());
+}
+BENCHMARK(BM_SuggestProducts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
