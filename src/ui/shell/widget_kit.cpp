@@ -604,9 +604,10 @@ KButton::KButton(QWidget* parent, const QString& text, std::function<void()> com
     apply_style();
 }
 
-QString KButton::text() const { return button_->text(); }
+QString KButton::text() const { return button_ ? button_->text() : QString(); }
 
 void KButton::set_text(const QString& text) {
+    if (!button_) return;
     button_->setText(text);
     button_->setAccessibleName(text);
 }
@@ -616,7 +617,7 @@ void KButton::set_command(std::function<void()> command) { command_ = std::move(
 bool KButton::animation_pending() const { return timer_->isActive(); }
 
 bool KButton::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == button_) {
+    if (button_ && watched == button_.data()) {
         if (event->type() == QEvent::Enter)
             animate_to(hover_);
         else if (event->type() == QEvent::Leave)
@@ -633,6 +634,7 @@ void KButton::animate_to(const QString& target) {
 }
 
 void KButton::run_step() {
+    if (!button_) return;
     // Each step covers a growing share of what remains: 1/5, 2/5, ... 5/5, landing on the target.
     current_ = interpolate_color(current_, target_, double(step_ + 1) / ANIMATION_STEPS);
     apply_style();
@@ -641,6 +643,7 @@ void KButton::run_step() {
 }
 
 void KButton::apply_style() {
+    if (!button_) return;
     const QString border = border_.isEmpty() ? QStringLiteral("none") : QStringLiteral("1px solid ") + border_;
     button_->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: %3; padding: 7px 14px; }"

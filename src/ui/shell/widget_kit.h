@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
@@ -21,7 +22,6 @@
 class QApplication;
 class QGridLayout;
 class QLabel;
-class QPushButton;
 class QTimer;
 
 namespace kova::ui {
@@ -188,7 +188,7 @@ public:
     KButton(QWidget* parent, const QString& text, std::function<void()> command, const QString& color,
             int width_chars, const QFont& font, const QString& variant);
 
-    QPushButton* button() const { return button_; }
+    QPushButton* button() const { return button_.data(); }
     QString text() const;
     void set_text(const QString& text);
     void set_command(std::function<void()> command);
@@ -214,7 +214,7 @@ private:
     void run_step();
     void apply_style();
 
-    QPushButton* button_ = nullptr;
+    QPointer<QPushButton> button_;  // may be deleted on its own; the animation then stops
     QTimer* timer_ = nullptr;
     std::function<void()> command_;
     QString rest_, hover_, fg_, pressed_bg_, pressed_fg_, border_, current_, target_;

@@ -323,7 +323,13 @@ TEST(Button, DestroyedMidAnimationStopsQuietly) {
     ASSERT_TRUE(b->animation_pending());
     delete b;
     QTest::qWait(150);  // no pending step may touch the deleted button
-    SUCCEED();
+
+    std::unique_ptr<KButton> keeper(make_btn(nullptr, "Y", {}, "teal"));
+    send_enter(keeper->button());
+    delete keeper->button();  // the button alone goes; its container stays
+    QTest::qWait(150);
+    EXPECT_EQ(keeper->button(), nullptr);
+    EXPECT_EQ(keeper->text(), "");
 }
 
 // ---------------------------------------------------------------- quantity field
