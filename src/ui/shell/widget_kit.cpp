@@ -595,6 +595,7 @@ KButton::KButton(QWidget* parent, const QString& text, std::function<void()> com
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &KButton::run_step);
+    watched_ = button_.data();
     button_->installEventFilter(this);
     connect(button_, &QPushButton::clicked, this, [this] {
         // A copy: the command may close the window that owns this button.
@@ -604,10 +605,10 @@ KButton::KButton(QWidget* parent, const QString& text, std::function<void()> com
     apply_style();
 }
 
-QString KButton::text() const { return button_ ? button_->text() : QString(); }
+QString KButton::text() const { return button_.isNull() ? QString() : button_->text(); }
 
 void KButton::set_text(const QString& text) {
-    if (!button_) return;
+    if (button_.isNull()) return;
     button_->setText(text);
     button_->setAccessibleName(text);
 }
@@ -617,7 +618,9 @@ void KButton::set_command(std::function<void()> command) { command_ = std::move(
 bool KButton::animation_pending() const { return timer_->isActive(); }
 
 bool KButton::eventFilter(QObject* watched, QEvent* event) {
-    if (button_ && watched == button_.data()) {
+    // While the button is being torn down (it still gets a last Leave) it is no longer a
+    // QPushButton: qobject_cast says so, and the animation leaves it alone.
+    if (watched == watched_ && qobject_cast<QPushButton*>(watched)) {
         if (event->type() == QEvent::Enter)
             animate_to(hover_);
         else if (event->type() == QEvent::Leave)
@@ -634,7 +637,7 @@ void KButton::animate_to(const QString& target) {
 }
 
 void KButton::run_step() {
-    if (!button_) return;
+    if (button_.isNull()) return;
     // Each step covers a growing share of what remains: 1/5, 2/5, ... 5/5, landing on the target.
     current_ = interpolate_color(current_, target_, double(step_ + 1) / ANIMATION_STEPS);
     apply_style();
@@ -643,7 +646,7 @@ void KButton::run_step() {
 }
 
 void KButton::apply_style() {
-    if (!button_) return;
+    if (button_.isNull()) return;
     const QString border = border_.isEmpty() ? QStringLiteral("none") : QStringLiteral("1px solid ") + border_;
     button_->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: %3; padding: 7px 14px; }"

@@ -215,6 +215,7 @@ private:
     void apply_style();
 
     QPointer<QPushButton> button_;  // may be deleted on its own; the animation then stops
+    const QObject* watched_ = nullptr;  // the button, for identity checks only (never dereferenced)
     QTimer* timer_ = nullptr;
     std::function<void()> command_;
     QString rest_, hover_, fg_, pressed_bg_, pressed_fg_, border_, current_, target_;
