@@ -387,7 +387,7 @@ void App::navigate_to(const QString& key) {
             sub_pages_->setCurrentWidget(blank_sub_page_);
             return;
         }
-        show_sub(idx, /*refresh=*/false);
+        show_sub(idx);
         refresh_of(settings_key_by_index(idx));
         return;
     }
@@ -405,7 +405,7 @@ void App::select_sub(int index) {
     if (index < 0 || index >= int(sub_btns_.size())) return;
     if (!permitted(settings_key_by_index(index))) return;
     show_main_frame("hethong");
-    show_sub(index, /*refresh=*/true);
+    show_sub(index);
     const QString key = settings_key_by_index(index);
     sidebar_->set_active(key);
     current_tab_key_ = key;
@@ -413,7 +413,7 @@ void App::select_sub(int index) {
     refresh_of(key);
 }
 
-void App::show_sub(int index, bool) {
+void App::show_sub(int index) {
     sub_pages_->setCurrentWidget(sub_frames_.at(settings_key_by_index(index)));
     current_sub_idx_ = index;
     for (int i = 0; i < int(sub_btns_.size()); ++i) sub_btns_[size_t(i)]->setStyleSheet(sub_button_style(i == index));
@@ -440,7 +440,7 @@ void App::apply_permissions() {
     if (!permitted(settings_key_by_index(current_sub_idx_))) {
         const int first = first_permitted_sub();
         if (first >= 0)
-            show_sub(first, false);
+            show_sub(first);
         else
             sub_pages_->setCurrentWidget(blank_sub_page_);
     }

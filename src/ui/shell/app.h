@@ -93,7 +93,7 @@ private:
     void bind_shortcuts();
     void tick_clock();
     void show_main_frame(const QString& key);
-    void show_sub(int index, bool refresh);
+    void show_sub(int index);
     bool permitted(const QString& key) const;
     int first_permitted_sub() const;
     // Runs a page's refresh; a failure only prints a warning on the console.

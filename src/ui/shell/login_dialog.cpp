@@ -55,6 +55,48 @@ void centre_on_screen(QWidget* w, int width, int height) {
     w->move(g.x() + (g.width() - width) / 2, g.y() + (g.height() - height) / 2);
 }
 
+// The frame both start-up dialogs share: fixed size, on top, modal, centred, bg_main.
+QVBoxLayout* set_up_frame(QDialog* dlg, const QString& object_name, const QString& title, QSize size) {
+    dlg->setWindowTitle(title);
+    dlg->setFixedSize(size);
+    dlg->setWindowFlags(dlg->windowFlags() | Qt::WindowStaysOnTopHint);
+    dlg->setModal(true);
+    dlg->setObjectName(object_name);
+    dlg->setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(object_name, color_hex("bg_main")));
+    centre_on_screen(dlg, size.width(), size.height());
+    auto* root = new QVBoxLayout(dlg);
+    root->setContentsMargins(30, 22, 30, 20);
+    root->setSpacing(10);
+    root->addStretch(1);
+    return root;
+}
+
+QLabel* add_centred_label(QVBoxLayout* root, QWidget* parent, const QString& text, const QFont& font,
+                          const QString& color) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(font);
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    l->setAlignment(Qt::AlignCenter);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    root->addWidget(l);
+    return l;
+}
+
+QLabel* add_message_line(QVBoxLayout* root, QWidget* parent) {
+    QLabel* l = add_centred_label(root, parent, QString(), make_font(9), color_hex("danger"));
+    l->setAccessibleName(QStringLiteral("Thông báo"));
+    return l;
+}
+
+QPushButton* make_action_button(QWidget* parent, const QString& text, const QString& color) {
+    auto* b = new QPushButton(text, parent);
+    b->setFont(make_font(13, true));
+    b->setStyleSheet(button_style(color_hex(color)));
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
 }  // namespace
 
 void LoginDialog::set_throttle_unit_ms(int ms) { throttle_unit() = ms; }
@@ -65,29 +107,11 @@ int LoginDialog::throttle_delay_ms(int consecutive_failures) {
 }
 
 LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("🔐 Đăng nhập - KOVA v%1").arg(KOVA_VERSION));
-    setFixedSize(460, 360);
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    setModal(true);
-    setObjectName("login_dialog");
-    setStyleSheet(QStringLiteral("QDialog#login_dialog { background: %1; }").arg(color_hex("bg_main")));
-    centre_on_screen(this, 460, 360);
-
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(30, 24, 30, 20);
-    root->setSpacing(10);
-
-    auto* heading = new QLabel(QStringLiteral("🔐 ĐĂNG NHẬP"), this);
-    heading->setFont(make_font(18, true));
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(color_hex("primary")));
-    heading->setAlignment(Qt::AlignCenter);
-    root->addWidget(heading);
-
-    auto* subtitle = new QLabel(QStringLiteral("KOVA - Quản lý bán hàng v%1").arg(KOVA_VERSION), this);
-    subtitle->setFont(make_font(10));
-    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(color_hex("text_muted")));
-    subtitle->setAlignment(Qt::AlignCenter);
-    root->addWidget(subtitle);
+    QVBoxLayout* root = set_up_frame(this, QStringLiteral("login_dialog"),
+                                     QStringLiteral("🔐 Đăng nhập - KOVA v%1").arg(KOVA_VERSION), QSize(460, 360));
+    add_centred_label(root, this, QStringLiteral("🔐 ĐĂNG NHẬP"), make_font(18, true), color_hex("primary"));
+    add_centred_label(root, this, QStringLiteral("KOVA - Quản lý bán hàng v%1").arg(KOVA_VERSION), make_font(10),
+                      color_hex("text_muted"));
     root->addSpacing(8);
 
     auto add_row = [&](const QString& caption, QLineEdit* field) {
@@ -105,24 +129,12 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     password_ = make_password_field(this, QStringLiteral("Mật khẩu"));
     add_row(QStringLiteral("Mật khẩu:"), password_);
 
-    message_ = new QLabel(this);
-    message_->setFont(make_font(9));
-    message_->setStyleSheet(QStringLiteral("color: %1;").arg(color_hex("danger")));
-    message_->setAlignment(Qt::AlignCenter);
-    message_->setTextFormat(Qt::PlainText);
-    message_->setAccessibleName(QStringLiteral("Thông báo"));
-    root->addWidget(message_);
+    message_ = add_message_line(root, this);
 
     auto* buttons = new QHBoxLayout;
-    login_btn_ = new QPushButton(QStringLiteral("🔓 Đăng nhập"), this);
-    login_btn_->setFont(make_font(13, true));
-    login_btn_->setStyleSheet(button_style(color_hex("primary")));
-    login_btn_->setCursor(Qt::PointingHandCursor);
+    login_btn_ = make_action_button(this, QStringLiteral("🔓 Đăng nhập"), "primary");
     login_btn_->setDefault(true);
-    auto* quit_btn = new QPushButton(QStringLiteral("❌ Thoát"), this);
-    quit_btn->setFont(make_font(13, true));
-    quit_btn->setStyleSheet(button_style(color_hex("danger")));
-    quit_btn->setCursor(Qt::PointingHandCursor);
+    auto* quit_btn = make_action_button(this, QStringLiteral("❌ Thoát"), "danger");
     quit_btn->setAutoDefault(false);
     buttons->addWidget(login_btn_);
     buttons->addWidget(quit_btn);
@@ -172,28 +184,11 @@ void LoginDialog::answer() {
 }
 
 FirstRunDialog::FirstRunDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("🔐 Tạo mật khẩu quản trị"));
-    setFixedSize(480, 320);
-    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    setModal(true);
-    setObjectName("first_run_dialog");
-    setStyleSheet(QStringLiteral("QDialog#first_run_dialog { background: %1; }").arg(color_hex("bg_main")));
-    centre_on_screen(this, 480, 320);
-
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(30, 22, 30, 20);
-    root->setSpacing(10);
-    auto* heading = new QLabel(QStringLiteral("🔐 TẠO MẬT KHẨU QUẢN TRỊ"), this);
-    heading->setFont(make_font(16, true));
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(color_hex("primary")));
-    heading->setAlignment(Qt::AlignCenter);
-    root->addWidget(heading);
-    auto* hint = new QLabel(QStringLiteral("Lần đầu sử dụng: đặt mật khẩu cho tài khoản admin."), this);
-    hint->setFont(make_font(10));
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(color_hex("text_light")));
-    hint->setAlignment(Qt::AlignCenter);
-    hint->setWordWrap(true);
-    root->addWidget(hint);
+    QVBoxLayout* root = set_up_frame(this, QStringLiteral("first_run_dialog"),
+                                     QStringLiteral("🔐 Tạo mật khẩu quản trị"), QSize(460, 300));
+    add_centred_label(root, this, QStringLiteral("🔐 TẠO MẬT KHẨU QUẢN TRỊ"), make_font(16, true), color_hex("primary"));
+    add_centred_label(root, this, QStringLiteral("Lần đầu sử dụng: đặt mật khẩu cho tài khoản admin."), make_font(10),
+                      color_hex("text_light"));
 
     first_ = make_password_field(this, QStringLiteral("Mật khẩu"));
     second_ = make_password_field(this, QStringLiteral("Nhập lại"));
@@ -204,18 +199,9 @@ FirstRunDialog::FirstRunDialog(QWidget* parent) : QDialog(parent) {
         root->addLayout(row);
     }
 
-    message_ = new QLabel(this);
-    message_->setFont(make_font(9));
-    message_->setStyleSheet(QStringLiteral("color: %1;").arg(color_hex("danger")));
-    message_->setAlignment(Qt::AlignCenter);
-    message_->setTextFormat(Qt::PlainText);
-    message_->setAccessibleName(QStringLiteral("Thông báo"));
-    root->addWidget(message_);
+    message_ = add_message_line(root, this);
 
-    auto* ok = new QPushButton(QStringLiteral("✅ Lưu mật khẩu"), this);
-    ok->setFont(make_font(13, true));
-    ok->setStyleSheet(button_style(color_hex("success")));
-    ok->setCursor(Qt::PointingHandCursor);
+    auto* ok = make_action_button(this, QStringLiteral("✅ Lưu mật khẩu"), "success");
     ok->setDefault(true);
     root->addWidget(ok);
     root->addStretch(1);

@@ -59,9 +59,12 @@ std::optional<QString> ScriptedDialogs::ask_text(const QString& title, const QSt
         report_unexpected(calls.back());
         return std::nullopt;
     }
-    auto answer = text_answers.front();
+    const std::optional<QString>& front = text_answers.front();
+    const QString text = front.value_or(QString());
+    const bool given = front.has_value();
     text_answers.pop_front();
-    return answer;
+    if (!given) return std::nullopt;
+    return text;
 }
 
 QString ScriptedDialogs::choose_open_file(const QString& title, const QString& filter, const QString& start_dir) {

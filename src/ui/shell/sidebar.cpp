@@ -1,12 +1,14 @@
 #include "ui/shell/sidebar.h"
 
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "ui/shell/page_tables.h"
 #include "ui/shell/theme.h"

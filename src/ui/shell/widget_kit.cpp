@@ -208,21 +208,30 @@ TableModel::TableModel(QStringList columns, QObject* parent)
 int TableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 int TableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
+QStringView TableModel::cell(int row, int column) const {
+    const int cols = int(columns_.size());
+    if (row < 0 || row >= int(rows_.size()) || column < 0 || column >= cols) return {};
+    const size_t at = size_t(row) * size_t(cols) + size_t(column);
+    const quint32 begin = column == 0 ? 0 : ends_[at - 1];
+    return QStringView(rows_[size_t(row)].text).mid(begin, ends_[at] - begin);
+}
+
 QVariant TableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(rows_.size()) || index.column() >= int(columns_.size())) return {};
-    const Entry& e = rows_[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return e.values.value(index.column());
+        return cell(index.row(), index.column()).toString();
     case Qt::TextAlignmentRole:
         return int(alignments_[size_t(index.column())]);
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
         // The tag configured last wins, as with the old toolkit's tag priority.
+        const quint32 mask = rows_[size_t(index.row())].tags;
         for (int bit = int(tags_.size()) - 1; bit >= 0; --bit) {
-            if (!(e.tags & (quint32(1) << bit))) continue;
-            const QColor& c = role == Qt::BackgroundRole ? tags_[size_t(bit)].background : tags_[size_t(bit)].foreground;
+            if (!(mask & (quint32(1) << bit))) continue;
+            const Tag& t = tags_[size_t(bit)];
+            const QColor& c = role == Qt::BackgroundRole ? t.background : t.foreground;
             if (c.isValid()) return c;
         }
         return {};
@@ -253,18 +262,29 @@ void TableModel::set_column_alignment(int column, Qt::Alignment alignment) {
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
-void TableModel::tag_configure(const QString& tag, const QColor& background, const QColor& foreground) {
-    auto it = std::find_if(tags_.begin(), tags_.end(), [&](const Tag& t) { return t.name == tag; });
-    if (it == tags_.end()) {
-        if (tags_.size() >= 32) {
-            qWarning("TableModel: more than 32 tags, '%s' ignored", qPrintable(tag));
-            return;
-        }
-        tags_.push_back({tag, {}, {}});
-        it = tags_.end() - 1;
+int TableModel::tag_bit(QAnyStringView name) {
+    for (size_t i = 0; i < tags_.size(); ++i)
+        if (QAnyStringView(tags_[i].name) == name) return int(i);
+    if (tags_.size() >= 32) {
+        qWarning("TableModel: more than 32 tags, '%s' ignored", qPrintable(name.toString()));
+        return -1;
     }
-    if (background.isValid()) it->background = background;
-    if (foreground.isValid()) it->foreground = foreground;
+    tags_.push_back({name.toString(), {}, {}});
+    return int(tags_.size()) - 1;
+}
+
+quint32 TableModel::mask_of(const QStringList& names) {
+    quint32 mask = 0;
+    for (const QString& name : names)
+        if (const int bit = tag_bit(name); bit >= 0) mask |= quint32(1) << bit;
+    return mask;
+}
+
+void TableModel::tag_configure(const QString& tag, const QColor& background, const QColor& foreground) {
+    const int bit = tag_bit(tag);
+    if (bit < 0) return;
+    if (background.isValid()) tags_[size_t(bit)].background = background;
+    if (foreground.isValid()) tags_[size_t(bit)].foreground = foreground;
     if (!rows_.empty())
         emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, int(columns_.size()) - 1),
                          {Qt::BackgroundRole, Qt::ForegroundRole});
@@ -282,47 +302,110 @@ std::optional<QColor> TableModel::tag_foreground(const QString& tag) const {
     return std::nullopt;
 }
 
-quint32 TableModel::tag_mask(const QStringList& names) {
-    quint32 mask = 0;
-    for (const QString& name : names) {
-        size_t i = 0;
-        while (i < tags_.size() && tags_[i].name != name) ++i;
-        if (i == tags_.size()) {
-            if (tags_.size() >= 32) continue;
-            tags_.push_back({name, {}, {}});
-        }
-        mask |= quint32(1) << i;
+namespace {
+
+qsizetype text_size(QAnyStringView v) {
+    // UTF-8 and Latin-1 never need more UTF-16 units than bytes.
+    return v.size();
+}
+qsizetype text_size(const QString& v) { return v.size(); }
+
+void append_text(QString& out, QAnyStringView v) {
+    v.visit([&](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QStringView> || std::is_same_v<decltype(view), QLatin1StringView>)
+            out.append(view);
+        else
+            out.append(QString::fromUtf8(view.data(), view.size()));
+    });
+}
+void append_text(QString& out, const QString& v) { out.append(v); }
+
+}  // namespace
+
+template <typename Range>
+void TableModel::append_entry(std::vector<Entry>& rows, std::vector<quint32>& ends, const Range& values,
+                              quint32 tags, const QVariant& id) const {
+    const size_t cols = size_t(columns_.size());
+    Entry e;
+    qsizetype total = 0;
+    size_t n = 0;
+    for (const auto& v : values) {
+        if (n++ == cols) break;
+        total += text_size(v);
     }
-    return mask;
+    e.text.reserve(total);
+    n = 0;
+    for (const auto& v : values) {
+        if (n == cols) break;
+        append_text(e.text, v);
+        ends.push_back(quint32(e.text.size()));
+        ++n;
+    }
+    for (; n < cols; ++n) ends.push_back(quint32(e.text.size()));
+    e.text.squeeze();
+    e.id = id;
+    e.tags = tags;
+    rows.push_back(std::move(e));
 }
 
-TableModel::Entry TableModel::to_entry(TableRow&& row) {
-    Entry e;
-    e.tags = tag_mask(row.tags);
-    e.values = std::move(row.values);
-    e.id = std::move(row.id);
-    return e;
+TableModel::Builder::Builder(TableModel& model, qsizetype expected_rows) : model_(&model) {
+    rows_.reserve(size_t(std::max<qsizetype>(expected_rows, 0)));
+    ends_.reserve(rows_.capacity() * size_t(model.columns_.size()));
 }
+TableModel::Builder::Builder(Builder&&) noexcept = default;
+TableModel::Builder& TableModel::Builder::operator=(Builder&&) noexcept = default;
+TableModel::Builder::~Builder() = default;
+
+TableModel::Builder& TableModel::Builder::add(std::initializer_list<QAnyStringView> values,
+                                              std::initializer_list<QAnyStringView> tags, const QVariant& id) {
+    quint32 mask = 0;
+    for (QAnyStringView t : tags)
+        if (const int bit = model_->tag_bit(t); bit >= 0) mask |= quint32(1) << bit;
+    model_->append_entry(rows_, ends_, values, mask, id);
+    return *this;
+}
+
+TableModel::Builder& TableModel::Builder::add(const TableRow& row) {
+    model_->append_entry(rows_, ends_, row.values, model_->mask_of(row.tags), row.id);
+    return *this;
+}
+
+void TableModel::Builder::commit() {
+    std::vector<Entry> old_rows;
+    std::vector<quint32> old_ends;
+    model_->beginResetModel();
+    old_rows.swap(model_->rows_);
+    old_ends.swap(model_->ends_);
+    model_->rows_.swap(rows_);
+    model_->ends_.swap(ends_);
+    model_->endResetModel();
+    // The old rows are freed here, after the view already shows the new ones.
+}
+
+TableModel::Builder TableModel::builder(qsizetype expected_rows) { return Builder(*this, expected_rows); }
 
 void TableModel::set_rows(std::vector<TableRow> rows) {
-    beginResetModel();
-    rows_.clear();
-    rows_.reserve(rows.size());
-    for (TableRow& r : rows) rows_.push_back(to_entry(std::move(r)));
-    endResetModel();
+    Builder b(*this, qsizetype(rows.size()));
+    for (const TableRow& r : rows) b.add(r);
+    b.commit();
 }
 
-int TableModel::append_row(TableRow row) {
+int TableModel::append_row(const TableRow& row) {
     const int at = int(rows_.size());
+    const quint32 mask = mask_of(row.tags);
     beginInsertRows({}, at, at);
-    rows_.push_back(to_entry(std::move(row)));
+    append_entry(rows_, ends_, row.values, mask, row.id);
     endInsertRows();
     return at;
 }
 
-void TableModel::set_row(int row, TableRow value) {
+void TableModel::set_row(int row, const TableRow& value) {
     if (row < 0 || row >= int(rows_.size())) return;
-    rows_[size_t(row)] = to_entry(std::move(value));
+    std::vector<Entry> one;
+    std::vector<quint32> ends;
+    append_entry(one, ends, value.values, mask_of(value.tags), value.id);
+    rows_[size_t(row)] = std::move(one.front());
+    std::copy(ends.begin(), ends.end(), ends_.begin() + ptrdiff_t(size_t(row) * columns_.size()));
     emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
 }
 
@@ -330,19 +413,19 @@ void TableModel::remove_row(int row) {
     if (row < 0 || row >= int(rows_.size())) return;
     beginRemoveRows({}, row, row);
     rows_.erase(rows_.begin() + row);
+    const auto first = ends_.begin() + ptrdiff_t(size_t(row) * columns_.size());
+    ends_.erase(first, first + ptrdiff_t(columns_.size()));
     endRemoveRows();
 }
 
 void TableModel::clear() { set_rows({}); }
 
-const QStringList& TableModel::values(int row) const {
-    static const QStringList none;
-    if (row < 0 || row >= int(rows_.size())) return none;
-    return rows_[size_t(row)].values;
+QStringList TableModel::values(int row) const {
+    QStringList out;
+    if (row < 0 || row >= int(rows_.size())) return out;
+    for (int c = 0; c < int(columns_.size()); ++c) out << cell(row, c).toString();
+    return out;
 }
-
-QString TableModel::value(int row, int column) const { return values(row).value(column); }
-QString TableModel::value(int row, const QString& heading) const { return value(row, column_index(heading)); }
 
 QStringList TableModel::tags(int row) const {
     QStringList out;
@@ -512,6 +595,7 @@ KButton::KButton(QWidget* parent, const QString& text, std::function<void()> com
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &KButton::run_step);
+    watched_ = button_.data();
     button_->installEventFilter(this);
     connect(button_, &QPushButton::clicked, this, [this] {
         // A copy: the command may close the window that owns this button.
@@ -521,9 +605,10 @@ KButton::KButton(QWidget* parent, const QString& text, std::function<void()> com
     apply_style();
 }
 
-QString KButton::text() const { return button_->text(); }
+QString KButton::text() const { return button_.isNull() ? QString() : button_->text(); }
 
 void KButton::set_text(const QString& text) {
+    if (button_.isNull()) return;
     button_->setText(text);
     button_->setAccessibleName(text);
 }
@@ -533,7 +618,9 @@ void KButton::set_command(std::function<void()> command) { command_ = std::move(
 bool KButton::animation_pending() const { return timer_->isActive(); }
 
 bool KButton::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == button_) {
+    // While the button is being torn down (it still gets a last Leave) it is no longer a
+    // QPushButton: qobject_cast says so, and the animation leaves it alone.
+    if (watched == watched_ && qobject_cast<QPushButton*>(watched)) {
         if (event->type() == QEvent::Enter)
             animate_to(hover_);
         else if (event->type() == QEvent::Leave)
@@ -550,6 +637,7 @@ void KButton::animate_to(const QString& target) {
 }
 
 void KButton::run_step() {
+    if (button_.isNull()) return;
     // Each step covers a growing share of what remains: 1/5, 2/5, ... 5/5, landing on the target.
     current_ = interpolate_color(current_, target_, double(step_ + 1) / ANIMATION_STEPS);
     apply_style();
@@ -558,6 +646,7 @@ void KButton::run_step() {
 }
 
 void KButton::apply_style() {
+    if (button_.isNull()) return;
     const QString border = border_.isEmpty() ? QStringLiteral("none") : QStringLiteral("1px solid ") + border_;
     button_->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: %3; padding: 7px 14px; }"

@@ -1,10 +1,12 @@
 #pragma once
 #include <QAbstractTableModel>
+#include <QAnyStringView>
 #include <QColor>
 #include <QFont>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <QTableView>
 #include <QVariant>
@@ -20,7 +22,6 @@
 class QApplication;
 class QGridLayout;
 class QLabel;
-class QPushButton;
 class QTimer;
 
 namespace kova::ui {
@@ -58,10 +59,13 @@ struct TableRow {
     QVariant id;         // the page's own handle for the row (e.g. a store id); never shown
 };
 
-// A lean table model: rows of texts with a tag set each. set_rows replaces everything with one
-// model reset, so a hundred thousand rows appear without a per-row cost in the view.
+// A lean table model: each row keeps its texts in one string with the cell ends beside it, plus a
+// tag set and an id, so a hundred thousand rows cost a hundred thousand small allocations, not a
+// list and a string per cell. Filling (set_rows or a Builder) is one model reset.
 class TableModel : public QAbstractTableModel {
     Q_OBJECT
+    struct Entry;
+
 public:
     explicit TableModel(QStringList columns, QObject* parent = nullptr);
 
@@ -73,7 +77,7 @@ public:
     const QStringList& columns() const { return columns_; }
     // Column position of a heading, or -1.
     int column_index(const QString& heading) const;
-    void set_alignment(Qt::Alignment alignment);              // every column
+    void set_alignment(Qt::Alignment alignment);  // every column
     void set_column_alignment(int column, Qt::Alignment alignment);
 
     // Colours of a tag (an invalid colour leaves that role alone). At most 32 tags per model.
@@ -81,16 +85,42 @@ public:
     std::optional<QColor> tag_background(const QString& tag) const;
     std::optional<QColor> tag_foreground(const QString& tag) const;
 
+    // Collects rows away from the view; commit() shows them all with one reset. Missing cells are
+    // empty, cells beyond the columns are dropped.
+    //   auto b = model->builder(n);
+    //   b.add({ma, ten, format_money(gia)}, {i % 2 ? "odd" : "even"}, id);
+    //   b.commit();
+    class Builder {
+    public:
+        Builder(Builder&&) noexcept;
+        Builder& operator=(Builder&&) noexcept;
+        ~Builder();
+        Builder& add(std::initializer_list<QAnyStringView> values, std::initializer_list<QAnyStringView> tags = {},
+                     const QVariant& id = {});
+        Builder& add(const TableRow& row);
+        int size() const { return int(rows_.size()); }
+        void commit();
+
+    private:
+        friend class TableModel;
+        Builder(TableModel& model, qsizetype expected_rows);
+        TableModel* model_;
+        std::vector<Entry> rows_;
+        std::vector<quint32> ends_;
+    };
+    Builder builder(qsizetype expected_rows = 0);
+
     void set_rows(std::vector<TableRow> rows);
-    int append_row(TableRow row);  // returns its position
-    void set_row(int row, TableRow value);
+    int append_row(const TableRow& row);  // returns its position
+    void set_row(int row, const TableRow& value);
     void remove_row(int row);
     void clear();
 
     int row_count() const { return int(rows_.size()); }
-    const QStringList& values(int row) const;
-    QString value(int row, int column) const;
-    QString value(int row, const QString& heading) const;
+    QStringList values(int row) const;
+    QStringView cell(int row, int column) const;
+    QString value(int row, int column) const { return cell(row, column).toString(); }
+    QString value(int row, const QString& heading) const { return value(row, column_index(heading)); }
     QStringList tags(int row) const;
     bool has_tag(int row, const QString& tag) const;
     QVariant id(int row) const;
@@ -102,17 +132,21 @@ private:
         QColor background, foreground;
     };
     struct Entry {
-        QStringList values;
+        QString text;  // the row's cells one after another
         QVariant id;
         quint32 tags = 0;
     };
-    quint32 tag_mask(const QStringList& names);
-    Entry to_entry(TableRow&& row);
+    int tag_bit(QAnyStringView name);
+    template <typename Range>
+    void append_entry(std::vector<Entry>& rows, std::vector<quint32>& ends, const Range& values, quint32 tags,
+                      const QVariant& id) const;
+    quint32 mask_of(const QStringList& names);
 
     QStringList columns_;
     std::vector<Qt::Alignment> alignments_;
     std::vector<Tag> tags_;
     std::vector<Entry> rows_;
+    std::vector<quint32> ends_;  // columnCount() entries per row: where each cell ends in its row's text
 };
 
 // The table view of make_tree: 34-px rows of one height, single-row selection, no editing. Its
@@ -154,7 +188,7 @@ public:
     KButton(QWidget* parent, const QString& text, std::function<void()> command, const QString& color,
             int width_chars, const QFont& font, const QString& variant);
 
-    QPushButton* button() const { return button_; }
+    QPushButton* button() const { return button_.data(); }
     QString text() const;
     void set_text(const QString& text);
     void set_command(std::function<void()> command);
@@ -180,7 +214,8 @@ private:
     void run_step();
     void apply_style();
 
-    QPushButton* button_ = nullptr;
+    QPointer<QPushButton> button_;  // may be deleted on its own; the animation then stops
+    const QObject* watched_ = nullptr;  // the button, for identity checks only (never dereferenced)
     QTimer* timer_ = nullptr;
     std::function<void()> command_;
     QString rest_, hover_, fg_, pressed_bg_, pressed_fg_, border_, current_, target_;

@@ -121,6 +121,47 @@ TEST_F(TreeTest, TagsGiveTheirColours) {
     }
 }
 
+TEST_F(TreeTest, BuilderFillsInOneResetAndShapesRowsToTheColumns) {
+    tree.model->set_rows({{{"old", "row", "x"}, {"even"}, 1}});
+    QSignalSpy resets(tree.model, &QAbstractItemModel::modelReset);
+    auto b = tree.model->builder(3);
+    b.add({QString("SP01"), QString::fromUtf8("Bánh mì"), "12"}, {"even", TAG_CONHANG}, 10);
+    b.add({"SP02"}, {}, 11);                          // missing cells are empty
+    b.add({"SP03", "", "0", "spare", "more"}, {"odd"});  // extra cells are dropped
+    b.add(TableRow{{"SP04", QString::fromUtf8("Sữa"), "5"}, {"hethang"}, 13});
+    EXPECT_EQ(tree.model->row_count(), 1);  // nothing shown before commit
+    b.commit();
+    EXPECT_EQ(resets.count(), 1);
+    ASSERT_EQ(tree.model->row_count(), 4);
+    EXPECT_EQ(tree.model->values(0), QStringList({"SP01", QString::fromUtf8("Bánh mì"), "12"}));
+    EXPECT_EQ(tree.model->values(1), QStringList({"SP02", "", ""}));
+    EXPECT_EQ(tree.model->values(2), QStringList({"SP03", "", "0"}));
+    EXPECT_EQ(tree.model->value(3, "Tên"), QString::fromUtf8("Sữa"));
+    EXPECT_EQ(tree.model->tags(0), QStringList({"even", "conhang"}));
+    EXPECT_EQ(tree.model->id(1), QVariant(11));
+    EXPECT_FALSE(tree.model->id(2).isValid());
+    EXPECT_EQ(tree.model->index(0, 1).data().toString(), QString::fromUtf8("Bánh mì"));
+    EXPECT_EQ(tree.model->index(3, 2).data(Qt::ForegroundRole).value<QColor>(), color("danger"));
+}
+
+TEST_F(TreeTest, RowEditsKeepEveryOtherRowIntact) {
+    tree.model->set_rows({{{"a1", "a2", "a3"}, {}, 1}, {{"b1", "b2", "b3"}, {}, 2}, {{"c1", "c2", "c3"}, {}, 3}});
+    tree.model->set_row(1, {{QString::fromUtf8("bé"), "", QString::fromUtf8("một dòng dài hơn")}, {"saphet"}, 20});
+    EXPECT_EQ(tree.model->append_row({{"d1", "d2", "d3"}, {}, 4}), 3);
+    tree.model->remove_row(0);
+    tree.model->remove_row(99);  // ignored
+    ASSERT_EQ(tree.model->row_count(), 3);
+    EXPECT_EQ(tree.model->values(0), QStringList({QString::fromUtf8("bé"), "", QString::fromUtf8("một dòng dài hơn")}));
+    EXPECT_EQ(tree.model->values(1), QStringList({"c1", "c2", "c3"}));
+    EXPECT_EQ(tree.model->values(2), QStringList({"d1", "d2", "d3"}));
+    EXPECT_TRUE(tree.model->has_tag(0, "saphet"));
+    EXPECT_EQ(tree.model->find_id(4), 2);
+    EXPECT_EQ(tree.model->find_id(1), std::nullopt);
+    EXPECT_EQ(tree.model->value(7, 0), "");
+    tree.model->clear();
+    EXPECT_EQ(tree.model->row_count(), 0);
+}
+
 TEST_F(TreeTest, ViewIsAccessibleSingleSelectionAndReadOnly) {
     tree.model->set_rows({{{"1", "a", "x"}, {}, {}}, {{"2", "b", "y"}, {}, {}}, {{"3", "c", "z"}, {}, {}}});
     host.resize(600, 300);
@@ -245,21 +286,34 @@ TEST(Button, HoverAnimationLandsExactlyOnTheTarget) {
     EXPECT_EQ(b->current_background(), "#2563eb");
 }
 
+// Counts the colours a button is given (each animation step restyles it once).
+class StyleChanges : public QObject {
+public:
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        count += e->type() == QEvent::StyleChange;
+        return false;
+    }
+};
+
 TEST(Button, QuickInAndOutKeepsOneStepPending) {
     std::unique_ptr<KButton> b(make_btn(nullptr, "Thêm", {}, "warning"));
+    StyleChanges changes;
+    b->button()->installEventFilter(&changes);
     for (int i = 0; i < 6; ++i) {
         send_enter(b->button());
         EXPECT_LE(active_timers(b.get()), 1);
-        QTest::qWait(10);  // part-way through a step
+        QTest::qWait(30);  // part-way through the animation
         send_leave(b->button());
         EXPECT_LE(active_timers(b.get()), 1);
     }
-    int max_seen = 0;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        max_seen = std::max(max_seen, active_timers(b.get()));
-        return !b->animation_pending();
-    }, 2000));
-    EXPECT_LE(max_seen, 1);
+    // After the last event exactly one animation runs: its first step at once, four more timed.
+    changes.count = 0;
+    send_enter(b->button());
+    send_leave(b->button());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->animation_pending(); }, 2000));
+    QTest::qWait(150);  // a forgotten step of an earlier animation would show up here
+    EXPECT_EQ(changes.count, 2 + 4);
     EXPECT_EQ(b->current_background(), color_hex("warning"));
 }
 
@@ -269,7 +323,13 @@ TEST(Button, DestroyedMidAnimationStopsQuietly) {
     ASSERT_TRUE(b->animation_pending());
     delete b;
     QTest::qWait(150);  // no pending step may touch the deleted button
-    SUCCEED();
+
+    std::unique_ptr<KButton> keeper(make_btn(nullptr, "Y", {}, "teal"));
+    send_enter(keeper->button());
+    delete keeper->button();  // the button alone goes; its container stays
+    QTest::qWait(150);
+    EXPECT_EQ(keeper->button(), nullptr);
+    EXPECT_EQ(keeper->text(), "");
 }
 
 // ---------------------------------------------------------------- quantity field
