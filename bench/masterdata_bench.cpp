@@ -15,17 +15,6 @@
 
 namespace {
 
-// One QApplication for the page benchmarks, made on first use (other benchmarks need none). It
-// is never destroyed: at exit Qt's own statics are gone before ours, and its destructor crashes.
-void ensure_qapp() {
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kova_bench";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
 // A generated catalogue of n products in its own HOME, built once per size and reused.
 struct BigCatalogue {
     QTemporaryDir home;
@@ -69,12 +58,11 @@ BigCatalogue& catalogue(int n) {
     return *c;
 }
 
-// The real main window, logged in, showing the product page.
+// The real main window (on the benchmark's application object), logged in, showing the product page.
 struct ProductPage {
     std::unique_ptr<kova::ui::App> app;
     QAbstractItemView* tree = nullptr;
     ProductPage() {
-        ensure_qapp();
         kova::CURRENT_USER() = kova::User{1, "admin", "Quản trị viên", "admin", "all"};
         app = std::make_unique<kova::ui::App>();
         app->build_after_login();
