@@ -361,7 +361,11 @@ TEST_F(AutocompleteTest, PageEnterHandlerReplacesChoosing) {
     EXPECT_EQ(handled, 1);
     EXPECT_TRUE(selected_.isEmpty());
     EXPECT_EQ(edit()->text(), "but");
+    EXPECT_FALSE(entry_->popup_visible()) << "the handler took over; its list is closed";
+    settle();
+    EXPECT_FALSE(entry_->popup_visible()) << "Enter asks for no new suggestions";
     // The mouse still chooses.
+    type_and_wait_for_list(" ");
     QListWidget* list = entry_->list();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
     EXPECT_EQ(selected_, QStringList{"SP03"});

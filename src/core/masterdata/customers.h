@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,14 @@ std::optional<CustomerRecord> customer_get(qint64 id);
 qint64 customer_add(const CustomerForm& form);
 // The same rules; rewrites name, phone, tax code, email, address, type and points.
 void customer_update(qint64 id, const CustomerForm& form);
+// The sales dialog's customer drop-down: "0: Khách lẻ", then "{id}: {ten_kh}" for every customer
+// ordered by name.
+QStringList customer_choices();
+
+// The sales dialog's quick add: only name, phone and address (trimmed); the other columns take the
+// store's defaults. An empty name is refused with "Lỗi" / "⚠️ Nhập tên KH!".
+qint64 customer_quick_add(const QString& ten_kh, const QString& sdt, const QString& dia_chi);
+
 // Refused with "Không thể xóa" while invoices, returns or quotations name the customer, with
 // "Lỗi" and the busy message when the store is busy. False when the customer was gone already.
 bool customer_delete(qint64 id);

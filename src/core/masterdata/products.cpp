@@ -236,6 +236,29 @@ qint64 product_add(ProductForm& form) {
     return id;
 }
 
+QuickProduct product_quick_add(const QuickProductForm& q) {
+    const QString ten = q.ten_sp.trimmed();
+    if (ten.isEmpty()) throw refusal(QStringLiteral("⚠️ Nhập tên sản phẩm!"));
+    const auto nhap = parse_decimal(q.gia_nhap);
+    const auto ban = parse_decimal(q.gia_ban);
+    if (!nhap || !ban) throw refusal(QStringLiteral("⚠️ Giá phải là số!"));
+    if (!parse_whole(q.ton_toi_thieu, 5)) throw refusal(QStringLiteral("⚠️ Tồn tối thiểu phải là số nguyên!"));
+    const double vat = parse_decimal(q.thue_vat).value_or(0);
+
+    ProductForm form;
+    form.ma_sp = q.ma_sp.trimmed();
+    form.ten_sp = ten;
+    form.danh_muc = q.danh_muc;
+    form.don_vi = q.don_vi;
+    form.gia_nhap = q.gia_nhap;
+    form.gia_ban = q.gia_ban;
+    form.gia_dai_ly = q.gia_ban;
+    form.ton_toi_thieu = q.ton_toi_thieu;
+    form.thue_vat = plain_number(vat);
+    const qint64 id = product_add(form);
+    return {id, form.ma_sp, ten, *ban, vat};
+}
+
 QString price_change_author() {
     const auto& user = CURRENT_USER();
     if (!user || user->ho_ten.isEmpty()) return QStringLiteral("?");

@@ -63,6 +63,21 @@ QString next_product_code();
 // refused. Refusals (UserError "Lỗi"): empty name; code already used; an unreadable number.
 qint64 product_add(ProductForm& form);
 
+// The sales dialog's quick add, as typed. Empty fields: code generated, category "Chung", unit
+// "Cái", prices 0, minimum stock 5, VAT 0 (a VAT that is no number also counts as 0).
+struct QuickProductForm {
+    QString ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, ton_toi_thieu, thue_vat;
+};
+struct QuickProduct {
+    qint64 id = 0;
+    QString ma_sp, ten_sp;
+    double gia_ban = 0, thue_vat = 0;
+};
+// Adds the product with stock 0, wholesale price 0 and dealer price = the sale price. Refusals
+// ("Lỗi"): "⚠️ Nhập tên sản phẩm!", "⚠️ Giá phải là số!", "⚠️ Tồn tối thiểu phải là số nguyên!",
+// "⚠️ Mã '{code}' đã tồn tại!".
+QuickProduct product_quick_add(const QuickProductForm& form);
+
 // Rewrites the editable columns of a product (code, stock, wholesale and cost price stay) and
 // records each changed purchase, retail or dealer price in lich_su_gia under author's name, in
 // one transaction. Returns the number of history rows written. Refusals (UserError "Lỗi"):

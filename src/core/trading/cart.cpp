@@ -80,6 +80,16 @@ std::optional<CartProduct> find_product(qint64 id) {
     return one_product("WHERE id = ?", [&](SQLite::Statement& q) { q.bind(1, static_cast<int64_t>(id)); });
 }
 
+std::vector<CartProduct> first_products_by_name(int limit) {
+    std::vector<CartProduct> out;
+    if (limit <= 0) return out;
+    SQLite::Database db = get_db();
+    SQLite::Statement q(db, std::string(PRODUCT_COLUMNS) + "ORDER BY ten_sp, id LIMIT ?");
+    q.bind(1, limit);
+    while (q.executeStep()) out.push_back(read_product(q));
+    return out;
+}
+
 CartProduct product_for_code(const QString& ma_sp) {
     if (auto p = find_product_by_code(ma_sp)) return *p;
     refuse("Lỗi", "❌ Không tìm thấy '" + ma_sp.trimmed() + "'!");

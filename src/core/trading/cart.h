@@ -44,6 +44,8 @@ std::optional<CartProduct> find_product_by_code(const QString& ma_sp);
 // text matches nothing.
 std::optional<CartProduct> find_product_by_barcode(const QString& code);
 std::optional<CartProduct> find_product(qint64 id);
+// The sales dialog's product cards: the first `limit` products by name.
+std::vector<CartProduct> first_products_by_name(int limit = 60);
 
 // The same, refusing when there is none:
 //   by code:    "Lỗi" / "❌ Không tìm thấy '{text}'!"

@@ -208,6 +208,9 @@ bool AutocompleteEntry::handle_key_press(QKeyEvent* ke) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (enter_handler_) {
+                // The page takes over: the list would only cover what the handler shows next.
+                query_timer_->stop();
+                hide_list();
                 guarded("enter handler", enter_handler_);
                 return true;
             }

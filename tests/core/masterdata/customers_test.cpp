@@ -122,5 +122,22 @@ TEST_F(CustomersTest, BusyStoreRefusesDeletesWithTheBusyMessage) {
     }
 }
 
+TEST_F(CustomersTest, QuickAddTakesTheStoreDefaultsAndTheDropDownListsEveryoneByName) {
+    EXPECT_EQ(refusal_of([] { customer_quick_add("  ", "09", ""); }), "Lỗi|⚠️ Nhập tên KH!");
+    EXPECT_EQ(count("khach_hang"), 0);
+    EXPECT_EQ(customer_choices(), QStringList{"0: Khách lẻ"});
+
+    const qint64 b = customer_quick_add(" Bảo ", " 0903 ", " Q.3 ");
+    const qint64 a = customer_add({"An", "", "", "", "", "Khách sỉ", ""});
+    const CustomerRecord c = *customer_get(b);
+    EXPECT_EQ(c.ten_kh, "Bảo");
+    EXPECT_EQ(c.sdt, "0903");
+    EXPECT_EQ(c.dia_chi, "Q.3");
+    EXPECT_EQ(c.loai_kh, "le");  // the column default: a type that names no tier, so retail prices
+    EXPECT_EQ(c.diem_tich_luy, 0);
+    EXPECT_EQ(customer_choices(),
+              (QStringList{"0: Khách lẻ", QString("%1: An").arg(a), QString("%1: Bảo").arg(b)}));
+}
+
 }  // namespace
 }  // namespace kova

@@ -140,6 +140,52 @@ TEST_F(ProductsTest, AddRefusals) {
     EXPECT_EQ(refusal_of([&] { product_add(again); }), "⚠️ Mã 'X1' đã tồn tại!");
 }
 
+// ---------------------------------------------------------------- quick add from the sales dialog
+
+TEST_F(ProductsTest, QuickAddStoresTheSalePriceAsDealerPriceAndStartsWithoutStock) {
+    add_product("SP0042", "Cũ");
+    const QuickProduct q = product_quick_add({"", " Bút mới ", "", "", "3000", "5000", "", "8"});
+    EXPECT_EQ(q.ma_sp, "SP0043");
+    EXPECT_EQ(q.ten_sp, "Bút mới");
+    EXPECT_EQ(q.gia_ban, 5000);
+    EXPECT_EQ(q.thue_vat, 8);
+    const ProductRecord p = *product_get(q.id);
+    EXPECT_EQ(p.danh_muc, "Chung");
+    EXPECT_EQ(p.don_vi, "Cái");
+    EXPECT_EQ(p.gia_nhap, 3000);
+    EXPECT_EQ(p.gia_ban, 5000);
+    EXPECT_EQ(p.gia_si, 0);
+    EXPECT_EQ(p.gia_dai_ly, 5000);
+    EXPECT_EQ(p.gia_von, 0);
+    EXPECT_EQ(p.ton_kho, 0);
+    EXPECT_EQ(p.ton_toi_thieu, 5);
+    EXPECT_EQ(p.thue_vat, 8);
+    EXPECT_EQ(p.ghi_chu, "");
+}
+
+TEST_F(ProductsTest, QuickAddRefusalsStoreNothing) {
+    add_product("SP0001", "Một");
+    add_product("ABC", "Mới nhất");  // the next generated code is SP0001 again
+    struct Case {
+        QuickProductForm f;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"", "  ", "", "", "", "", "", ""}, "⚠️ Nhập tên sản phẩm!"},
+        {{"", "A", "", "", "1,000", "", "", ""}, "⚠️ Giá phải là số!"},
+        {{"", "A", "", "", "", "năm", "", ""}, "⚠️ Giá phải là số!"},
+        {{"", "A", "", "", "", "", "2.5", ""}, "⚠️ Tồn tối thiểu phải là số nguyên!"},
+        {{"", "A", "", "", "", "", "", ""}, "⚠️ Mã 'SP0001' đã tồn tại!"},
+        {{" ABC ", "A", "", "", "", "", "", ""}, "⚠️ Mã 'ABC' đã tồn tại!"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(refusal_of([&] { product_quick_add(c.f); }), c.message) << c.message;
+    EXPECT_EQ(count("san_pham"), 2);
+    // A VAT that is no number counts as 0 rather than stopping the add.
+    EXPECT_EQ(product_quick_add({"X1", "B", "Đồ uống", "Chai", "", "", "0", "abc"}).thue_vat, 0);
+    EXPECT_EQ(text("SELECT danh_muc || '|' || don_vi || '|' || ton_toi_thieu FROM san_pham WHERE ma_sp = 'X1'"),
+              "Đồ uống|Chai|0");
+}
+
 // ---------------------------------------------------------------- update and price history
 
 class ProductUpdateTest : public ProductsTest {

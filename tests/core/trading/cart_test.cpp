@@ -240,5 +240,19 @@ TEST_F(ProductLookupTest, ByCodeExactlyAndByEitherBarcodeColumn) {
     EXPECT_EQ(scan.text, "❌ Mã vạch '777' không có trong hệ thống!");
 }
 
+TEST_F(ProductLookupTest, CardsAreTheFirstProductsByName) {
+    for (int i = 0; i < 7; ++i) add_product(QString("C%1").arg(i), QString("Hàng %1").arg(char('G' - i)), 1000 * i, i);
+    add_product("Z", "Hàng A", 0, 0);  // same name as C6: the older one first
+    const auto cards = first_products_by_name(3);
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(cards[0].ma_sp, "C6");
+    EXPECT_EQ(cards[1].ma_sp, "Z");
+    EXPECT_EQ(cards[2].ma_sp, "C5");
+    EXPECT_EQ(cards[2].gia_ban, 5000);
+    EXPECT_EQ(cards[2].ton_kho, 5);
+    EXPECT_EQ(first_products_by_name().size(), 8u);
+    EXPECT_TRUE(first_products_by_name(0).empty());
+}
+
 }  // namespace
 }  // namespace kova

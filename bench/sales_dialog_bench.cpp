@@ -1,0 +1,140 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QKeyEvent>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+#include "core/auth/auth.h"
+#include "core/store/config.h"
+#include "core/store/db.h"
+#include "core/store/schema.h"
+#include "core/trading/cart.h"
+#include "ui/shell/app.h"
+#include "ui/shell/scripted_dialogs.h"
+#include "ui/trading/sales.h"
+#include "ui/trading/sales_dialog.h"
+
+namespace {
+
+constexpr int PRODUCTS = 20000;
+constexpr int CUSTOMERS = 2000;
+
+// A shop of 20,000 products, each with a barcode and plenty in stock, and 2,000 customers, in its
+// own HOME; built once.
+struct Shop {
+    QTemporaryDir home;
+    Shop() {
+        qputenv("HOME", home.path().toUtf8());
+        kova::ensure_data_dirs();
+        kova::init_database();
+        SQLite::Database db = kova::get_db();
+        SQLite::Transaction tx(db);
+        SQLite::Statement sp(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, gia_si, ton_kho, thue_vat, ma_vach) "
+                                 "VALUES (?, ?, ?, ?, 1000000, ?, ?)");
+        for (int i = 1; i <= PRODUCTS; ++i) {
+            char code[16];
+            std::snprintf(code, sizeof code, "SP%05d", i);
+            sp.reset();
+            sp.bind(1, code);
+            sp.bind(2, "Hàng mẫu số " + std::to_string(i * 7919 % PRODUCTS));
+            sp.bind(3, 1000.0 * (i % 97 + 1));
+            sp.bind(4, 900.0 * (i % 97 + 1));
+            sp.bind(5, double((i % 4) * 5));
+            sp.bind(6, barcode(i));
+            sp.exec();
+        }
+        SQLite::Statement kh(db, "INSERT INTO khach_hang (ten_kh, loai_kh) VALUES (?, ?)");
+        for (int i = 1; i <= CUSTOMERS; ++i) {
+            kh.reset();
+            kh.bind(1, "Khách " + std::to_string(i));
+            kh.bind(2, i % 3 ? "Khách lẻ" : "Khách sỉ");
+            kh.exec();
+        }
+        tx.commit();
+    }
+    static std::string barcode(int i) { return "893" + std::to_string(1000000 + i); }
+};
+
+Shop& shop() {
+    static Shop s;
+    return s;
+}
+
+// The main window logged in, messages recorded instead of shown.
+struct Window {
+    kova::ui::ScopedScriptedDialogs dialogs;
+    std::unique_ptr<kova::ui::App> app;
+    Window() {
+        shop();
+        kova::CURRENT_USER() = kova::User{1, "admin", "Quản trị viên", "admin", "all"};
+        app = std::make_unique<kova::ui::App>();
+        app->build_after_login();
+        app->show();
+        QCoreApplication::processEvents();
+    }
+    kova::ui::SalesDialog* open() {
+        app->run_operation("_open_ban_popup");
+        kova::ui::SalesDialog* found = nullptr;
+        for (auto* d : app->findChildren<kova::ui::SalesDialog*>("ban_popup"))
+            if (d->isVisible()) found = d;
+        return found;
+    }
+};
+
+// Return as the scanner sends it.
+void press_return(QWidget* w) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(w, &release);
+}
+
+// The raw lookup a scan makes, for comparison with the dialog.
+void BM_BarcodeLookup(benchmark::State& state) {
+    shop();
+    int i = 0;
+    for (auto _ : state) {
+        const auto p = kova::find_product_by_barcode(QString::fromStdString(Shop::barcode(i++ % PRODUCTS + 1)));
+        benchmark::DoNotOptimize(p);
+    }
+}
+BENCHMARK(BM_BarcodeLookup)->Unit(benchmark::kMillisecond);
+
+// One scan through the dialog: Return in the barcode field, product found, priced for a wholesale
+// customer, merged into a cart of `range(0)` lines and the cart table and totals redrawn.
+void BM_SalesDialogScan(benchmark::State& state) {
+    Window w;
+    kova::ui::SalesDialog* d = w.open();
+    d->customer_combo()->setCurrentIndex(3);  // a "Khách sỉ" customer: the tier lookup runs too
+    const int lines = int(state.range(0));
+    const auto scan = [&](int product) {
+        d->barcode_field()->setText(QString::fromStdString(Shop::barcode(product)));
+        press_return(d->barcode_field());
+    };
+    // Products spread over the catalogue, so the lookups do not all hit the same pages.
+    const auto product_of = [&](int k) { return 1 + k * (PRODUCTS / lines) % PRODUCTS; };
+    for (int k = 0; k < lines; ++k) scan(product_of(k));
+    int i = 0;
+    for (auto _ : state) scan(product_of(i++ % lines));
+    state.counters["cart_lines"] = double(d->cart().size());
+    if (!w.dialogs->calls.empty()) state.SkipWithError("a scan was refused");
+    d->close();
+}
+BENCHMARK(BM_SalesDialogScan)->Arg(1)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// Opening the dialog: the 60 cards and the customer list of 2,000.
+void BM_SalesDialogOpen(benchmark::State& state) {
+    Window w;
+    for (auto _ : state) {
+        kova::ui::SalesDialog* d = w.open();
+        state.PauseTiming();
+        d->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SalesDialogOpen)->Unit(benchmark::kMillisecond);
+
+}  // namespace

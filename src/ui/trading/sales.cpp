@@ -1,0 +1,22 @@
+#include "ui/trading/sales.h"
+
+#include "ui/shell/dialogs.h"
+#include "ui/trading/sales_dialog.h"
+
+namespace kova::ui {
+
+void SalesMixin::register_operations(App& app) {
+    app_ = &app;
+    app.register_operation(QStringLiteral("_open_ban_popup"), [this] { _open_ban_popup(); });
+}
+
+SalesDialog* SalesMixin::_open_ban_popup() {
+    auto* dlg = new SalesDialog(*app_, app_);
+    popup_ = dlg;
+    dlg->show();
+    dlg->activateWindow();
+    dlg->barcode_field()->setFocus(Qt::OtherFocusReason);
+    return dlg;
+}
+
+}  // namespace kova::ui

@@ -1,0 +1,26 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+
+#include "ui/shell/app.h"
+#include "ui/trading/sales_dialog.h"
+
+namespace kova::ui {
+
+// The sales family: the point-of-sale dialog (the list page joins it later).
+class SalesMixin : public QObject, public FeatureUnit {
+    Q_OBJECT
+public:
+    void register_operations(App& app) override;
+
+    // Opens the sales dialog over the main window and returns at once; the dialog lives until closed.
+    SalesDialog* _open_ban_popup();
+    // The sales dialog open now, if any (the inventory page fills its search field).
+    SalesDialog* ban_popup() const { return popup_; }
+
+private:
+    App* app_ = nullptr;
+    QPointer<SalesDialog> popup_;
+};
+
+}  // namespace kova::ui
