@@ -580,7 +580,8 @@ KButton::KButton(QWidget* parent, const QString& text, std::function<void()> com
 
     auto* lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    button_ = new QPushButton(text, this);
+    // "&" is shown as typed ("Lưu & Thêm"), not taken as a keyboard mnemonic.
+    button_ = new QPushButton(QString(text).replace(QLatin1Char('&'), QLatin1String("&&")), this);
     button_->setFont(font);
     button_->setCursor(Qt::PointingHandCursor);
     button_->setFlat(true);
@@ -605,11 +606,13 @@ KButton::KButton(QWidget* parent, const QString& text, std::function<void()> com
     apply_style();
 }
 
-QString KButton::text() const { return button_.isNull() ? QString() : button_->text(); }
+QString KButton::text() const {
+    return button_.isNull() ? QString() : button_->text().replace(QLatin1String("&&"), QLatin1String("&"));
+}
 
 void KButton::set_text(const QString& text) {
     if (button_.isNull()) return;
-    button_->setText(text);
+    button_->setText(QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
     button_->setAccessibleName(text);
 }
 

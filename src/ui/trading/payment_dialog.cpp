@@ -92,7 +92,7 @@ PaymentDialog::PaymentDialog(QWidget* parent, InvoiceKind kind, const InvoiceAmo
         quick_.push_back(b);
     }
     col->addLayout(quick);
-    col->addStretch(1);
+    col->addSpacing(10);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
@@ -100,6 +100,7 @@ PaymentDialog::PaymentDialog(QWidget* parent, InvoiceKind kind, const InvoiceAmo
     buttons->addWidget(make_btn(this, QStringLiteral("❌ Hủy"), [this] { close(); }, "danger", 10));
     buttons->addStretch(1);
     col->addLayout(buttons);
+    col->addStretch(1);
 
     if (sales) on_return = [this] { _ok(); };
 }

@@ -1,6 +1,5 @@
 #include "ui/trading/sales.h"
 
-#include "ui/shell/dialogs.h"
 #include "ui/trading/sales_dialog.h"
 
 namespace kova::ui {

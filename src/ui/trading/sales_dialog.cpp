@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -243,6 +244,9 @@ QWidget* SalesDialog::build_cart_panel(QWidget* parent) {
     tree_ = make_tree(panel, {"STT", "Mã SP", "Tên SP", "SL", "Đơn giá", "VAT%", "Tiền VAT", "T.Tiền (chưa VAT)"},
                       {25, 58, 100, 32, 68, 40, 72, 110}, Qt::AlignCenter, cart_caption);
     tree_.view->setObjectName("ban_cart");
+    // Narrow columns keep their proportions instead of pushing the table into a horizontal scroll.
+    tree_.view->horizontalHeader()->setMinimumSectionSize(20);
+    tree_.view->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { padding: 8px 2px; }"));
     tree_.view->installEventFilter(this);
     col->addWidget(tree_.container, 1);
 
@@ -394,7 +398,7 @@ KeyDialog* SalesDialog::_quick_add(const QString& ma, double gia) {
     add_form_pair(grid, 1, 0, make_form_label(dlg, QStringLiteral("Giá:")), price);
     grid->setColumnStretch(2, 1);
     col->addLayout(grid);
-    col->addStretch(1);
+    col->addSpacing(8);
 
     const auto add = [this, dlg, qty, price, product] {
         const LineValues v = parse_line_values(qty->text(), price->text());
@@ -409,6 +413,7 @@ KeyDialog* SalesDialog::_quick_add(const QString& ma, double gia) {
     buttons->addWidget(make_btn(dlg, QStringLiteral("❌ Hủy"), [dlg] { dlg->close(); }, "danger", 8));
     buttons->addStretch(1);
     col->addLayout(buttons);
+    col->addStretch(1);
     dlg->on_return = add;
 
     dlg->show();
@@ -444,7 +449,7 @@ KeyDialog* SalesDialog::_quick_add_sp() {
     QComboBox* vat = make_readonly_combo(dlg, QStringLiteral("VAT%:"), {"0", "5", "8", "10"}, 6);
     add_form_pair(grid, 3, 1, make_form_label(dlg, QStringLiteral("VAT%:")), vat);
     col->addLayout(grid);
-    col->addStretch(1);
+    col->addSpacing(16);
     // Only a category the user picks sets the VAT; opening the dialog leaves it at 0.
     connect(danh_muc, &QComboBox::currentIndexChanged, vat, [vat, categories](int i) {
         if (i >= 0 && i < int(categories.size())) set_combo_text(vat, vat_choice(categories[std::size_t(i)].second));
@@ -467,6 +472,7 @@ KeyDialog* SalesDialog::_quick_add_sp() {
     buttons->addWidget(make_btn(dlg, QStringLiteral("❌ Hủy"), [dlg] { dlg->close(); }, "danger", 10));
     buttons->addStretch(1);
     col->addLayout(buttons);
+    col->addStretch(1);
     dlg->on_return = save;
 
     dlg->show();
@@ -495,8 +501,10 @@ KeyDialog* SalesDialog::_quick_add_kh() {
     StyledEntry* ten = form_entry(dlg, grid, QStringLiteral("Tên KH:"), 0, 0, 24);
     StyledEntry* sdt = form_entry(dlg, grid, QStringLiteral("SĐT:"), 1, 0, 24);
     StyledEntry* dia_chi = form_entry(dlg, grid, QStringLiteral("Địa chỉ:"), 2, 0, 24);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
     col->addLayout(grid);
-    col->addStretch(1);
+    col->addSpacing(16);
 
     const auto save = [this, dlg, ten, sdt, dia_chi] {
         // _save_kh: an empty name keeps the dialog open; a store failure is shown and ends it.
@@ -521,6 +529,7 @@ KeyDialog* SalesDialog::_quick_add_kh() {
     buttons->addWidget(make_btn(dlg, QStringLiteral("❌ Hủy"), [dlg] { dlg->close(); }, "danger", 8));
     buttons->addStretch(1);
     col->addLayout(buttons);
+    col->addStretch(1);
     dlg->on_return = save;
 
     dlg->show();

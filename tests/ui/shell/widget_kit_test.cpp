@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "core/common/errors.h"
 #include "support/strict_dialogs.h"
@@ -254,6 +255,17 @@ TEST(Button, PaintsItsBackgroundAndRunsItsCommand) {
     QTest::mouseClick(b->button(), Qt::LeftButton);
     EXPECT_EQ(runs, 1);
     delete b;
+}
+
+TEST(Button, AmpersandIsShownAsTypedNotAsAMnemonic) {
+    std::unique_ptr<KButton> b(make_btn(nullptr, "✅ Lưu & Thêm vào giỏ", [] {}, "success"));
+    EXPECT_EQ(b->button()->text(), QString::fromUtf8("✅ Lưu && Thêm vào giỏ"));
+    EXPECT_EQ(b->text(), QString::fromUtf8("✅ Lưu & Thêm vào giỏ"));
+    EXPECT_EQ(b->button()->accessibleName(), QString::fromUtf8("✅ Lưu & Thêm vào giỏ"));
+    b->set_text("A & B");
+    EXPECT_EQ(b->button()->text(), "A && B");
+    EXPECT_EQ(b->text(), "A & B");
+    EXPECT_EQ(b->button()->accessibleName(), "A & B");
 }
 
 TEST(Button, FailingCommandBecomesAMessage) {

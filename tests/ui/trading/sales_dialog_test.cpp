@@ -168,6 +168,7 @@ TEST_F(SalesDialogTest, AddByCodeRefusalsLeaveTheCartAsItWas) {
 }
 
 struct TierCase {
+    const char* name;
     const char* type;
     double gia_si, gia_dai_ly;
     double expected;
@@ -193,11 +194,12 @@ TEST_P(PriceTierTest, MergingRepricesTheWholeLineAtTheCustomersTier) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiers, PriceTierTest,
-                         ::testing::Values(TierCase{"Khách sỉ", 80000, 90000, 80000},
-                                           TierCase{"Khách sỉ", 0, 90000, 100000},
-                                           TierCase{"Đại lý", 80000, 90000, 90000},
-                                           TierCase{"Đại lý", 80000, 0, 100000},
-                                           TierCase{"le", 80000, 90000, 100000}));
+                         ::testing::Values(TierCase{"Wholesale", "Khách sỉ", 80000, 90000, 80000},
+                                           TierCase{"WholesaleWithoutItsPrice", "Khách sỉ", 0, 90000, 100000},
+                                           TierCase{"Dealer", "Đại lý", 80000, 90000, 90000},
+                                           TierCase{"DealerWithoutItsPrice", "Đại lý", 80000, 0, 100000},
+                                           TierCase{"TypeNamingNoTier", "le", 80000, 90000, 100000}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SalesDialogTest, BarcodeScanAddsWithTheCurrentQuantityAndIsReadyForTheNext) {
     add_product("A", "Áo", 50000, 10);
@@ -267,7 +269,7 @@ TEST_F(SalesDialogTest, CardOpensTheLineDialogWithTheTypedPriceAndNoTier) {
 
 TEST_F(SalesDialogTest, LineDialogTellsWhatIsLeftAndRefusesMore) {
     add_product("B", "Bút", 5000, 5);
-    ui::SalesDialog& d = open_dialog();
+    open_dialog();
     add_code("B", "3");
     click_card("B");
     ui::KeyDialog* line = child("ban_line_dialog");

@@ -122,6 +122,7 @@ TEST_F(SalesPaymentTest, PaymentDialogShowsWhatWillBePostedAndTheChange) {
 }
 
 struct PayCase {
+    const char* name;
     const char* typed;
     const char* paid;  // da_thanh_toan
     const char* cash;
@@ -152,15 +153,16 @@ TEST_P(CounterPaymentTest, ConfirmSavesClosesTheSaleAndShowsTheBox) {
 INSTANTIATE_TEST_SUITE_P(
     Amounts, CounterPaymentTest,
     ::testing::Values(
-        PayCase{"200000", "117000.0", "thu|117000.0|ban_hang|Bán hàng HDX-2026-03-09-0001 - Khách lẻ", "",
+        PayCase{"WithChange", "200000", "117000.0", "thu|117000.0|ban_hang|Bán hàng HDX-2026-03-09-0001 - Khách lẻ", "",
                 "Đã thanh toán 117,000 VNĐ\n💵 Tiền thừa trả khách: 83,000 VNĐ"},
-        PayCase{"117000", "117000.0", "thu|117000.0|ban_hang|Bán hàng HDX-2026-03-09-0001 - Khách lẻ", "",
+        PayCase{"Exact", "117000", "117000.0", "thu|117000.0|ban_hang|Bán hàng HDX-2026-03-09-0001 - Khách lẻ", "",
                 "Đã thanh toán 117,000 VNĐ"},
-        PayCase{"50000", "50000.0", "thu|50000.0|ban_hang|Bán hàng HDX-2026-03-09-0001 - Khách lẻ",
+        PayCase{"Part", "50000", "50000.0", "thu|50000.0|ban_hang|Bán hàng HDX-2026-03-09-0001 - Khách lẻ",
                 "khach_hang|0|117000.0|50000.0|dang_tra|HĐ HDX-2026-03-09-0001",
                 "Đã thanh toán 50,000 VNĐ\n⚠️ Công nợ: 67,000 VNĐ"},
-        PayCase{"", "0.0", "", "khach_hang|0|117000.0|0.0|chua_tra|HĐ HDX-2026-03-09-0001",
-                "Đã thanh toán 0 VNĐ\n⚠️ Công nợ: 117,000 VNĐ"}));
+        PayCase{"Nothing", "", "0.0", "", "khach_hang|0|117000.0|0.0|chua_tra|HĐ HDX-2026-03-09-0001",
+                "Đã thanh toán 0 VNĐ\n⚠️ Công nợ: 117,000 VNĐ"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SalesPaymentTest, RefusedAmountsKeepThePaymentDialogAndStoreNothing) {
     worked_sale();
