@@ -455,8 +455,8 @@ QString part(const QString& label, const QString& money, bool labelled) {
 }
 
 QString totals_html(int tpl, const InvoiceTotals& t, int items) {
-    const bool has_vat = whole(t.vat) != 0;
-    const bool has_discount = whole(t.discount) != 0;
+    const bool has_vat = shows_vat(t);
+    const bool has_discount = shows_discount(t);
     const bool labelled = tpl != 2 && tpl != 5;
     const QString sep = QStringLiteral("<span class=\"sep\"> | </span>");
     const QString n = QString::number(items);
@@ -527,6 +527,9 @@ InvoiceTotals totals_of_lines(const std::vector<PrintLine>& lines) {
     t.grand = t.goods + t.vat;
     return t;
 }
+
+bool shows_vat(const InvoiceTotals& t) { return whole(t.vat) != 0; }
+bool shows_discount(const InvoiceTotals& t) { return whole(t.discount) != 0; }
 
 std::optional<InvoicePrint> load_invoice_print(DocKind kind, const QString& number) {
     return load(kind, &number, 0);

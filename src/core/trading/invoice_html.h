@@ -42,6 +42,9 @@ struct InvoiceTotals {
 
 // Totals of lines without an invoice discount: goods and VAT summed, grand = their sum.
 InvoiceTotals totals_of_lines(const std::vector<PrintLine>& lines);
+// Whether the VAT and the discount lines are shown: amounts that round to a whole đồng other than 0.
+bool shows_vat(const InvoiceTotals& t);
+bool shows_discount(const InvoiceTotals& t);
 
 struct InvoicePrint {
     DocKind kind = DocKind::Sales;

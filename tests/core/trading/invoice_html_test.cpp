@@ -169,21 +169,28 @@ TEST_F(InvoiceHtmlTest, TotalsLinesFollowVatAndDiscount) {
     struct Case {
         const char* name;
         double discount, vat;
+        bool discount_line, vat_line;
     };
-    const Case cases[] = {{"plain", 0, 0}, {"vat", 0, 8000}, {"discount", 12000, 0}, {"both", 12000, 7200}};
+    const Case cases[] = {{"plain", 0, 0, false, false},
+                          {"vat", 0, 8000, false, true},
+                          {"discount", 12000, 0, true, false},
+                          {"both", 12000, 7200, true, true},
+                          {"fractions of a dong", 0.4, 0.3, false, false}};
     for (const Case& c : cases) {
         InvoicePrint doc = sample();
         doc.totals.discount = c.discount;
         doc.totals.vat = c.vat;
         doc.totals.grand = doc.totals.goods - c.discount + c.vat;
+        EXPECT_EQ(shows_vat(doc.totals), c.vat_line) << c.name;
+        EXPECT_EQ(shows_discount(doc.totals), c.discount_line) << c.name;
         for (int tpl = 1; tpl <= 6; ++tpl) {
             SCOPED_TRACE(testing::Message() << c.name << " template " << tpl);
             const QString html = render_invoice_html(doc, shop(), tpl, "A4");
             const QString vat_label = tpl == 2 || tpl == 5 ? "Thuế:" : "Tổng tiền thuế:";
-            EXPECT_EQ(html.contains(vat_label), c.vat > 0);
-            EXPECT_EQ(html.contains("Giảm giá:"), c.discount > 0);
+            EXPECT_EQ(html.contains(vat_label), c.vat_line);
+            EXPECT_EQ(html.contains("Giảm giá:"), c.discount_line);
             // Template 2 always states the goods total; the others only above a discount or VAT.
-            EXPECT_EQ(html.contains("Tổng tiền hàng:"), tpl == 2 || c.vat > 0 || c.discount > 0);
+            EXPECT_EQ(html.contains("Tổng tiền hàng:"), tpl == 2 || c.vat_line || c.discount_line);
             EXPECT_EQ(grand_of(html), format_money(doc.totals.grand));
             EXPECT_TRUE(html.contains(tpl == 2 ? "(2 món)" : "2 mặt hàng)"));
         }
