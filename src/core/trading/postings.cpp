@@ -64,25 +64,43 @@ void bind_opt_id(SQLite::Statement& q, int i, std::optional<qint64> id) {
 
 double real_or_zero(const SQLite::Column& c) { return c.isInteger() || c.isFloat() ? c.getDouble() : 0.0; }
 
-// Rows that name a document: its number followed by nothing or by something other than a digit,
-// so that the notes of ...-10000 are not taken for those of ...-1000.
-struct Ref {
-    QString exact, followed;
-};
-Ref ref_patterns(const QString& stem) {
-    QString g;
-    for (QChar c : stem) {
-        if (c == u'*' || c == u'?' || c == u'[') g += u'[' + QString(c) + u']';
-        else g += c;
+// Whether a note names a document: its number followed by nothing or by something other than a
+// digit, so that the notes of ...-10000 are not taken for those of ...-1000.
+bool names_document(const QString& note, const QString& stem) {
+    for (qsizetype at = note.indexOf(stem); at >= 0; at = note.indexOf(stem, at + 1)) {
+        const qsizetype after = at + stem.size();
+        if (after >= note.size() || !note[after].isDigit()) return true;
     }
-    return {"*" + g, "*" + g + "[^0-9]*"};
+    return false;
 }
-constexpr const char* REF_MATCH = " (ghi_chu GLOB ? OR ghi_chu GLOB ?) ";
-void bind_ref(SQLite::Statement& q, int first, const Ref& r) {
-    bind_text(q, first, r.exact);
-    bind_text(q, first + 1, r.followed);
+
+// Ids of the rows of `table` (cong_no or thu_chi) whose note names the document `stem`, optionally
+// of one kind (`column` = `value`). instr() narrows the scan; names_document() decides.
+std::vector<qint64> rows_naming(SQLite::Database& db, const char* table, const char* column, const char* value,
+                                const QString& stem) {
+    // "+" keeps SQLite on one pass over the table instead of an index walk with a lookup per row.
+    SQLite::Statement q(db, column ? sql({"SELECT id, ghi_chu FROM ", table, " WHERE +", column,
+                                          " = ? AND instr(ghi_chu, ?) > 0 ORDER BY id"})
+                                   : sql({"SELECT id, ghi_chu FROM ", table, " WHERE instr(ghi_chu, ?) > 0 ORDER BY id"}));
+    int i = 1;
+    if (column) q.bind(i++, value);
+    bind_text(q, i, stem);
+    std::vector<qint64> ids;
+    while (q.executeStep())
+        if (names_document(qtext(q.getColumn(1)), stem)) ids.push_back(q.getColumn(0).getInt64());
+    return ids;
 }
-Ref debt_ref(const QString& ma_hd) { return ref_patterns("HĐ " + ma_hd); }
+
+void delete_rows(SQLite::Database& db, const char* table, const std::vector<qint64>& ids) {
+    SQLite::Statement del(db, sql({"DELETE FROM ", table, " WHERE id = ?"}));
+    for (qint64 id : ids) {
+        del.reset();
+        del.bind(1, static_cast<int64_t>(id));
+        del.exec();
+    }
+}
+
+QString debt_stem(const QString& ma_hd) { return "HĐ " + ma_hd; }
 
 QString debt_status(double paid) { return paid > 0 ? "dang_tra" : "chua_tra"; }
 
@@ -228,13 +246,9 @@ std::vector<QtyRow> quantities(SQLite::Database& db, const std::string& select, 
 }
 
 void delete_matching_debts(SQLite::Database& db, const Family* kind_only, const QString& ma_hd) {
-    std::string s = "DELETE FROM cong_no WHERE";
-    s += REF_MATCH;
-    if (kind_only) s += "AND loai = ?";
-    SQLite::Statement q(db, s);
-    bind_ref(q, 1, debt_ref(ma_hd));
-    if (kind_only) q.bind(3, kind_only->debt_kind);
-    q.exec();
+    delete_rows(db, "cong_no",
+                rows_naming(db, "cong_no", kind_only ? "loai" : nullptr, kind_only ? kind_only->debt_kind : nullptr,
+                            debt_stem(ma_hd)));
 }
 
 }  // namespace
@@ -467,29 +481,24 @@ LaterPaymentResult pay_later(InvoiceKind kind, qint64 invoice_id, double amount)
     }
     insert_cash(db, f, r.taken, "Thanh toán " + r.ma_hd + " - " + h->partner_name);
 
-    const Ref ref = ref_patterns(r.ma_hd);
+    const std::vector<qint64> debts = rows_naming(db, "cong_no", "loai", f.debt_kind, r.ma_hd);
     if (!r.settled) {
-        SQLite::Statement find(db, std::string("SELECT id FROM cong_no WHERE loai = ? AND") + REF_MATCH +
-                                       "ORDER BY id LIMIT 1");
-        find.bind(1, f.debt_kind);
-        bind_ref(find, 2, ref);
-        if (find.executeStep()) {
-            const qint64 debt_id = find.getColumn(0).getInt64();
-            find.reset();
+        if (!debts.empty()) {
             SQLite::Statement up(db, "UPDATE cong_no SET da_tra = ?, trang_thai = ? WHERE id = ?");
             up.bind(1, r.new_paid);
             bind_text(up, 2, debt_status(r.new_paid));
-            bind_id(up, 3, debt_id);
+            bind_id(up, 3, debts.front());
             up.exec();
         } else {
             insert_debt(db, f, h->partner, r.payable, r.new_paid, "dang_tra", r.ma_hd);
         }
     } else {
-        SQLite::Statement up(db, std::string("UPDATE cong_no SET da_tra = so_tien, trang_thai = 'da_tra' "
-                                             "WHERE loai = ? AND") + REF_MATCH);
-        up.bind(1, f.debt_kind);
-        bind_ref(up, 2, ref);
-        up.exec();
+        SQLite::Statement up(db, "UPDATE cong_no SET da_tra = so_tien, trang_thai = 'da_tra' WHERE id = ?");
+        for (qint64 id : debts) {
+            up.reset();
+            bind_id(up, 1, id);
+            up.exec();
+        }
     }
     tx.commit();
     r.message = "Đã thanh toán " + format_money(r.taken) + " cho " + r.ma_hd;
@@ -660,10 +669,7 @@ DeleteResult delete_invoices(InvoiceKind kind, const std::vector<qint64>& invoic
         del.exec();
 
         delete_matching_debts(db, &f, ma_hd);
-        SQLite::Statement cash(db, std::string("DELETE FROM thu_chi WHERE nguon = ? AND") + REF_MATCH);
-        cash.bind(1, f.cash_source);
-        bind_ref(cash, 2, ref_patterns(ma_hd));
-        cash.exec();
+        delete_rows(db, "thu_chi", rows_naming(db, "thu_chi", "nguon", f.cash_source, ma_hd));
         result.deleted << ma_hd;
     }
     tx.commit();
