@@ -10,7 +10,6 @@
 #include "core/store/config.h"
 #include "core/store/db.h"
 #include "core/store/schema.h"
-#include "core/trading/cart.h"
 #include "ui/shell/app.h"
 #include "ui/shell/scripted_dialogs.h"
 #include "ui/trading/sales.h"
@@ -90,17 +89,6 @@ void press_return(QWidget* w) {
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(w, &release);
 }
-
-// The raw lookup a scan makes, for comparison with the dialog.
-void BM_BarcodeLookup(benchmark::State& state) {
-    shop();
-    int i = 0;
-    for (auto _ : state) {
-        const auto p = kova::find_product_by_barcode(QString::fromStdString(Shop::barcode(i++ % PRODUCTS + 1)));
-        benchmark::DoNotOptimize(p);
-    }
-}
-BENCHMARK(BM_BarcodeLookup)->Unit(benchmark::kMillisecond);
 
 // One scan through the dialog: Return in the barcode field, product found, priced for a wholesale
 // customer, merged into a cart of `range(0)` lines and the cart table and totals redrawn.
