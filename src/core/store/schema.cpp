@@ -335,6 +335,8 @@ CREATE INDEX IF NOT EXISTS idx_cttn_sp ON chi_tiet_tra_nhap(sp_id);
 CREATE INDEX IF NOT EXISTS idx_cttb_pt ON chi_tiet_tra_ban(pt_ban_id);
 CREATE INDEX IF NOT EXISTS idx_cttb_sp ON chi_tiet_tra_ban(sp_id);
 CREATE INDEX IF NOT EXISTS idx_lsg_sp ON lich_su_gia(sp_id);
+CREATE INDEX IF NOT EXISTS idx_sp_mavach ON san_pham(ma_vach);
+CREATE INDEX IF NOT EXISTS idx_sp_barcode ON san_pham(barcode);
 )SQL";
 
 std::set<std::string> columns_of(SQLite::Database& db, const char* table) {

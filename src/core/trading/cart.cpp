@@ -1,0 +1,279 @@
+#include "core/trading/cart.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/common/errors.h"
+#include "core/store/db.h"
+#include "core/store/money.h"
+
+namespace kova {
+
+CartLine make_cart_line(qint64 sp_id, const QString& ma_sp, const QString& ten_sp, qint64 so_luong, double don_gia,
+                        double vat_pct) {
+    CartLine line;
+    line.sp_id = sp_id;
+    line.ma_sp = ma_sp;
+    line.ten_sp = ten_sp;
+    line.so_luong = so_luong;
+    line.don_gia = don_gia;
+    line.thanh_tien = static_cast<double>(so_luong) * don_gia;
+    line.vat_pct = vat_pct;
+    line.tien_thue = line.thanh_tien * vat_pct / 100.0;
+    return line;
+}
+
+// ---------------------------------------------------------------- products
+
+namespace {
+
+constexpr const char* PRODUCT_COLUMNS =
+    "SELECT id, ma_sp, ten_sp, COALESCE(gia_ban, 0), COALESCE(gia_si, 0), COALESCE(gia_dai_ly, 0), "
+    "COALESCE(gia_nhap, 0), COALESCE(ton_kho, 0), COALESCE(thue_vat, 0) FROM san_pham ";
+
+// A stored number that is not a number (a text left by an old import) reads as 0.
+double real_or_zero(const SQLite::Column& c) {
+    return c.isInteger() || c.isFloat() ? c.getDouble() : 0.0;
+}
+
+CartProduct read_product(SQLite::Statement& q) {
+    CartProduct p;
+    p.id = q.getColumn(0).getInt64();
+    p.ma_sp = qtext(q.getColumn(1));
+    p.ten_sp = qtext(q.getColumn(2));
+    p.gia_ban = real_or_zero(q.getColumn(3));
+    p.gia_si = real_or_zero(q.getColumn(4));
+    p.gia_dai_ly = real_or_zero(q.getColumn(5));
+    p.gia_nhap = real_or_zero(q.getColumn(6));
+    p.ton_kho = q.getColumn(7).getInt64();
+    p.thue_vat = real_or_zero(q.getColumn(8));
+    return p;
+}
+
+template <typename Bind>
+std::optional<CartProduct> one_product(const std::string& where, Bind bind) {
+    SQLite::Database db = get_db();
+    SQLite::Statement q(db, PRODUCT_COLUMNS + where);
+    bind(q);
+    if (!q.executeStep()) return std::nullopt;
+    return read_product(q);
+}
+
+[[noreturn]] void refuse(const QString& title, const QString& text) { throw UserError(title, text); }
+
+}  // namespace
+
+std::optional<CartProduct> find_product_by_code(const QString& ma_sp) {
+    const QString code = ma_sp.trimmed();
+    if (code.isEmpty()) return std::nullopt;
+    return one_product("WHERE ma_sp = ?", [&](SQLite::Statement& q) { bind_text(q, 1, code); });
+}
+
+std::optional<CartProduct> find_product_by_barcode(const QString& text) {
+    const QString code = text.trimmed();
+    if (code.isEmpty()) return std::nullopt;
+    return one_product("WHERE ma_vach = ?1 OR barcode = ?1 ORDER BY id LIMIT 1",
+                       [&](SQLite::Statement& q) { bind_text(q, 1, code); });
+}
+
+std::optional<CartProduct> find_product(qint64 id) {
+    return one_product("WHERE id = ?", [&](SQLite::Statement& q) { q.bind(1, static_cast<int64_t>(id)); });
+}
+
+CartProduct product_for_code(const QString& ma_sp) {
+    if (auto p = find_product_by_code(ma_sp)) return *p;
+    refuse("Lỗi", "❌ Không tìm thấy '" + ma_sp.trimmed() + "'!");
+}
+
+CartProduct product_for_barcode(const QString& code) {
+    if (auto p = find_product_by_barcode(code)) return *p;
+    refuse("Không tìm thấy", "❌ Mã vạch '" + code.trimmed() + "' không có trong hệ thống!");
+}
+
+// ---------------------------------------------------------------- typed values
+
+std::optional<double> parse_number(const QString& text, std::optional<double> if_empty) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return if_empty;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<qint64> parse_whole(const QString& text, std::optional<qint64> if_empty) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return if_empty;
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+qint64 parse_quantity(const QString& text) {
+    const auto q = parse_whole(text, 1);
+    if (!q || *q <= 0) refuse("Lỗi", "⚠️ SL không hợp lệ!");
+    return *q;
+}
+
+double parse_purchase_price(const QString& text) {
+    const auto p = parse_number(text, 0.0);
+    if (!p || *p <= 0) refuse("Lỗi", "⚠️ Đơn giá không hợp lệ!");
+    return *p;
+}
+
+double parse_edit_price(InvoiceKind kind, const QString& text, const CartProduct& product) {
+    if (kind == InvoiceKind::Purchase) return parse_purchase_price(text);
+    const auto p = parse_number(text, product.gia_ban);
+    if (!p || *p < 0) refuse("Lỗi", "⚠️ Đơn giá không hợp lệ!");
+    return *p;
+}
+
+LineValues parse_line_values(const QString& quantity, const QString& price) {
+    const auto q = parse_whole(quantity);
+    const auto p = parse_number(price);
+    if (!q || !p || *q <= 0 || *p <= 0) refuse("Lỗi", "⚠️ Giá trị không hợp lệ!");
+    return {*q, *p};
+}
+
+// ---------------------------------------------------------------- cart editing
+
+qint64 quantity_in_cart(const Cart& cart, qint64 sp_id) {
+    qint64 n = 0;
+    for (const CartLine& l : cart)
+        if (l.sp_id == sp_id) n += l.so_luong;
+    return n;
+}
+
+namespace {
+
+void merge_into(Cart& cart, const CartProduct& product, qint64 quantity, double price) {
+    auto it = std::find_if(cart.begin(), cart.end(), [&](const CartLine& l) { return l.sp_id == product.id; });
+    if (it == cart.end()) {
+        cart.push_back(make_cart_line(product.id, product.ma_sp, product.ten_sp, quantity, price, product.thue_vat));
+        return;
+    }
+    *it = make_cart_line(it->sp_id, it->ma_sp, it->ten_sp, it->so_luong + quantity, price, product.thue_vat);
+}
+
+}  // namespace
+
+void add_to_sales_cart(Cart& cart, const CartProduct& product, qint64 quantity, double price) {
+    const qint64 in_cart = quantity_in_cart(cart, product.id);
+    if (quantity + in_cart > product.ton_kho)
+        refuse("⚠️ Vượt tồn kho", QString("'%1' chỉ còn %2 (đã thêm %3 vào giỏ)!\nKhông thể bán thêm %4.")
+                                      .arg(product.ten_sp)
+                                      .arg(product.ton_kho)
+                                      .arg(in_cart)
+                                      .arg(quantity));
+    merge_into(cart, product, quantity, price);
+}
+
+void add_to_purchase_cart(Cart& cart, const CartProduct& product, qint64 quantity, double price) {
+    merge_into(cart, product, quantity, price);
+}
+
+namespace {
+[[noreturn]] void refuse_edit_stock(const QString& ten_sp, qint64 ton_kho) {
+    refuse("⚠️ Vượt tồn kho", QString("'%1' chỉ còn %2!").arg(ten_sp).arg(ton_kho));
+}
+}  // namespace
+
+void append_to_edit_cart(InvoiceKind kind, Cart& cart, const CartProduct& product, qint64 quantity, double price) {
+    if (kind == InvoiceKind::Sales && quantity + quantity_in_cart(cart, product.id) > product.ton_kho)
+        refuse_edit_stock(product.ten_sp, product.ton_kho);
+    cart.push_back(make_cart_line(product.id, product.ma_sp, product.ten_sp, quantity, price, product.thue_vat));
+}
+
+void change_edit_line(InvoiceKind kind, Cart& cart, std::size_t index, qint64 quantity, double price,
+                      qint64 ton_kho) {
+    if (index >= cart.size()) return;
+    CartLine& line = cart[index];
+    if (kind == InvoiceKind::Sales && quantity > line.so_luong && quantity - line.so_luong > ton_kho)
+        refuse_edit_stock(line.ten_sp, ton_kho);
+    line = make_cart_line(line.sp_id, line.ma_sp, line.ten_sp, quantity, price, line.vat_pct);
+}
+
+StockHint line_dialog_stock_hint(InvoiceKind kind, const CartProduct& product, qint64 in_cart) {
+    StockHint hint{"[" + product.ma_sp + "] | Tồn: " + QString::number(product.ton_kho), "text_light"};
+    if (in_cart > 0) hint.text += " | Đã thêm: " + QString::number(in_cart);
+    if (kind == InvoiceKind::Purchase) return hint;
+    const qint64 available = product.ton_kho - in_cart;
+    if (in_cart > 0) hint.text += " | Có thể: " + QString::number(available);
+    hint.color_key = available <= 0 ? "danger" : available <= 5 ? "warning" : "text_light";
+    return hint;
+}
+
+// ---------------------------------------------------------------- money
+
+double round_dong(double amount) {
+    if (!std::isfinite(amount)) return 0.0;
+    const double a = std::fabs(amount);
+    const double r = std::floor(a + 0.5 + std::max(1e-9, a * 1e-12));
+    return amount < 0 ? -r : r;
+}
+
+CartTotals cart_totals(const Cart& cart) {
+    double goods = 0, vat = 0;
+    for (const CartLine& l : cart) {
+        goods += l.thanh_tien;
+        vat += l.tien_thue;
+    }
+    CartTotals t;
+    t.goods = round_dong(goods);
+    t.vat = round_dong(vat);
+    t.total = t.goods + t.vat;
+    t.lines = static_cast<int>(cart.size());
+    return t;
+}
+
+CartTotalTexts cart_total_texts(const CartTotals& t) {
+    return {"Tổng tiền hàng: " + format_money(t.goods), "Tổng tiền thuế: " + format_money(t.vat),
+            "Tổng cộng (có VAT): " + format_money(t.total) + "  |  " + QString::number(t.lines) + " món"};
+}
+
+void check_discount_pct(double pct) {
+    if (!std::isfinite(pct) || pct < 0 || pct > 100) refuse("Lỗi", "⚠️ Giảm% phải là số từ 0 đến 100!");
+}
+
+double parse_discount_pct(const QString& text) {
+    const auto p = parse_number(text, 0.0);
+    if (!p) refuse("Lỗi", "⚠️ Giảm% phải là số từ 0 đến 100!");
+    check_discount_pct(*p);
+    return *p;
+}
+
+namespace {
+
+// `share` is the discounted part of the goods, from 0 to 1.
+InvoiceAmounts amounts_at_share(const Cart& cart, double share) {
+    double goods = 0, vat = 0;
+    for (const CartLine& l : cart) {
+        goods += l.thanh_tien;
+        vat += l.tien_thue;
+    }
+    InvoiceAmounts a;
+    a.goods = round_dong(goods);
+    a.discount = round_dong(goods * share);
+    a.net = a.goods - a.discount;
+    a.vat = round_dong(vat * (1.0 - share));
+    a.payable = a.net + a.vat;
+    a.vat_rate = a.net > 0 && a.vat > 0 ? a.vat / a.net * 100.0 : 0.0;
+    return a;
+}
+
+}  // namespace
+
+InvoiceAmounts invoice_amounts(const Cart& cart, double discount_pct) {
+    check_discount_pct(discount_pct);
+    return amounts_at_share(cart, discount_pct / 100.0);
+}
+
+InvoiceAmounts invoice_amounts_keeping_rate(const Cart& cart, double stored_giam_gia, double stored_tong_tien) {
+    const double base = stored_tong_tien + stored_giam_gia;
+    double share = base > 0 && std::isfinite(base) ? stored_giam_gia / base : 0.0;
+    share = std::clamp(std::isfinite(share) ? share : 0.0, 0.0, 1.0);
+    return amounts_at_share(cart, share);
+}
+
+}  // namespace kova

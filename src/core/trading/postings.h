@@ -1,0 +1,156 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "core/trading/cart.h"
+#include "core/trading/payment.h"
+
+// What the store records when sales and purchase invoices are saved, paid, corrected and
+// deleted. Every action runs on one connection in one transaction and commits once; a refusal is
+// a UserError with the exact title and text and leaves the store as it was. Store failures
+// propagate as SQLite::Exception after the transaction has been rolled back.
+//
+// Amounts are whole đồng: totals, discount, VAT, payments and debts are rounded before they are
+// written and compared. Cash-book and debt rows carry the local date (kova::today_iso()).
+
+namespace kova {
+
+// A customer or supplier as chosen in a drop-down. No id: the walk-in customer.
+struct Partner {
+    std::optional<qint64> id;
+    QString name;
+};
+// "0: Khách lẻ" → no id, "Khách lẻ"; "{id}: {name}" → id and the text after the first colon up to
+// any further colon, trimmed. An empty or unreadable choice gives no id.
+Partner parse_partner_choice(const QString& choice);
+
+// ---------------------------------------------------------------- save
+
+struct SaleInput {
+    Cart cart;
+    Partner customer;         // no id: walk-in
+    double discount_pct = 0;  // 0..100
+    QString note;
+    double paid = 0;  // handed over at the counter; 0 for "💾 Lưu"
+};
+
+struct PurchaseInput {
+    Cart cart;
+    Partner supplier;  // required
+    QString note;
+    double paid = 0;
+};
+
+struct SaveResult {
+    qint64 id = 0;
+    QString ma_hd;
+    InvoiceAmounts amounts;
+    PaymentCalc payment;   // taken is recorded, change only shown, remainder is the debt
+    QString confirmation;  // the "✅" box text for a save from the payment dialog
+};
+
+// Refusals, checked before anything is written:
+//   empty cart                   "Trống" / "⚠️ Thêm SP!"
+//   discount outside 0..100      "Lỗi" / "⚠️ Giảm% phải là số từ 0 đến 100!"
+//   negative paid amount         "Lỗi" / "⚠️ Số không hợp lệ!"
+//   a line with no quantity or a negative price   "Lỗi" / "⚠️ Giá trị không hợp lệ!"
+//   customer no longer stored    "Lỗi" / "❌ Không tìm thấy khách hàng!"
+//   product no longer stored     "Lỗi" / "❌ Không tìm thấy '{ma_sp}'!"
+//   stock short (per product, lines in order)
+//       "⚠️ Không đủ hàng" / "'{ten_sp}' chỉ còn {ton_kho} (cần {so_luong})!\n\nVui lòng giảm số lượng hoặc xóa khỏi giỏ."
+// Writes the HDX invoice, its lines, the stock, a "thu"/"ban_hang" cash entry for what was taken
+// and a "khach_hang" debt for the rest.
+SaveResult save_sale(const SaleInput& in);
+
+// Refusals: empty cart "Trống" / "⚠️ Thêm SP vào giỏ!"; no supplier "Chưa chọn" / "⚠️ Chọn NCC!";
+// supplier no longer stored "Lỗi" / "❌ Không tìm thấy nhà cung cấp!"; and the amount, line and
+// product refusals of save_sale. Writes the HDN invoice, its lines, adds stock, a
+// "nha_cung_cap" debt for the rest and a "chi"/"nhap_hang" cash entry for what was paid.
+SaveResult save_purchase(const PurchaseInput& in);
+
+// ---------------------------------------------------------------- stored invoices
+
+struct StoredInvoice {
+    qint64 id = 0;
+    QString ma_hd;
+    std::optional<qint64> partner_id;
+    QString partner_name;  // customer name or "Khách lẻ"; supplier name or "?"
+    QString ngay;          // ngay_ban / ngay_nhap as stored
+    double tong_tien = 0, giam_gia = 0, tien_thue = 0, thue_vat = 0, da_thanh_toan = 0;
+    QString ghi_chu;
+    // Lines in stored order. A line without a VAT percentage takes the product's, and one without a
+    // VAT amount gets thanh_tien × that percentage / 100.
+    Cart lines;
+    double payable() const { return round_dong(tong_tien + tien_thue); }
+};
+std::optional<StoredInvoice> load_invoice(InvoiceKind kind, const QString& ma_hd);
+std::optional<StoredInvoice> load_invoice(InvoiceKind kind, qint64 id);
+
+// ---------------------------------------------------------------- later payment
+
+struct LaterPaymentInfo {
+    qint64 id = 0;
+    QString ma_hd;
+    QString partner_name;
+    double total = 0;      // payable, from the store
+    double paid = 0;
+    double remaining = 0;  // total − paid
+    bool settled() const { return remaining <= 0; }
+};
+// What the later-payment dialog shows, read from the store. An invoice that no longer exists:
+// "Lỗi" / "❌ Không tìm thấy đơn!". When settled() the list shows "✅" / "Đơn này đã thanh toán đủ!".
+LaterPaymentInfo later_payment_info(InvoiceKind kind, qint64 invoice_id);
+
+struct LaterPaymentResult {
+    QString ma_hd;
+    double taken = 0;     // at most the remaining amount
+    double new_paid = 0;  // da_thanh_toan after the payment
+    double payable = 0;
+    bool settled = false;
+    QString message;  // "Đã thanh toán {taken} cho {ma_hd}" (box title "✅")
+};
+// Pays `amount` (whole đồng) towards the invoice; only the remaining amount is recorded.
+// Refusals: amount 0 or less "Lỗi" / "⚠️ Số tiền phải > 0!"; the invoice no longer exists
+// "Lỗi" / "❌ Không tìm thấy đơn!"; nothing left to pay "✅" / "Đơn này đã thanh toán đủ!".
+LaterPaymentResult pay_later(InvoiceKind kind, qint64 invoice_id, double amount);
+
+// ---------------------------------------------------------------- edit-save
+
+// "Lưu thay đổi cho {ma_hd}?\nTồn kho sẽ được điều chỉnh." (title "⚠️ Xác nhận")
+QString edit_save_question(const QString& ma_hd);
+// An empty edit cart: "Trống" / "⚠️ Đơn không có SP!".
+void check_edit_cart(const Cart& lines);
+
+struct EditResult {
+    QString ma_hd;
+    InvoiceAmounts amounts;
+    double paid = 0;       // da_thanh_toan, unchanged
+    double remaining = 0;  // payable − paid; a debt row exists only when above 0
+};
+// Replaces the invoice's lines, re-posts stock, totals and the debt. Sales keep the stored
+// discount rate and refuse a line beyond the stock left after the old lines are given back
+// ("⚠️ Vượt tồn kho" / "'{ten_sp}' chỉ còn {ton_kho}!"); purchases move each product's stock by
+// the difference between its new and old quantities, taking out no more than is there.
+// Other refusals: an empty cart; an invoice that no longer exists "Lỗi" / "❌ Không tìm thấy đơn!";
+// the line and product refusals of the saves.
+EditResult save_sale_edit(qint64 invoice_id, const Cart& lines);
+EditResult save_purchase_edit(qint64 invoice_id, const Cart& lines);
+
+// ---------------------------------------------------------------- delete
+
+// "Xóa {n} đơn bán?\n\n⚠️ Tồn kho sẽ được hoàn tác!\n⚠️ Công nợ & thu chi liên quan cũng bị xóa!"
+// (purchases "Xóa {n} đơn nhập?…"), title "⚠️ Xác nhận".
+QString delete_question(InvoiceKind kind, int n);
+
+struct DeleteResult {
+    QStringList deleted;  // document numbers, in the given order
+    int skipped = 0;      // ids whose invoice no longer existed
+};
+// Deletes the invoices in the given order, all or none: for each, its return notes are reversed
+// and deleted first, then its own lines are reversed, then lines, invoice, its debt rows and its
+// sale/purchase cash entries are deleted. No ids: "Chưa chọn" / "⚠️ Chọn đơn cần xóa!".
+DeleteResult delete_invoices(InvoiceKind kind, const std::vector<qint64>& invoice_ids);
+
+}  // namespace kova
