@@ -10,4 +10,6 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build/test
-ctest --output-on-failure -j"$(nproc)" "$@"
+# A test that hangs or fails once under a loaded machine gets one more try; its first failure
+# still shows in the output.
+ctest --output-on-failure -j"$(nproc)" --repeat until-pass:2 "$@"

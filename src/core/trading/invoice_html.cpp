@@ -711,7 +711,7 @@ PrintResult print_invoice(const InvoicePrint& doc, int template_id, const QStrin
     }
 }
 
-SaveResult save_invoice_html(const InvoicePrint& doc, int template_id) {
+InvoiceFileSaved save_invoice_html(const InvoicePrint& doc, int template_id) {
     try {
         const QString html = generate_invoice_html(doc, template_id, QStringLiteral("A4"), false);
         const QString dir = invoice_dir();

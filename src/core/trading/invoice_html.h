@@ -111,12 +111,12 @@ struct PrintResult {
 PrintResult print_invoice(const InvoicePrint& doc, int template_id, const QString& paper,
                           const std::function<void(const QString& path)>& open_in_browser);
 
-struct SaveResult {
+struct InvoiceFileSaved {
     QString path;    // the file in invoice_dir()
     QString status;  // "💾 Đã lưu hóa đơn HTML: {file name}"
 };
 // Writes the A4 page without the print script into the invoice folder, replacing a file of the
 // same name; never leaves a half-written file. Any failure throws UserError "Lỗi lưu".
-SaveResult save_invoice_html(const InvoicePrint& doc, int template_id);
+InvoiceFileSaved save_invoice_html(const InvoicePrint& doc, int template_id);
 
 }  // namespace kova

@@ -408,7 +408,7 @@ TEST_F(InvoiceHtmlTest, SavingWritesTheA4PageIntoTheInvoiceFolder) {
     store_discounted_sale();
     const auto doc = load_invoice_print(DocKind::Sales, SALE);
     ASSERT_TRUE(doc);
-    const SaveResult r = save_invoice_html(*doc, 2);
+    const InvoiceFileSaved r = save_invoice_html(*doc, 2);
     const QString name = "BAN_HDX-2025-03-01-0002_20250314_093005.html";
     EXPECT_EQ(r.path, QDir(invoice_dir()).filePath(name));
     EXPECT_EQ(r.status, "💾 Đã lưu hóa đơn HTML: " + name);
@@ -432,7 +432,7 @@ TEST_F(InvoiceHtmlTest, SavingWritesTheA4PageIntoTheInvoiceFolder) {
 TEST_F(InvoiceHtmlTest, HostileNumberIsSavedInsideTheInvoiceFolder) {
     InvoicePrint doc = sample();
     doc.ma_hd = "../../../escaped";
-    const SaveResult r = save_invoice_html(doc, 1);
+    const InvoiceFileSaved r = save_invoice_html(doc, 1);
     EXPECT_EQ(QFileInfo(r.path).absolutePath(), QFileInfo(invoice_dir()).absoluteFilePath());
     EXPECT_TRUE(QFileInfo::exists(r.path));
     EXPECT_EQ(QDir(home()).entryList({"*escaped*"}, QDir::Files).size(), 0);
