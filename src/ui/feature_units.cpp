@@ -5,6 +5,7 @@
 #include "ui/masterdata/product_page.h"
 #include "ui/masterdata/supplier_page.h"
 #include "ui/shell/app.h"
+#include "ui/trading/invoice_dialog.h"
 
 namespace kova::ui {
 
@@ -15,6 +16,7 @@ std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     units.push_back(std::make_unique<ProductMixin>());
     units.push_back(std::make_unique<SupplierMixin>());
     units.push_back(std::make_unique<CustomerMixin>());
+    units.push_back(std::make_unique<InvoiceMixin>());
     units.push_back(std::make_unique<EmployeesMixin>());
     units.push_back(std::make_unique<CategoriesMixin>());
     units.push_back(std::make_unique<CustomerTypesMixin>());
