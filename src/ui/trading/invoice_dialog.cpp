@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/common/clock.h"
@@ -65,16 +66,19 @@ InvoiceDialog::InvoiceDialog(App& app, DocKind kind, qint64 id, const InvoicePri
     banner->setStyleSheet(QStringLiteral("#invoice_banner { background: %1; }").arg(color_hex(banner_color_name(kind))));
     auto* banner_col = new QVBoxLayout(banner);
     banner_col->setContentsMargins(16, 10, 16, 10);
-    banner_col->addWidget(label(banner, QStringLiteral("HÓA ĐƠN ") + kind_label(kind), FONT_TITLE(), "white", "banner_title"),
-                          0, Qt::AlignHCenter);
+    // Plain white: the dark theme repaints the "white" entry, the band's text must stay white.
+    auto* heading = new QLabel(QStringLiteral("HÓA ĐƠN ") + kind_label(kind), banner);
+    heading->setObjectName("banner_title");
+    heading->setFont(FONT_TITLE());
+    heading->setTextFormat(Qt::PlainText);
+    heading->setStyleSheet("color: #ffffff; background: transparent;");
+    banner_col->addWidget(heading, 0, Qt::AlignHCenter);
     auto* sub = new QLabel(QStringLiteral("Số: %1  |  Ngày: %2").arg(doc.ma_hd, today().toString("dd/MM/yyyy")), banner);
     sub->setObjectName("banner_sub");
     sub->setFont(FONT_LABEL());
     sub->setTextFormat(Qt::PlainText);
     sub->setStyleSheet("color: #e2e8f0; background: transparent;");
     banner_col->addWidget(sub, 0, Qt::AlignHCenter);
-    // The dark theme repaints "white"; the banner text stays white on the coloured band.
-    banner->findChild<QLabel*>("banner_title")->setStyleSheet("color: #ffffff; background: transparent;");
     column->addWidget(banner);
 
     scroll_ = new QScrollArea(this);
@@ -152,11 +156,19 @@ QWidget* InvoiceDialog::build_paper(const InvoicePrint& doc) {
     col->addLayout(partner);
 
     // Lines: every row shown, the paper scrolls rather than the table.
+    const QStringList headings{"#", "Mã SP", "Tên SP", "SL", "Đơn giá", "VAT%", "Tiền VAT", "T.Tiền (chưa VAT)"};
+    const int chars[] = {3, 10, 20, 5, 11, 5, 12, 14};
     const int ch = QFontMetrics(FONT_TABLE()).averageCharWidth();
+    QFont head_font = FONT_TABLE();
+    head_font.setBold(true);
+    const QFontMetrics head_metrics(head_font);
     std::vector<int> widths;
-    for (int chars : {3, 10, 20, 5, 11, 5, 12, 14}) widths.push_back(chars * ch + 16);
-    Tree tree = make_tree(paper, {"#", "Mã SP", "Tên SP", "SL", "Đơn giá", "VAT%", "Tiền VAT", "T.Tiền (chưa VAT)"}, widths,
-                          Qt::AlignCenter, QStringLiteral("Chi tiết hóa đơn"));
+    // Kept small (the view spreads extra width in these proportions) so the table fits the
+    // paper; never narrower than the heading, so no heading is cut, nor than the header's
+    // smallest section, which would push the row past the view's edge.
+    for (int i = 0; i < headings.size(); ++i)
+        widths.push_back(std::max({chars[i] * ch * 3 / 4, head_metrics.horizontalAdvance(headings[i]) + 18, 40}));
+    Tree tree = make_tree(paper, headings, widths, Qt::AlignCenter, QStringLiteral("Chi tiết hóa đơn"));
     tree.view->setObjectName("invoice_lines");
     tree.model->set_column_alignment(2, Qt::AlignLeft | Qt::AlignVCenter);
     for (int c : {4, 6, 7}) tree.model->set_column_alignment(c, Qt::AlignRight | Qt::AlignVCenter);
@@ -174,7 +186,9 @@ QWidget* InvoiceDialog::build_paper(const InvoicePrint& doc) {
     }
     rows.commit();
     const int header_h = tree.view->horizontalHeader()->sizeHint().height();
-    tree.view->setFixedHeight(header_h + 34 * int(doc.lines.size()) + 4);
+    // Room for the horizontal scroll bar a narrow window brings, so it never hides the last row.
+    tree.view->setFixedHeight(header_h + 34 * int(doc.lines.size()) +
+                              tree.view->horizontalScrollBar()->sizeHint().height() + 4);
     col->addWidget(tree.container);
 
     col->addWidget(rule(paper, 2, "primary"));
