@@ -5,6 +5,7 @@
 #include "ui/masterdata/product_page.h"
 #include "ui/masterdata/supplier_page.h"
 #include "ui/shell/app.h"
+#include "ui/trading/invoice_dialog.h"
 #include "ui/trading/sales.h"
 
 namespace kova::ui {
@@ -16,10 +17,11 @@ std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     units.push_back(std::make_unique<ProductMixin>());
     units.push_back(std::make_unique<SupplierMixin>());
     units.push_back(std::make_unique<CustomerMixin>());
+    units.push_back(std::make_unique<SalesMixin>());
+    units.push_back(std::make_unique<InvoiceMixin>());
     units.push_back(std::make_unique<EmployeesMixin>());
     units.push_back(std::make_unique<CategoriesMixin>());
     units.push_back(std::make_unique<CustomerTypesMixin>());
-    units.push_back(std::make_unique<SalesMixin>());
     return units;
 }
 
