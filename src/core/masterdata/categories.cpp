@@ -4,6 +4,7 @@
 
 #include "core/common/errors.h"
 #include "core/masterdata/form_values.h"
+#include "core/masterdata/register_detail.h"
 #include "core/store/csv_writer.h"
 #include "core/store/db.h"
 #include "core/store/sql_errors.h"
@@ -32,10 +33,7 @@ void refuse_default(const QString& name) {
 }
 
 std::optional<QString> stored_name(SQLite::Database& db, qint64 id) {
-    SQLite::Statement st(db, "SELECT ten_danh_muc FROM danh_muc WHERE id = ?");
-    st.bind(1, int64_t(id));
-    if (!st.executeStep()) return std::nullopt;
-    return qtext(st.getColumn(0));
+    return detail::stored_name(db, "danh_muc", "ten_danh_muc", id);
 }
 
 }  // namespace
@@ -123,12 +121,7 @@ bool category_update(qint64 id, const QString& name, const QString& vat_text, co
         if (is_unique_error(e)) throw duplicate(ten);
         throw;
     }
-    if (*old != ten) {
-        SQLite::Statement move(db, "UPDATE san_pham SET danh_muc = ? WHERE danh_muc = ?");
-        bind_text(move, 1, ten);
-        bind_text(move, 2, *old);
-        move.exec();
-    }
+    detail::move_name_references(db, "san_pham", "danh_muc", *old, ten);
     tx.commit();
     return true;
 }

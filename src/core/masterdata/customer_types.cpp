@@ -4,6 +4,7 @@
 
 #include "core/common/errors.h"
 #include "core/masterdata/form_values.h"
+#include "core/masterdata/register_detail.h"
 #include "core/store/db.h"
 #include "core/store/sql_errors.h"
 
@@ -65,10 +66,7 @@ QString require_name(const QString& name) {
 UserError duplicate(const QString& name) { return UserError(LOI, QStringLiteral("⚠️ Loại '%1' đã tồn tại!").arg(name)); }
 
 std::optional<QString> stored_name(SQLite::Database& db, qint64 id) {
-    SQLite::Statement st(db, "SELECT ten_loai FROM loai_kh WHERE id = ?");
-    st.bind(1, int64_t(id));
-    if (!st.executeStep()) return std::nullopt;
-    return qtext(st.getColumn(0));
+    return detail::stored_name(db, "loai_kh", "ten_loai", id);
 }
 
 }  // namespace
@@ -133,12 +131,7 @@ bool customer_type_update(qint64 id, const QString& name, const QString& tier, c
         if (is_unique_error(e)) throw duplicate(ten);
         throw;
     }
-    if (*old != ten) {
-        SQLite::Statement move(db, "UPDATE khach_hang SET loai_kh = ? WHERE loai_kh = ?");
-        bind_text(move, 1, ten);
-        bind_text(move, 2, *old);
-        move.exec();
-    }
+    detail::move_name_references(db, "khach_hang", "loai_kh", *old, ten);
     tx.commit();
     return true;
 }

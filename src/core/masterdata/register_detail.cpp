@@ -24,4 +24,20 @@ bool delete_register_row(const char* table, qint64 id, const QString& fk_title, 
     }
 }
 
+std::optional<QString> stored_name(SQLite::Database& db, const char* table, const char* name_col, qint64 id) {
+    SQLite::Statement st(db, std::string("SELECT ") + name_col + " FROM " + table + " WHERE id = ?");
+    st.bind(1, int64_t(id));
+    if (!st.executeStep()) return std::nullopt;
+    return qtext(st.getColumn(0));
+}
+
+void move_name_references(SQLite::Database& db, const char* table, const char* column, const QString& from,
+                          const QString& to) {
+    if (from == to) return;
+    SQLite::Statement move(db, std::string("UPDATE ") + table + " SET " + column + " = ? WHERE " + column + " = ?");
+    bind_text(move, 1, to);
+    bind_text(move, 2, from);
+    move.exec();
+}
+
 }  // namespace kova::detail

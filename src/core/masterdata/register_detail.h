@@ -1,5 +1,7 @@
 #pragma once
 #include <QString>
+#include <SQLiteCpp/Database.h>
+#include <optional>
 
 namespace kova::detail {
 
@@ -7,5 +9,12 @@ namespace kova::detail {
 // refer to is refused with UserError{fk_title, fk_text}; a busy or locked store with "Lỗi" and the
 // busy message. Other store errors reach the caller. Returns whether a row was deleted.
 bool delete_register_row(const char* table, qint64 id, const QString& fk_title, const QString& fk_text);
+
+// The name held in `name_col` of row `id` of a register table, on the caller's connection.
+std::optional<QString> stored_name(SQLite::Database& db, const char* table, const char* name_col, qint64 id);
+// Rows that refer to a register entry by its name (products to a category, customers to a
+// type) follow it when it is renamed. Nothing happens when the name is unchanged.
+void move_name_references(SQLite::Database& db, const char* table, const char* column, const QString& from,
+                          const QString& to);
 
 }  // namespace kova::detail

@@ -206,32 +206,35 @@ void insert_debt(SQLite::Database& db, const Family& f, std::optional<qint64> pa
     q.exec();
 }
 
-// The header columns every posting needs, read on the posting's connection.
-struct Header {
-    qint64 id = 0;
-    QString ma_hd;
-    std::optional<qint64> partner;
-    QString partner_name;
-    double tong_tien = 0, giam_gia = 0, tien_thue = 0, da_thanh_toan = 0;
-};
-std::optional<Header> read_header(SQLite::Database& db, const Family& f, qint64 id) {
-    SQLite::Statement q(db, sql({"SELECT h.id, h.ma_hd, h.", f.partner_col, ", p.", f.partner_name,
+// An invoice's stored header (its lines are not read), on the caller's connection: the one
+// query behind every posting and the view and edit dialogs.
+std::optional<StoredInvoice> read_header(SQLite::Database& db, const Family& f, const char* key_col,
+                                         const std::function<void(SQLite::Statement&)>& bind) {
+    SQLite::Statement q(db, sql({"SELECT h.id, h.ma_hd, h.", f.partner_col, ", p.", f.partner_name, ", h.", f.date_col,
                                  ", COALESCE(h.tong_tien, 0), ", f.sales ? "COALESCE(h.giam_gia, 0)" : "0",
-                                 ", COALESCE(h.tien_thue, 0), COALESCE(h.da_thanh_toan, 0) FROM ", f.header,
-                                 " h LEFT JOIN ", f.partner_table, " p ON p.id = h.", f.partner_col,
-                                 " WHERE h.id = ?"}));
-    bind_id(q, 1, id);
+                                 ", COALESCE(h.tien_thue, 0), COALESCE(h.thue_vat, 0), COALESCE(h.da_thanh_toan, 0), "
+                                 "COALESCE(h.ghi_chu, '') FROM ",
+                                 f.header, " h LEFT JOIN ", f.partner_table, " p ON p.id = h.", f.partner_col,
+                                 " WHERE h.", key_col, " = ?"}));
+    bind(q);
     if (!q.executeStep()) return std::nullopt;
-    Header h;
-    h.id = q.getColumn(0).getInt64();
-    h.ma_hd = qtext(q.getColumn(1));
-    if (!q.getColumn(2).isNull()) h.partner = q.getColumn(2).getInt64();
-    h.partner_name = q.getColumn(3).isNull() ? QString(f.partner_fallback) : qtext(q.getColumn(3));
-    h.tong_tien = real_or_zero(q.getColumn(4));
-    h.giam_gia = real_or_zero(q.getColumn(5));
-    h.tien_thue = real_or_zero(q.getColumn(6));
-    h.da_thanh_toan = real_or_zero(q.getColumn(7));
-    return h;
+    StoredInvoice inv;
+    inv.id = q.getColumn(0).getInt64();
+    inv.ma_hd = qtext(q.getColumn(1));
+    if (!q.getColumn(2).isNull()) inv.partner_id = q.getColumn(2).getInt64();
+    inv.partner_name = q.getColumn(3).isNull() ? QString(f.partner_fallback) : qtext(q.getColumn(3));
+    inv.ngay = qtext(q.getColumn(4));
+    inv.tong_tien = real_or_zero(q.getColumn(5));
+    inv.giam_gia = real_or_zero(q.getColumn(6));
+    inv.tien_thue = real_or_zero(q.getColumn(7));
+    inv.thue_vat = real_or_zero(q.getColumn(8));
+    inv.da_thanh_toan = real_or_zero(q.getColumn(9));
+    inv.ghi_chu = qtext(q.getColumn(10));
+    return inv;
+}
+
+std::optional<StoredInvoice> read_header(SQLite::Database& db, const Family& f, qint64 id) {
+    return read_header(db, f, "id", [&](SQLite::Statement& q) { bind_id(q, 1, id); });
 }
 
 struct QtyRow {
@@ -381,28 +384,10 @@ namespace {
 
 std::optional<StoredInvoice> load(InvoiceKind kind, const char* key_col, const std::function<void(SQLite::Statement&)>& bind) {
     const Family& f = family(kind);
-    const bool sales = kind == InvoiceKind::Sales;
     SQLite::Database db = get_db();
-    SQLite::Statement q(db, sql({"SELECT h.id, h.ma_hd, h.", f.partner_col, ", p.", f.partner_name, ", h.", f.date_col,
-                                 ", COALESCE(h.tong_tien, 0), ", sales ? "COALESCE(h.giam_gia, 0)" : "0",
-                                 ", COALESCE(h.tien_thue, 0), COALESCE(h.thue_vat, 0), COALESCE(h.da_thanh_toan, 0), "
-                                 "COALESCE(h.ghi_chu, '') FROM ",
-                                 f.header, " h LEFT JOIN ", f.partner_table, " p ON p.id = h.", f.partner_col,
-                                 " WHERE h.", key_col, " = ?"}));
-    bind(q);
-    if (!q.executeStep()) return std::nullopt;
-    StoredInvoice inv;
-    inv.id = q.getColumn(0).getInt64();
-    inv.ma_hd = qtext(q.getColumn(1));
-    if (!q.getColumn(2).isNull()) inv.partner_id = q.getColumn(2).getInt64();
-    inv.partner_name = q.getColumn(3).isNull() ? QString(f.partner_fallback) : qtext(q.getColumn(3));
-    inv.ngay = qtext(q.getColumn(4));
-    inv.tong_tien = real_or_zero(q.getColumn(5));
-    inv.giam_gia = real_or_zero(q.getColumn(6));
-    inv.tien_thue = real_or_zero(q.getColumn(7));
-    inv.thue_vat = real_or_zero(q.getColumn(8));
-    inv.da_thanh_toan = real_or_zero(q.getColumn(9));
-    inv.ghi_chu = qtext(q.getColumn(10));
+    std::optional<StoredInvoice> found = read_header(db, f, key_col, bind);
+    if (!found) return std::nullopt;
+    StoredInvoice& inv = *found;
 
     SQLite::Statement l(db, sql({"SELECT l.sp_id, s.ma_sp, s.ten_sp, l.so_luong, l.don_gia, l.thanh_tien, l.vat_pct, "
                                  "l.tien_thue, s.thue_vat FROM ",
@@ -424,7 +409,7 @@ std::optional<StoredInvoice> load(InvoiceKind kind, const char* key_col, const s
         line.tien_thue = line_vat != 0 ? line_vat : line.thanh_tien * line.vat_pct / 100.0;
         inv.lines.push_back(line);
     }
-    return inv;
+    return found;
 }
 
 }  // namespace
@@ -490,7 +475,7 @@ LaterPaymentResult pay_later(InvoiceKind kind, qint64 invoice_id, double amount)
             bind_id(up, 3, debts.front());
             up.exec();
         } else {
-            insert_debt(db, f, h->partner, r.payable, r.new_paid, "dang_tra", r.ma_hd);
+            insert_debt(db, f, h->partner_id, r.payable, r.new_paid, "dang_tra", r.ma_hd);
         }
     } else {
         SQLite::Statement up(db, "UPDATE cong_no SET da_tra = so_tien, trang_thai = 'da_tra' WHERE id = ?");
@@ -539,7 +524,7 @@ std::string line_quantities_sql(const Family& f) {
     return sql({"SELECT sp_id, so_luong FROM ", f.lines, " WHERE ", f.link, " = ? ORDER BY id"});
 }
 
-EditResult finish_edit(SQLite::Database& db, const Family& f, const Header& h, const InvoiceAmounts& a) {
+EditResult finish_edit(SQLite::Database& db, const Family& f, const StoredInvoice& h, const InvoiceAmounts& a) {
     update_totals(db, f, h.id, a);
     EditResult r;
     r.ma_hd = h.ma_hd;
@@ -548,7 +533,7 @@ EditResult finish_edit(SQLite::Database& db, const Family& f, const Header& h, c
     r.remaining = a.payable - r.paid;
     // Sales clear debts of any kind that name the invoice; purchases only supplier debts.
     delete_matching_debts(db, f.sales ? nullptr : &f, h.ma_hd);
-    if (r.remaining > 0) insert_debt(db, f, h.partner, a.payable, r.paid, debt_status(r.paid), h.ma_hd);
+    if (r.remaining > 0) insert_debt(db, f, h.partner_id, a.payable, r.paid, debt_status(r.paid), h.ma_hd);
     return r;
 }
 
