@@ -6,6 +6,7 @@
 #include "ui/masterdata/supplier_page.h"
 #include "ui/shell/app.h"
 #include "ui/trading/invoice_dialog.h"
+#include "ui/trading/purchase.h"
 #include "ui/trading/sales.h"
 
 namespace kova::ui {
@@ -17,6 +18,7 @@ std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     units.push_back(std::make_unique<ProductMixin>());
     units.push_back(std::make_unique<SupplierMixin>());
     units.push_back(std::make_unique<CustomerMixin>());
+    units.push_back(std::make_unique<PurchaseMixin>());
     units.push_back(std::make_unique<SalesMixin>());
     units.push_back(std::make_unique<InvoiceMixin>());
     units.push_back(std::make_unique<EmployeesMixin>());
