@@ -256,7 +256,7 @@ QuickProduct product_quick_add(const QuickProductForm& q) {
     form.ton_toi_thieu = q.ton_toi_thieu;
     form.thue_vat = plain_number(vat);
     const qint64 id = product_add(form);
-    return {id, form.ma_sp, ten, *ban, vat};
+    return {id, form.ma_sp, ten, *ban, vat, *nhap};
 }
 
 QString price_change_author() {

@@ -63,7 +63,7 @@ QString next_product_code();
 // refused. Refusals (UserError "Lỗi"): empty name; code already used; an unreadable number.
 qint64 product_add(ProductForm& form);
 
-// The sales dialog's quick add, as typed. Empty fields: code generated, category "Chung", unit
+// The sales and purchase dialogs' quick add, as typed. Empty fields: code generated, category "Chung", unit
 // "Cái", prices 0, minimum stock 5, VAT 0 (a VAT that is no number also counts as 0).
 struct QuickProductForm {
     QString ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, ton_toi_thieu, thue_vat;
@@ -72,6 +72,7 @@ struct QuickProduct {
     qint64 id = 0;
     QString ma_sp, ten_sp;
     double gia_ban = 0, thue_vat = 0;
+    double gia_nhap = 0;  // the purchase dialog puts the new product in its cart at this price
 };
 // Adds the product with stock 0, wholesale price 0 and dealer price = the sale price. Refusals
 // ("Lỗi"): "⚠️ Nhập tên sản phẩm!", "⚠️ Giá phải là số!", "⚠️ Tồn tối thiểu phải là số nguyên!",

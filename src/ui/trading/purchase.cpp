@@ -1,9 +1,21 @@
 #include "ui/trading/purchase.h"
 
+#include "ui/shell/autocomplete.h"
+
 namespace kova::ui {
 
 void PurchaseMixin::register_operations(App& app) {
     app_ = &app;
+    app.register_operation(QStringLiteral("_open_nhap_popup"), [this] { _open_nhap_popup(); });
+}
+
+PurchaseDialog* PurchaseMixin::_open_nhap_popup() {
+    auto* dlg = new PurchaseDialog(*app_, app_);
+    popup_ = dlg;
+    dlg->show();
+    dlg->activateWindow();
+    dlg->search_field()->focus_set();
+    return dlg;
 }
 
 }  // namespace kova::ui

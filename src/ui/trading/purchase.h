@@ -1,7 +1,9 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 
 #include "ui/shell/app.h"
+#include "ui/trading/purchase_dialog.h"
 
 namespace kova::ui {
 
@@ -11,8 +13,14 @@ class PurchaseMixin : public QObject, public FeatureUnit {
 public:
     void register_operations(App& app) override;
 
+    // Opens the purchase dialog over the main window and returns at once; the dialog lives until closed.
+    PurchaseDialog* _open_nhap_popup();
+    // The purchase dialog open now, if any.
+    PurchaseDialog* nhap_popup() const { return popup_; }
+
 private:
     App* app_ = nullptr;
+    QPointer<PurchaseDialog> popup_;
 };
 
 }  // namespace kova::ui

@@ -8,6 +8,7 @@
 #include "core/trading/cart.h"
 #include "core/trading/postings.h"
 #include "ui/shell/widget_kit.h"
+#include "ui/trading/document_parts.h"
 #include "ui/trading/trading_parts.h"
 
 class QComboBox;
@@ -23,21 +24,7 @@ class PaymentDialog;
 // The point-of-sale dialog's own colours (it does not follow the theme).
 const std::map<QString, QString>& SALES_PALETTE();
 QString sales_color(const char* key);
-
-// One product of the card grid; a click anywhere on it (its texts too) runs on_click.
-class ProductCard : public QFrame {
-    Q_OBJECT
-public:
-    ProductCard(QWidget* parent, const CartProduct& product, std::function<void()> on_click);
-    QLabel* stock_label() const { return stock_; }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    std::function<void()> on_click_;
-    QLabel* stock_ = nullptr;
-};
+DocumentColors sales_document_colors();
 
 // The sales dialog: a cart built by barcode, product code or product card, for a customer with an
 // invoice discount and a note, saved unpaid ("💾 Lưu") or through the payment dialog. It is modal
@@ -70,19 +57,15 @@ public:
     QComboBox* customer_combo() const { return kh_; }
     QLineEdit* discount_field() const { return discount_; }
     QLineEdit* note_field() const { return note_; }
-    TreeView* cart_view() const { return tree_.view; }
-    TableModel* cart_model() const { return tree_.model; }
-    QLabel* goods_label() const { return goods_; }
-    QLabel* vat_label() const { return vat_; }
-    QLabel* total_label() const { return total_; }
+    TreeView* cart_view() const { return panel_.tree.view; }
+    TableModel* cart_model() const { return panel_.tree.model; }
+    QLabel* goods_label() const { return panel_.goods; }
+    QLabel* vat_label() const { return panel_.vat; }
+    QLabel* total_label() const { return panel_.total; }
     const std::vector<ProductCard*>& cards() const { return cards_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* build_search_bar(QWidget* parent);
-    QWidget* build_card_grid(QWidget* parent);
     QWidget* build_cart_panel(QWidget* parent);
     void status(const QString& message, const char* color_name);
 
@@ -91,10 +74,7 @@ private:
     QLineEdit* barcode_ = nullptr;
     AutocompleteEntry* search_ = nullptr;
     QtySpinBox* qty_ = nullptr;
-    Tree tree_;
-    QLabel* goods_ = nullptr;
-    QLabel* vat_ = nullptr;
-    QLabel* total_ = nullptr;
+    CartPanel panel_;
     QComboBox* kh_ = nullptr;
     QLineEdit* discount_ = nullptr;
     QLineEdit* note_ = nullptr;

@@ -148,6 +148,7 @@ TEST_F(ProductsTest, QuickAddStoresTheSalePriceAsDealerPriceAndStartsWithoutStoc
     EXPECT_EQ(q.ma_sp, "SP0043");
     EXPECT_EQ(q.ten_sp, "Bút mới");
     EXPECT_EQ(q.gia_ban, 5000);
+    EXPECT_EQ(q.gia_nhap, 3000);
     EXPECT_EQ(q.thue_vat, 8);
     const ProductRecord p = *product_get(q.id);
     EXPECT_EQ(p.danh_muc, "Chung");

@@ -1,0 +1,88 @@
+#pragma once
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include "ui/masterdata/page_fixture.h"
+#include "ui/shell/autocomplete.h"
+#include "ui/trading/document_parts.h"
+#include "ui/trading/payment_dialog.h"
+
+namespace kova::test {
+
+// The main window logged in, with a document dialog (sales or purchase) opened the way the program
+// opens it: by the operation's name. Widgets are found by their accessible names, as a screen
+// reader would.
+template <typename Dialog>
+class DocumentDialogTest : public PageTest {
+protected:
+    Dialog& open_document(const QString& operation, const QString& object_name) {
+        if (!opened_) open("sanpham");
+        opened_ = true;
+        EXPECT_TRUE(app().run_operation(operation));
+        dlg_ = nullptr;
+        for (auto* d : app().findChildren<Dialog*>(object_name))
+            if (d->isVisible()) dlg_ = d;
+        EXPECT_NE(dlg_, nullptr);
+        dialogs_->clear_calls();
+        return *dlg_;
+    }
+    Dialog& dlg() const { return *dlg_; }
+
+    template <typename T>
+    static T* named_in(QWidget* root, const QString& name) {
+        for (T* w : root->findChildren<T*>())
+            if (w->accessibleName() == name) return w;
+        ADD_FAILURE() << "no widget named " << name.toStdString();
+        return nullptr;
+    }
+    static void press(QWidget* root, const QString& button_text) {
+        QPushButton* b = named_in<QPushButton>(root, button_text);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void press(const QString& button_text) const { press(dlg_, button_text); }
+    QLineEdit* entry(const QString& name) const { return named_in<QLineEdit>(dlg_, name); }
+
+    // The visible child dialog of that name (line dialog, quick adds, payment), or nullptr.
+    template <typename T = ui::KeyDialog>
+    T* child(const char* object_name) const {
+        for (T* d : dlg_->template findChildren<T*>(object_name))
+            if (d->isVisible()) return d;
+        return nullptr;
+    }
+
+    void click_card(const QString& ma) const {
+        for (ui::ProductCard* c : dlg_->cards())
+            if (c->accessibleName() == ma) QTest::mouseClick(c, Qt::LeftButton);
+    }
+    // A card's texts, top to bottom: "code|name|price|stock".
+    QString card_texts(const QString& ma) const {
+        QStringList lines;
+        for (ui::ProductCard* c : dlg_->cards())
+            if (c->accessibleName() == ma)
+                for (QLabel* l : c->template findChildren<QLabel*>()) lines << l->text();
+        return lines.join('|');
+    }
+
+    // Cart lines as the table shows them: "STT|Mã SP|Tên SP|SL|Đơn giá|VAT%|Tiền VAT|T.Tiền".
+    QStringList cart_rows() const {
+        QStringList out;
+        for (int r = 0; r < dlg_->cart_model()->row_count(); ++r) out << dlg_->cart_model()->values(r).join('|');
+        return out;
+    }
+    // The last box shown: "kind|title|text", or "" when none.
+    QString last_box() const {
+        const auto* c = dialogs_->last();
+        return c ? c->kind + "|" + c->title + "|" + c->text : QString();
+    }
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    QPointer<Dialog> dlg_;
+    bool opened_ = false;
+};
+
+}  // namespace kova::test
