@@ -1,20 +1,14 @@
 #include "ui/trading/purchase_dialog.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/common/errors.h"
-#include "core/masterdata/lookup.h"
 #include "core/masterdata/suppliers.h"
-#include "core/trading/payment.h"
 #include "ui/masterdata/page_parts.h"
-#include "ui/shell/app.h"
 #include "ui/shell/autocomplete.h"
-#include "ui/shell/dialogs.h"
-#include "ui/trading/payment_dialog.h"
 
 namespace kova::ui {
 
@@ -25,11 +19,8 @@ QLabel* caption(QWidget* parent, const QString& text) { return make_label(parent
 }  // namespace
 
 PurchaseDialog::PurchaseDialog(App& app, QWidget* parent)
-    : KeyDialog(parent, QStringLiteral("➕ Tạo Đơn Nhập Hàng"), QStringLiteral("nhap_popup")), app_(app) {
-    escape_closes = false;  // a stray Escape must not throw the cart away
-    resize(1400, 900);
+    : DocumentDialog(app, parent, InvoiceKind::Purchase, QStringLiteral("➕ Tạo Đơn Nhập Hàng"), QStringLiteral("nhap")) {
     setStyleSheet(QStringLiteral("QDialog#nhap_popup { background: %1; }").arg(color_hex("bg_main")));
-
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -37,16 +28,12 @@ PurchaseDialog::PurchaseDialog(App& app, QWidget* parent)
                                        FONT_TITLE(), color_hex("primary")));
     // Built in this order so that Tab goes supplier, note, add bar, cart.
     outer->addWidget(build_supplier_row(this));
-    QWidget* add_bar = build_add_bar(this);
     const DocumentColors colors = theme_document_colors();
-    CardGrid grid = make_card_grid(this, QStringLiteral("nhap"), colors, &CartProduct::gia_nhap,
-                                   [this](const QString& ma, double gia) { _quick_add(ma, gia); });
-    cards_ = grid.cards;
-    panel_ = make_cart_panel(this, QStringLiteral("nhap"), colors, QStringLiteral("🛒 GIỎ HÀNG NHẬP"),
-                             {25, 68, 125, 32, 68, 40, 72, 110}, {Qt::Key_Delete},
-                             {[this] { _del_cart(); }, [this] { _clear_cart(); }, [this] { _save(0); },
-                              [this] { _payment(); }});
-    outer->addWidget(make_document_body(this, add_bar, grid.box, panel_.frame), 1);
+    QWidget* add_bar = build_add_bar(this);
+    QWidget* cards = build_cards(colors, &CartProduct::gia_nhap);
+    QWidget* cart = build_cart(colors, QStringLiteral("🛒 GIỎ HÀNG NHẬP"), {25, 68, 125, 32, 68, 40, 72, 110},
+                               {Qt::Key_Delete});
+    outer->addWidget(make_document_body(this, add_bar, cards, cart), 1);
 
     _load_ncc_combo();
     search_->focus_set();
@@ -78,12 +65,7 @@ QWidget* PurchaseDialog::build_add_bar(QWidget* parent) {
 
     const QString sp_caption = QStringLiteral("Mã SP:");
     row->addWidget(caption(bar, sp_caption));
-    search_ = new AutocompleteEntry(bar, _ac_query_sanpham, {}, 16, FONT_LABEL(), QStringLiteral("Gõ mã/tên SP..."));
-    search_->setObjectName("nhap_search");
-    search_->line_edit()->setAccessibleName(caption_name(sp_caption));
-    // Enter adds what the field holds, never the highlighted suggestion.
-    search_->set_enter_handler(add);
-    row->addWidget(search_, 1);
+    row->addWidget(build_search(bar, sp_caption, 16, FONT_LABEL()), 1);
 
     row->addWidget(caption(bar, QStringLiteral("SL:")));
     qty_ = make_qty_spinbox(bar, 1, 9999, 1, 4);
@@ -101,10 +83,6 @@ QWidget* PurchaseDialog::build_add_bar(QWidget* parent) {
     row->addWidget(make_btn(bar, QStringLiteral("➕ SP Mới"), [this] { run_trading([this] { _quick_add_sp_nhap(); }); },
                             "success", 10, FONT_TABLE()));
     return bar;
-}
-
-void PurchaseDialog::status(const QString& message, const char* color_name) {
-    app_.set_status(message, color_hex(QString::fromLatin1(color_name)));
 }
 
 // ---------------------------------------------------------------- suppliers
@@ -138,8 +116,6 @@ KeyDialog* PurchaseDialog::_quick_add_ncc() {
 
 // ---------------------------------------------------------------- the cart
 
-void PurchaseDialog::_refresh_cart() { show_cart(panel_, cart_); }
-
 void PurchaseDialog::_add_to_cart() {
     const QString code = search_->get();
     if (code.isEmpty()) return;
@@ -153,34 +129,13 @@ void PurchaseDialog::_add_to_cart() {
     search_->focus_set();
 }
 
-void PurchaseDialog::_del_cart() {
-    if (erase_selected_line(panel_, cart_)) _refresh_cart();
-}
+// ---------------------------------------------------------------- card line and quick-add product
 
-void PurchaseDialog::_clear_cart() {
-    cart_.clear();
-    _refresh_cart();
-}
+// The line dialog merges at the price typed there, without a stock limit.
+KeyDialog* PurchaseDialog::_quick_add(const QString& ma, double gia_nhap) { return open_card_line(ma, gia_nhap); }
 
-KeyDialog* PurchaseDialog::_quick_add(const QString& ma, double gia_nhap) {
-    const auto product = find_product_by_code(ma);
-    if (!product) return nullptr;
-    return open_line_dialog(this, InvoiceKind::Purchase, QStringLiteral("nhap_line_dialog"), *product,
-                            quantity_in_cart(cart_, product->id), gia_nhap, [this, p = *product](const LineValues& v) {
-                                // _apply
-                                add_to_purchase_cart(cart_, p, v.so_luong, v.don_gia);
-                                _refresh_cart();
-                            });
-}
-
-KeyDialog* PurchaseDialog::_quick_add_sp_nhap() {
-    return open_quick_product_dialog(this, QStringLiteral("nhap_quick_sp"), [this](const QuickProduct& p) {
-        // _save_sp_nhap: the product starts without stock; saving the purchase brings it in.
-        status(QStringLiteral("✅ Đã thêm SP: %1 - %2").arg(p.ma_sp, p.ten_sp), "success");
-        cart_.push_back(make_cart_line(p.id, p.ma_sp, p.ten_sp, 1, p.gia_nhap, p.thue_vat));
-        _refresh_cart();
-    });
-}
+// The new product enters the cart once at its purchase price; saving the purchase brings its stock.
+KeyDialog* PurchaseDialog::_quick_add_sp_nhap() { return open_quick_product(&QuickProduct::gia_nhap); }
 
 // ---------------------------------------------------------------- save and payment
 
@@ -194,29 +149,9 @@ std::optional<SaveResult> PurchaseDialog::_save(double paid) {
         in.paid = paid;
         result = save_purchase(in);
     });
-    if (!result) return result;
     // Ready for the next delivery of the same supplier.
-    cart_.clear();
-    _refresh_cart();
-    note_->clear();
-    status(QStringLiteral("✅ Đã lưu đơn %1").arg(result->ma_hd), "success");
-    refresh_after_posting(app_, QStringLiteral("refresh_nhap_tab"));
-    refresh_after_posting(app_, QStringLiteral("refresh_dashboard"));
+    if (result) after_save(*result, QStringLiteral("refresh_nhap_tab"));
     return result;
-}
-
-PaymentDialog* PurchaseDialog::_payment() {
-    const InvoiceAmounts amounts = payment_amounts(InvoiceKind::Purchase, cart_);
-    auto* dlg = new PaymentDialog(
-        this, InvoiceKind::Purchase, amounts, 0, [this](double paid) { return _save(paid); },
-        [this](const SaveResult& r) {
-            close();
-            dialogs().info(QStringLiteral("✅"), r.confirmation);
-        });
-    dlg->show();
-    dlg->activateWindow();
-    dlg->amount_field()->setFocus(Qt::OtherFocusReason);
-    return dlg;
 }
 
 }  // namespace kova::ui

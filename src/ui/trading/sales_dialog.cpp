@@ -1,19 +1,14 @@
 #include "ui/trading/sales_dialog.h"
 
 #include <QComboBox>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/masterdata/customer_types.h"
 #include "core/masterdata/customers.h"
-#include "core/masterdata/lookup.h"
 #include "ui/masterdata/page_parts.h"
-#include "ui/shell/app.h"
 #include "ui/shell/autocomplete.h"
-#include "ui/shell/dialogs.h"
-#include "ui/trading/payment_dialog.h"
 
 namespace kova::ui {
 
@@ -47,24 +42,21 @@ QLabel* caption(QWidget* parent, const QString& text, const QFont& font = FONT_L
 // ---------------------------------------------------------------- the dialog
 
 SalesDialog::SalesDialog(App& app, QWidget* parent)
-    : KeyDialog(parent, QStringLiteral("🛒 BÁN HÀNG"), QStringLiteral("ban_popup")), app_(app) {
-    escape_closes = false;  // a stray Escape must not throw the cart away
-    resize(1400, 900);
+    : DocumentDialog(app, parent, InvoiceKind::Sales, QStringLiteral("🛒 BÁN HÀNG"), QStringLiteral("ban")) {
     setStyleSheet(QStringLiteral("QDialog#ban_popup { background: %1; }").arg(sales_color("bg")));
-
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-
     outer->addWidget(make_header_strip(this, QStringLiteral("ban_header"), QStringLiteral("🛒 BÁN HÀNG"),
                                        make_font(14, true), sales_color("primary")));
     // Built in this order so that Tab goes from the search bar to the cart.
+    const DocumentColors colors = sales_document_colors();
     QWidget* search_bar = build_search_bar(this);
-    CardGrid grid = make_card_grid(this, QStringLiteral("ban"), sales_document_colors(), &CartProduct::gia_ban,
-                                   [this](const QString& ma, double gia) { _quick_add(ma, gia); });
-    cards_ = grid.cards;
-    QWidget* cart_panel = build_cart_panel(this);
-    outer->addWidget(make_document_body(this, search_bar, grid.box, cart_panel), 1);
+    QWidget* cards = build_cards(colors, &CartProduct::gia_ban);
+    QWidget* cart = build_cart(colors, QStringLiteral("🛒 GIỎ HÀNG"), {25, 58, 100, 32, 68, 40, 72, 110},
+                               {Qt::Key_Delete, Qt::Key_Backspace});
+    add_customer_row();
+    outer->addWidget(make_document_body(this, search_bar, cards, cart), 1);
 
     _load_kh_combo();
     barcode_->setFocus(Qt::OtherFocusReason);
@@ -85,12 +77,7 @@ QWidget* SalesDialog::build_search_bar(QWidget* parent) {
 
     const QString sp_caption = QStringLiteral("🔍 SP:");
     row->addWidget(caption(bar, sp_caption));
-    search_ = new AutocompleteEntry(bar, _ac_query_sanpham, {}, 18, make_font(13), QStringLiteral("Gõ mã/tên SP..."));
-    search_->setObjectName("ban_search");
-    search_->line_edit()->setAccessibleName(caption_name(sp_caption));
-    // Enter adds what the field holds, never the highlighted suggestion.
-    search_->set_enter_handler([this] { run_trading([this] { _add_to_cart(); }); });
-    row->addWidget(search_, 1);
+    row->addWidget(build_search(bar, sp_caption, 18, make_font(13)), 1);
 
     row->addWidget(caption(bar, QStringLiteral("SL:")));
     qty_ = make_qty_spinbox(bar, 1, 9999, 1, 4, make_font(13));
@@ -102,14 +89,9 @@ QWidget* SalesDialog::build_search_bar(QWidget* parent) {
     return bar;
 }
 
-QWidget* SalesDialog::build_cart_panel(QWidget* parent) {
-    panel_ = make_cart_panel(parent, QStringLiteral("ban"), sales_document_colors(), QStringLiteral("🛒 GIỎ HÀNG"),
-                             {25, 58, 100, 32, 68, 40, 72, 110}, {Qt::Key_Delete, Qt::Key_Backspace},
-                             {[this] { _del_cart(); }, [this] { _clear_cart(); }, [this] { _save(0); },
-                              [this] { _payment(); }});
+void SalesDialog::add_customer_row() {
     QFrame* panel = panel_.frame;
     QVBoxLayout* col = panel_.column;
-
     auto* separator = new QFrame(panel);
     separator->setObjectName("ban_separator");
     separator->setFixedHeight(1);
@@ -134,16 +116,9 @@ QWidget* SalesDialog::build_cart_panel(QWidget* parent) {
     kh_row->addWidget(note_);
     kh_row->addStretch(1);
     col->addLayout(kh_row);
-    return panel;
-}
-
-void SalesDialog::status(const QString& message, const char* color_name) {
-    app_.set_status(message, color_hex(QString::fromLatin1(color_name)));
 }
 
 // ---------------------------------------------------------------- the cart
-
-void SalesDialog::_refresh_cart() { show_cart(panel_, cart_); }
 
 void SalesDialog::_add_to_cart() {
     const QString code = search_->get();
@@ -159,15 +134,6 @@ void SalesDialog::_add_to_cart() {
     search_->focus_set();
 }
 
-void SalesDialog::_del_cart() {
-    if (erase_selected_line(panel_, cart_)) _refresh_cart();
-}
-
-void SalesDialog::_clear_cart() {
-    cart_.clear();
-    _refresh_cart();
-}
-
 void SalesDialog::_bc_scan() {
     const QString code = barcode_->text().trimmed();
     if (code.isEmpty()) return;
@@ -181,29 +147,11 @@ void SalesDialog::_bc_scan() {
     barcode_->setFocus(Qt::OtherFocusReason);
 }
 
-// ---------------------------------------------------------------- line dialog of a card
+// ---------------------------------------------------------------- card line and quick-add product
 
-KeyDialog* SalesDialog::_quick_add(const QString& ma, double gia) {
-    const auto product = find_product_by_code(ma);
-    if (!product) return nullptr;
-    return open_line_dialog(this, InvoiceKind::Sales, QStringLiteral("ban_line_dialog"), *product,
-                            quantity_in_cart(cart_, product->id), gia, [this, p = *product](const LineValues& v) {
-                                // The stock is checked again: the cart may have changed meanwhile.
-                                add_to_sales_cart(cart_, p, v.so_luong, v.don_gia);
-                                _refresh_cart();
-                            });
-}
+KeyDialog* SalesDialog::_quick_add(const QString& ma, double gia) { return open_card_line(ma, gia); }
 
-// ---------------------------------------------------------------- quick-add product
-
-KeyDialog* SalesDialog::_quick_add_sp() {
-    return open_quick_product_dialog(this, QStringLiteral("ban_quick_sp"), [this](const QuickProduct& p) {
-        status(QStringLiteral("✅ Đã thêm SP: %1 - %2").arg(p.ma_sp, p.ten_sp), "success");
-        // A new product has no stock yet; the save will say so until goods are received.
-        cart_.push_back(make_cart_line(p.id, p.ma_sp, p.ten_sp, 1, p.gia_ban, p.thue_vat));
-        _refresh_cart();
-    });
-}
+KeyDialog* SalesDialog::_quick_add_sp() { return open_quick_product(&QuickProduct::gia_ban); }
 
 // ---------------------------------------------------------------- customers
 
@@ -228,42 +176,22 @@ KeyDialog* SalesDialog::_quick_add_kh() {
 
 // ---------------------------------------------------------------- save and payment
 
+double SalesDialog::discount_pct() const { return parse_discount_pct(discount_->text()); }
+
 std::optional<SaveResult> SalesDialog::_save(double paid) {
     std::optional<SaveResult> result;
     run_trading([&] {
         SaleInput in;
         in.cart = cart_;
         in.customer = parse_partner_choice(kh_->currentText());
-        in.discount_pct = cart_.empty() ? 0 : parse_discount_pct(discount_->text());
+        in.discount_pct = cart_.empty() ? 0 : discount_pct();
         in.note = note_->text();
         in.paid = paid;
         result = save_sale(in);
     });
-    if (!result) return result;
     // Ready for the next sale to the same customer at the same discount.
-    cart_.clear();
-    _refresh_cart();
-    note_->clear();
-    status(QStringLiteral("✅ Đã lưu đơn %1").arg(result->ma_hd), "success");
-    refresh_after_posting(app_, QStringLiteral("refresh_ban_tab"));
-    refresh_after_posting(app_, QStringLiteral("refresh_dashboard"));
+    if (result) after_save(*result, QStringLiteral("refresh_ban_tab"));
     return result;
-}
-
-PaymentDialog* SalesDialog::_payment() {
-    // An empty cart is refused before the discount is read.
-    const double pct = cart_.empty() ? 0 : parse_discount_pct(discount_->text());
-    const InvoiceAmounts amounts = payment_amounts(InvoiceKind::Sales, cart_, pct);
-    auto* dlg = new PaymentDialog(
-        this, InvoiceKind::Sales, amounts, pct, [this](double paid) { return _save(paid); },
-        [this](const SaveResult& r) {
-            close();
-            dialogs().info(QStringLiteral("✅"), r.confirmation);
-        });
-    dlg->show();
-    dlg->activateWindow();
-    dlg->amount_field()->setFocus(Qt::OtherFocusReason);
-    return dlg;
 }
 
 }  // namespace kova::ui

@@ -81,8 +81,29 @@ protected:
     }
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    // Counts the reloads a posting asks for (the list pages are not part of this window yet).
+    void count_refreshes(const QString& list_refresh) {
+        app().register_operation(list_refresh, [this] { ++list_refreshes_; });
+        app().register_operation("refresh_dashboard", [this] { ++dashboard_refreshes_; });
+    }
+    ui::PaymentDialog* open_payment() const {
+        press("💵 Thanh Toán");
+        return child<ui::PaymentDialog>("payment_dialog");
+    }
+
+    // What the postings left in the store, row by row.
+    static QString cash() {
+        return text("SELECT group_concat(loai || '|' || so_tien || '|' || nguon || '|' || ghi_chu, ';') FROM thu_chi");
+    }
+    static QString debt() {
+        return text("SELECT group_concat(loai || '|' || doi_tac_id || '|' || so_tien || '|' || da_tra || '|' || "
+                    "trang_thai || '|' || ghi_chu, ';') FROM cong_no");
+    }
+    static QString stock() { return text("SELECT group_concat(ton_kho, ',') FROM (SELECT ton_kho FROM san_pham ORDER BY id)"); }
+
     QPointer<Dialog> dlg_;
     bool opened_ = false;
+    int list_refreshes_ = 0, dashboard_refreshes_ = 0;
 };
 
 }  // namespace kova::test

@@ -7,13 +7,12 @@
 namespace kova {
 namespace {
 
-// The purchase dialog, opened by "_open_nhap_popup", with the list and dashboard refreshes counted.
+// The purchase dialog, opened by "_open_nhap_popup", with the list and dashboard reloads counted.
 class PurchaseDialogTest : public test::DocumentDialogTest<ui::PurchaseDialog> {
 protected:
     ui::PurchaseDialog& open_dialog() {
         ui::PurchaseDialog& d = open_document("_open_nhap_popup", "nhap_popup");
-        app().register_operation("refresh_nhap_tab", [this] { ++list_refreshes_; });
-        app().register_operation("refresh_dashboard", [this] { ++dashboard_refreshes_; });
+        count_refreshes("refresh_nhap_tab");
         return d;
     }
 
@@ -49,16 +48,6 @@ protected:
         return text("SELECT group_concat(sp_id || 'x' || so_luong || '@' || don_gia || '=' || thanh_tien || '+' || "
                     "tien_thue, ';') FROM chi_tiet_nhap");
     }
-    static QString cash() {
-        return text("SELECT group_concat(loai || '|' || so_tien || '|' || nguon || '|' || ghi_chu, ';') FROM thu_chi");
-    }
-    static QString debt() {
-        return text("SELECT group_concat(loai || '|' || doi_tac_id || '|' || so_tien || '|' || da_tra || '|' || "
-                    "trang_thai || '|' || ghi_chu, ';') FROM cong_no");
-    }
-    static QString stock() { return text("SELECT group_concat(ton_kho, ',') FROM (SELECT ton_kho FROM san_pham ORDER BY id)"); }
-
-    int list_refreshes_ = 0, dashboard_refreshes_ = 0;
 };
 
 TEST_F(PurchaseDialogTest, OpensWithoutWaitingInTheThemeColours) {
@@ -165,8 +154,7 @@ TEST_P(PurchaseSaveTest, PostsTheInvoiceStockCashAndSupplierDebt) {
     if (c.paid == nullptr) {
         press("💾 Lưu");
     } else {
-        press("💵 Thanh Toán");
-        auto* p = child<ui::PaymentDialog>("payment_dialog");
+        ui::PaymentDialog* p = open_payment();
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->findChild<QLabel*>("payment_total")->text(), "Tổng: 95,000 VNĐ");
         p->amount_field()->setText(c.paid);

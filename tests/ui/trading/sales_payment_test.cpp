@@ -15,33 +15,18 @@ protected:
     }
     ui::SalesDialog& worked_sale() {
         ui::SalesDialog& d = open_dialog();
-        app().register_operation("refresh_ban_tab", [this] { ++list_refreshes_; });
-        app().register_operation("refresh_dashboard", [this] { ++dashboard_refreshes_; });
+        count_refreshes("refresh_ban_tab");
         add_code("A", "2");
         add_code("B", "1");
         entry("Giảm%")->setText("10");
         return d;
-    }
-    ui::PaymentDialog* open_payment() {
-        press("💵 Thanh Toán");
-        return child<ui::PaymentDialog>("payment_dialog");
     }
     // ma_hd|kh_id|tong_tien|giam_gia|tien_thue|da_thanh_toan|ghi_chu
     static QString invoice() {
         return text("SELECT ma_hd || '|' || COALESCE(kh_id, '-') || '|' || tong_tien || '|' || giam_gia || '|' || "
                     "tien_thue || '|' || da_thanh_toan || '|' || ghi_chu FROM hoa_don_xuat");
     }
-    static QString cash() {
-        return text("SELECT group_concat(loai || '|' || so_tien || '|' || nguon || '|' || ghi_chu, ';') FROM thu_chi");
-    }
-    static QString debt() {
-        return text("SELECT group_concat(loai || '|' || doi_tac_id || '|' || so_tien || '|' || da_tra || '|' || "
-                    "trang_thai || '|' || ghi_chu, ';') FROM cong_no");
-    }
-    static QString stock() { return text("SELECT group_concat(ton_kho, ',') FROM (SELECT ton_kho FROM san_pham ORDER BY id)"); }
-
     qint64 a_ = 0, b_ = 0, kh_ = 0;
-    int list_refreshes_ = 0, dashboard_refreshes_ = 0;
 };
 
 TEST_F(SalesPaymentTest, SaveUnpaidKeepsTheDialogCustomerAndDiscountForTheNextSale) {
