@@ -134,8 +134,9 @@ double parse_purchase_price(const QString& text) {
 
 double parse_edit_price(InvoiceKind kind, const QString& text, const CartProduct& product) {
     if (kind == InvoiceKind::Purchase) return parse_purchase_price(text);
+    // A correction never brings in a free line, typed or taken from a product without a price.
     const auto p = parse_number(text, product.gia_ban);
-    if (!p || *p < 0) refuse("Lỗi", "⚠️ Đơn giá không hợp lệ!");
+    if (!p || *p <= 0) refuse("Lỗi", "⚠️ Đơn giá không hợp lệ!");
     return *p;
 }
 

@@ -66,8 +66,8 @@ qint64 parse_quantity(const QString& text);
 // The purchase add bar's price: empty counts as 0; must be above 0, else
 // "Lỗi" / "⚠️ Đơn giá không hợp lệ!".
 double parse_purchase_price(const QString& text);
-// The edit dialogs' price when adding a line. Sales: empty takes the product's gia_ban, otherwise a
-// number of 0 or more; purchases: a number above 0. Else "Lỗi" / "⚠️ Đơn giá không hợp lệ!".
+// The edit dialogs' price when adding a line: a number above 0; in sales an empty text takes the
+// product's gia_ban (which must then be above 0 too). Else "Lỗi" / "⚠️ Đơn giá không hợp lệ!".
 double parse_edit_price(InvoiceKind kind, const QString& text, const CartProduct& product);
 
 // The line dialogs (product card, edit line): a whole quantity and a numeric price, both above 0,

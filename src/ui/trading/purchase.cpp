@@ -1,6 +1,7 @@
 #include "ui/trading/purchase.h"
 
 #include "ui/shell/autocomplete.h"
+#include "ui/trading/edit_dialog.h"
 
 namespace kova::ui {
 
@@ -16,6 +17,10 @@ PurchaseDialog* PurchaseMixin::_open_nhap_popup() {
     dlg->activateWindow();
     dlg->search_field()->focus_set();
     return dlg;
+}
+
+InvoiceEditDialog* PurchaseMixin::_open_nhap_edit_popup(const QString& ma_hd) {
+    return open_invoice_edit_dialog(*app_, InvoiceKind::Purchase, ma_hd);
 }
 
 }  // namespace kova::ui

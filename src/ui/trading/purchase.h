@@ -7,6 +7,8 @@
 
 namespace kova::ui {
 
+class InvoiceEditDialog;
+
 // The purchase family: the purchase dialog, the purchase list and its edit dialog.
 class PurchaseMixin : public QObject, public FeatureUnit {
     Q_OBJECT
@@ -17,6 +19,9 @@ public:
     PurchaseDialog* _open_nhap_popup();
     // The purchase dialog open now, if any.
     PurchaseDialog* nhap_popup() const { return popup_; }
+    // The edit dialog of the purchase invoice with that number (nullptr, after telling the user,
+    // when there is none).
+    InvoiceEditDialog* _open_nhap_edit_popup(const QString& ma_hd);
 
 private:
     App* app_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/trading/sales.h"
 
+#include "ui/trading/edit_dialog.h"
 #include "ui/trading/sales_dialog.h"
 
 namespace kova::ui {
@@ -16,6 +17,10 @@ SalesDialog* SalesMixin::_open_ban_popup() {
     dlg->activateWindow();
     dlg->barcode_field()->setFocus(Qt::OtherFocusReason);
     return dlg;
+}
+
+InvoiceEditDialog* SalesMixin::_open_ban_edit_popup(const QString& ma_hd) {
+    return open_invoice_edit_dialog(*app_, InvoiceKind::Sales, ma_hd);
 }
 
 }  // namespace kova::ui

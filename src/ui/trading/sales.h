@@ -7,6 +7,8 @@
 
 namespace kova::ui {
 
+class InvoiceEditDialog;
+
 // The sales family: the point-of-sale dialog (the list page joins it later).
 class SalesMixin : public QObject, public FeatureUnit {
     Q_OBJECT
@@ -15,6 +17,9 @@ public:
 
     // Opens the sales dialog over the main window and returns at once; the dialog lives until closed.
     SalesDialog* _open_ban_popup();
+    // The edit dialog of the sales invoice with that number (nullptr, after telling the user,
+    // when there is none).
+    InvoiceEditDialog* _open_ban_edit_popup(const QString& ma_hd);
     // The sales dialog open now, if any (the inventory page fills its search field).
     SalesDialog* ban_popup() const { return popup_; }
 

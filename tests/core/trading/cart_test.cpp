@@ -120,9 +120,19 @@ TEST(TypedValues, QuantityPriceAndLineDialog) {
 
     const CartProduct a = product(1, "A", 0);
     EXPECT_EQ(parse_edit_price(InvoiceKind::Sales, "", a), 100);  // the product's gia_ban
-    EXPECT_EQ(parse_edit_price(InvoiceKind::Sales, "0", a), 0);
-    EXPECT_EQ(refusal_of([&] { parse_edit_price(InvoiceKind::Sales, "abc", a); }).text, "⚠️ Đơn giá không hợp lệ!");
+    EXPECT_EQ(parse_edit_price(InvoiceKind::Sales, " 95.5 ", a), 95.5);
+    EXPECT_EQ(parse_edit_price(InvoiceKind::Purchase, "80", a), 80);
+    for (const InvoiceKind kind : {InvoiceKind::Sales, InvoiceKind::Purchase})
+        for (const char* bad : {"0", "-5", "abc", "inf"}) {
+            const Refusal r = refusal_of([&] { parse_edit_price(kind, bad, a); });
+            EXPECT_EQ(r.title, "Lỗi") << bad;
+            EXPECT_EQ(r.text, "⚠️ Đơn giá không hợp lệ!") << bad;
+        }
     EXPECT_EQ(refusal_of([&] { parse_edit_price(InvoiceKind::Purchase, "", a); }).text, "⚠️ Đơn giá không hợp lệ!");
+    // Empty takes gia_ban, but a product without a price gives no free line.
+    CartProduct unpriced = a;
+    unpriced.gia_ban = 0;
+    EXPECT_EQ(refusal_of([&] { parse_edit_price(InvoiceKind::Sales, "", unpriced); }).text, "⚠️ Đơn giá không hợp lệ!");
 
     const LineValues v = parse_line_values("3", "45000");
     EXPECT_EQ(v.so_luong, 3);
