@@ -3,11 +3,12 @@
 #include <QPointer>
 
 #include "ui/shell/app.h"
+#include "ui/trading/invoice_list_page.h"
 #include "ui/trading/sales_dialog.h"
 
 namespace kova::ui {
 
-// The sales family: the point-of-sale dialog (the list page joins it later).
+// The sales family: the point-of-sale dialog and the sales list.
 class SalesMixin : public QObject, public FeatureUnit {
     Q_OBJECT
 public:
@@ -17,10 +18,13 @@ public:
     SalesDialog* _open_ban_popup();
     // The sales dialog open now, if any (the inventory page fills its search field).
     SalesDialog* ban_popup() const { return popup_; }
+    // The sales list (page `ban`), once built.
+    InvoiceListPage* ban_page() const { return ban_page_; }
 
 private:
     App* app_ = nullptr;
     QPointer<SalesDialog> popup_;
+    QPointer<InvoiceListPage> ban_page_;
 };
 
 }  // namespace kova::ui
