@@ -165,8 +165,8 @@ struct UseListShop {
     ~UseListShop() { qputenv("HOME", previous); }
 };
 
-// The filters measured: what a visit shows, a month and a customer's name, a name over the whole
-// year, and the unpaid-only list.
+// The filters measured: what a visit shows, a month, a month and a customer's name, a note over
+// the whole year, and the unpaid-only list.
 struct ListCase {
     const char* name;
     kova::InvoiceListFilter filter;
@@ -174,6 +174,7 @@ struct ListCase {
 const std::vector<ListCase>& list_cases() {
     static const std::vector<ListCase> cases = {
         {"no filter", {}},
+        {"June", {"", "2024-06-01", "2024-06-30", false}},
         {"June + 'Khách 17'", {"Khách 17", "2024-06-01", "2024-06-30", false}},
         {"year + 'gọi trước 42'", {"gọi trước 42", "", "", false}},
         {"unpaid only", {"", "", "", true}},
@@ -223,7 +224,7 @@ void BM_InvoiceListRawSql(benchmark::State& state) {
     for (auto _ : state) n = raw_list(c.filter);
     state.counters["rows"] = n;
 }
-BENCHMARK(BM_InvoiceListRawSql)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceListRawSql)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void BM_InvoiceListCoreQuery(benchmark::State& state) {
     UseListShop use;
@@ -233,10 +234,11 @@ void BM_InvoiceListCoreQuery(benchmark::State& state) {
     for (auto _ : state) n = kova::list_invoices(kova::InvoiceKind::Sales, c.filter).size();
     state.counters["rows"] = double(n);
 }
-BENCHMARK(BM_InvoiceListCoreQuery)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InvoiceListCoreQuery)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
-// The whole reload of the shown page: query, 200 rows of texts into the table, summary, status.
-void BM_InvoiceListPageReload(benchmark::State& state) {
+// The page's reload by its operation (query, 200 rows into the table, summary, status) and, when
+// `paint`, the repaint of what changed on screen as well.
+void page_reload(benchmark::State& state, bool paint) {
     UseListShop use;
     const ListCase& c = list_cases()[size_t(state.range(0))];
     state.SetLabel(c.name);
@@ -254,13 +256,16 @@ void BM_InvoiceListPageReload(benchmark::State& state) {
     QCoreApplication::processEvents();
     for (auto _ : state) {
         app->run_operation("refresh_ban_tab");
-        QCoreApplication::processEvents();
+        if (paint) QCoreApplication::processEvents();
     }
     state.counters["rows"] = page->model()->row_count();
     if (!dialogs->calls.empty()) state.SkipWithError("a message was shown");
     app.reset();
     kova::CURRENT_USER().reset();
 }
-BENCHMARK(BM_InvoiceListPageReload)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+void BM_InvoiceListPageReload(benchmark::State& state) { page_reload(state, false); }
+BENCHMARK(BM_InvoiceListPageReload)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+void BM_InvoiceListPageReloadPainted(benchmark::State& state) { page_reload(state, true); }
+BENCHMARK(BM_InvoiceListPageReloadPainted)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

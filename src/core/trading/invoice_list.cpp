@@ -1,5 +1,7 @@
 #include "core/trading/invoice_list.h"
 
+#include <sqlite3.h>
+
 #include "core/common/errors.h"
 #include "core/masterdata/form_values.h"
 #include "core/store/csv_writer.h"
@@ -39,6 +41,11 @@ QDate checked_date(const QString& text) {
 }
 
 QString iso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// round_dong for SQL, so the unpaid-only filter decides as the later payment does.
+void sql_round_dong(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_double(ctx, round_dong(sqlite3_value_double(argv[0])));
+}
 
 }  // namespace
 
@@ -80,27 +87,32 @@ std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFil
         where << QStringLiteral("DATE(%1) <= %2").arg(date, p);
         if (to.year() < 9999) where << QStringLiteral("%1 < %2").arg(date, bind(iso(to.addDays(1))));
     }
-    // Rounding to whole đồng keeps order, so an invoice open after rounding is open before it: the
-    // raw test passes a superset, and the exact test below drops the fractions that round away.
-    if (filter.unpaid_only) where << QStringLiteral("(%1) - %2 > 0").arg(payable, paid);
+    // Rounding to whole đồng keeps order, so the raw test passes every invoice that is open after
+    // rounding and spares the exact test (the postings' own rounding) all settled ones.
+    if (filter.unpaid_only)
+        where << QStringLiteral("(%1) - %2 > 0 AND kova_round_dong(%1) - kova_round_dong(%2) > 0").arg(payable, paid);
 
-    QString query = QStringLiteral("SELECT h.id, h.ma_hd, COALESCE(%1, ''), %2, %3, %4, %5, %6, COALESCE(h.ghi_chu, '') "
-                                   "FROM %7 h LEFT JOIN %8 p ON p.id = h.%9")
-                        .arg(date, partner, amount("tong_tien"), amount("tien_thue"), amount("thue_vat"), paid,
-                             QLatin1String(f.header), QLatin1String(f.partner_table), QLatin1String(f.partner_col));
-    if (!where.isEmpty()) query += " WHERE " + where.join(" AND ");
-    query += QStringLiteral(" ORDER BY h.id DESC");
-    // With unpaid-only the rows are counted after the exact test, so the statement is stepped
-    // until enough have passed.
-    if (!filter.unpaid_only) query += QStringLiteral(" LIMIT %1").arg(INVOICE_LIST_LIMIT);
+    // The newest ids are picked first, so that ordering a long date range sorts ids, not whole
+    // rows; the columns are read for those 200 only. Without a text to search the partner is not
+    // needed for the pick, and a date range alone is answered from the date index.
+    const QString header = QLatin1String(f.header);
+    const QString join = QStringLiteral(" LEFT JOIN %1 p ON p.id = h.%2")
+                             .arg(QLatin1String(f.partner_table), QLatin1String(f.partner_col));
+    const QString query =
+        "WITH pick AS (SELECT h.id FROM " + header + " h" + (search.isEmpty() ? QString() : join) +
+        (where.isEmpty() ? QString() : " WHERE " + where.join(" AND ")) + " ORDER BY h.id DESC LIMIT " +
+        QString::number(INVOICE_LIST_LIMIT) + ") SELECT h.id, h.ma_hd, COALESCE(" + date + ", ''), " + partner + ", " +
+        amount("tong_tien") + ", " + amount("tien_thue") + ", " + amount("thue_vat") + ", " + paid +
+        ", COALESCE(h.ghi_chu, '') FROM pick JOIN " + header + " h ON h.id = pick.id" + join + " ORDER BY h.id DESC";
 
     SQLite::Database db = get_db();
+    if (filter.unpaid_only) db.createFunction("kova_round_dong", 1, true, nullptr, &sql_round_dong);
     SQLite::Statement q(db, query.toStdString());
     for (int i = 0; i < binds.size(); ++i) bind_text(q, i + 1, binds[i]);
 
     std::vector<InvoiceListRow> rows;
     rows.reserve(INVOICE_LIST_LIMIT);
-    while (int(rows.size()) < INVOICE_LIST_LIMIT && q.executeStep()) {
+    while (q.executeStep()) {
         InvoiceListRow r;
         r.id = q.getColumn(0).getInt64();
         r.ma_hd = qtext(q.getColumn(1));
@@ -113,7 +125,6 @@ std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFil
         r.vat_rate = q.getColumn(6).getDouble();
         r.paid = round_dong(q.getColumn(7).getDouble());
         r.ghi_chu = qtext(q.getColumn(8));
-        if (filter.unpaid_only && r.remaining() <= 0) continue;
         rows.push_back(std::move(r));
     }
     return rows;
