@@ -163,8 +163,8 @@ TEST_F(AppTest, HeaderRefreshRunsThePageRefreshAndSurvivesFailures) {
 
 TEST_F(AppTest, ExportAndSearchShortcuts) {
     int exports = 0;
-    before_build_.push_back([&](App& a) { a.register_operation("ban_export_csv", [&] { ++exports; }); });
     App& app = open_as("admin", "all");
+    app.register_operation("ban_export_csv", [&] { ++exports; });
     QWidget* search = app.field("sp_search_entry");
     ASSERT_NE(search, nullptr);
 

@@ -444,13 +444,6 @@ void App::apply_permissions() {
         else
             sub_pages_->setCurrentWidget(blank_sub_page_);
     }
-    const User& u = *CURRENT_USER();
-    set_status(QStringLiteral("👤 %1 (%2) | Quyền: %3/%4 chức năng")
-                   .arg(u.ho_ten, role_label(u.role))
-                   .arg(keys.size())
-                   .arg(PERM_TAB_MAP().size()),
-               color_hex("primary"));
-
     // The first page: the dashboard, or the first main page this user may open.
     QString first = QStringLiteral("hethong");
     for (const PageRow& page : TAB_CONFIG())
@@ -459,6 +452,14 @@ void App::apply_permissions() {
             break;
         }
     navigate_to(first);
+
+    // Written after the first page's refresh, so the user line is what the status bar shows.
+    const User& u = *CURRENT_USER();
+    set_status(QStringLiteral("👤 %1 (%2) | Quyền: %3/%4 chức năng")
+                   .arg(u.ho_ten, role_label(u.role))
+                   .arg(keys.size())
+                   .arg(PERM_TAB_MAP().size()),
+               color_hex("primary"));
 }
 
 // ---------------------------------------------------------------- header and shortcuts

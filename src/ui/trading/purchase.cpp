@@ -8,6 +8,8 @@ namespace kova::ui {
 void PurchaseMixin::register_operations(App& app) {
     app_ = &app;
     app.register_operation(QStringLiteral("_open_nhap_popup"), [this] { _open_nhap_popup(); });
+    register_invoice_list(app, InvoiceKind::Purchase, nhap_page_,
+                          [this](const QString& ma_hd) { _open_nhap_edit_popup(ma_hd); });
 }
 
 PurchaseDialog* PurchaseMixin::_open_nhap_popup() {

@@ -4,6 +4,7 @@
 
 #include "ui/shell/app.h"
 #include "ui/trading/purchase_dialog.h"
+#include "ui/trading/invoice_list_page.h"
 
 namespace kova::ui {
 
@@ -14,6 +15,8 @@ class PurchaseMixin : public QObject, public FeatureUnit {
     Q_OBJECT
 public:
     void register_operations(App& app) override;
+    // The purchase list (page `nhap`), once built.
+    InvoiceListPage* nhap_page() const { return nhap_page_; }
 
     // Opens the purchase dialog over the main window and returns at once; the dialog lives until closed.
     PurchaseDialog* _open_nhap_popup();
@@ -26,6 +29,7 @@ public:
 private:
     App* app_ = nullptr;
     QPointer<PurchaseDialog> popup_;
+    QPointer<InvoiceListPage> nhap_page_;
 };
 
 }  // namespace kova::ui

@@ -8,6 +8,8 @@ namespace kova::ui {
 void SalesMixin::register_operations(App& app) {
     app_ = &app;
     app.register_operation(QStringLiteral("_open_ban_popup"), [this] { _open_ban_popup(); });
+    register_invoice_list(app, InvoiceKind::Sales, ban_page_,
+                          [this](const QString& ma_hd) { _open_ban_edit_popup(ma_hd); });
 }
 
 SalesDialog* SalesMixin::_open_ban_popup() {

@@ -3,13 +3,14 @@
 #include <QPointer>
 
 #include "ui/shell/app.h"
+#include "ui/trading/invoice_list_page.h"
 #include "ui/trading/sales_dialog.h"
 
 namespace kova::ui {
 
 class InvoiceEditDialog;
 
-// The sales family: the point-of-sale dialog (the list page joins it later).
+// The sales family: the point-of-sale dialog and the sales list.
 class SalesMixin : public QObject, public FeatureUnit {
     Q_OBJECT
 public:
@@ -22,10 +23,13 @@ public:
     InvoiceEditDialog* _open_ban_edit_popup(const QString& ma_hd);
     // The sales dialog open now, if any (the inventory page fills its search field).
     SalesDialog* ban_popup() const { return popup_; }
+    // The sales list (page `ban`), once built.
+    InvoiceListPage* ban_page() const { return ban_page_; }
 
 private:
     App* app_ = nullptr;
     QPointer<SalesDialog> popup_;
+    QPointer<InvoiceListPage> ban_page_;
 };
 
 }  // namespace kova::ui

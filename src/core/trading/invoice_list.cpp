@@ -1,0 +1,230 @@
+#include "core/trading/invoice_list.h"
+
+#include <sqlite3.h>
+
+#include "core/common/errors.h"
+#include "core/masterdata/form_values.h"
+#include "core/store/csv_writer.h"
+#include "core/store/db.h"
+#include "core/store/money.h"
+
+namespace kova {
+namespace {
+
+struct ListFamily {
+    const char* header;
+    const char* partner_col;
+    const char* partner_table;
+    const char* partner_name;
+    const char* fallback;  // SQL literal
+    const char* date_col;
+};
+
+const ListFamily& list_family(InvoiceKind kind) {
+    static const ListFamily sales{"hoa_don_xuat", "kh_id", "khach_hang", "ten_kh", "'Khách lẻ'", "ngay_ban"};
+    static const ListFamily purchase{"hoa_don_nhap", "ncc_id", "nha_cung_cap", "ten_ncc", "'?'", "ngay_nhap"};
+    return kind == InvoiceKind::Sales ? sales : purchase;
+}
+
+// A money column as the postings read it: anything but a number counts 0.
+QString amount(const char* column) {
+    return QStringLiteral("(CASE WHEN typeof(h.%1) IN ('integer', 'real') THEN h.%1 ELSE 0 END)")
+        .arg(QLatin1String(column));
+}
+
+QDate checked_date(const QString& text) {
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        throw UserError(QStringLiteral("Lỗi"),
+                        QStringLiteral("⚠️ Ngày không hợp lệ: '%1'\nNhập ngày dạng YYYY-MM-DD (ví dụ 2025-03-31).").arg(text));
+    return d;
+}
+
+QString iso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+// round_dong for SQL, so the unpaid-only filter decides as the later payment does.
+void sql_round_dong(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_double(ctx, round_dong(sqlite3_value_double(argv[0])));
+}
+
+}  // namespace
+
+PayState InvoiceListRow::state() const {
+    if (remaining() <= 0) return PayState::Paid;
+    return paid > 0 ? PayState::Partial : PayState::Unpaid;
+}
+
+std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFilter& filter) {
+    const ListFamily& f = list_family(kind);
+    const QString search = filter.search.trimmed();
+    const QString from_text = filter.from.trimmed();
+    const QString to_text = filter.to.trimmed();
+    const QDate from = from_text.isEmpty() ? QDate() : checked_date(from_text);
+    const QDate to = to_text.isEmpty() ? QDate() : checked_date(to_text);
+
+    const QString date = QStringLiteral("h.") + QLatin1String(f.date_col);
+    const QString partner = QStringLiteral("COALESCE(p.%1, %2)").arg(QLatin1String(f.partner_name), QString::fromUtf8(f.fallback));
+    const QString payable = amount("tong_tien") + " + " + amount("tien_thue");
+    const QString paid = amount("da_thanh_toan");
+
+    QStringList where;
+    QStringList binds;
+    const auto bind = [&](const QString& value) {
+        binds << value;
+        return QStringLiteral("?%1").arg(binds.size());
+    };
+    if (!search.isEmpty())
+        where << QStringLiteral("(h.ma_hd LIKE %1 OR %2 LIKE %1 OR h.ghi_chu LIKE %1)").arg(bind('%' + search + '%'), partner);
+    // The plain text bounds let the date index narrow the rows; DATE() keeps the calendar-day
+    // meaning for stored texts of any form it reads. A stored date-time starts with its day, so
+    // for the forms the program writes both agree (23:59 on the "to" day is inside).
+    if (from.isValid()) {
+        const QString p = bind(iso(from));
+        where << QStringLiteral("%1 >= %2 AND DATE(%1) >= %2").arg(date, p);
+    }
+    if (to.isValid()) {
+        const QString p = bind(iso(to));
+        where << QStringLiteral("DATE(%1) <= %2").arg(date, p);
+        if (to.year() < 9999) where << QStringLiteral("%1 < %2").arg(date, bind(iso(to.addDays(1))));
+    }
+    // Rounding to whole đồng keeps order, so the raw test passes every invoice that is open after
+    // rounding and spares the exact test (the postings' own rounding) all settled ones.
+    if (filter.unpaid_only)
+        where << QStringLiteral("(%1) - %2 > 0 AND kova_round_dong(%1) - kova_round_dong(%2) > 0").arg(payable, paid);
+
+    // The newest ids are picked first, so that ordering a long date range sorts ids, not whole
+    // rows; the columns are read for those 200 only. Without a text to search the partner is not
+    // needed for the pick, and a date range alone is answered from the date index.
+    const QString header = QLatin1String(f.header);
+    const QString join = QStringLiteral(" LEFT JOIN %1 p ON p.id = h.%2")
+                             .arg(QLatin1String(f.partner_table), QLatin1String(f.partner_col));
+    const QString query =
+        "WITH pick AS (SELECT h.id FROM " + header + " h" + (search.isEmpty() ? QString() : join) +
+        (where.isEmpty() ? QString() : " WHERE " + where.join(" AND ")) + " ORDER BY h.id DESC LIMIT " +
+        QString::number(INVOICE_LIST_LIMIT) + ") SELECT h.id, h.ma_hd, COALESCE(" + date + ", ''), " + partner + ", " +
+        amount("tong_tien") + ", " + amount("tien_thue") + ", " + amount("thue_vat") + ", " + paid +
+        ", COALESCE(h.ghi_chu, '') FROM pick JOIN " + header + " h ON h.id = pick.id" + join + " ORDER BY h.id DESC";
+
+    SQLite::Database db = get_db();
+    if (filter.unpaid_only) db.createFunction("kova_round_dong", 1, true, nullptr, &sql_round_dong);
+    SQLite::Statement q(db, query.toStdString());
+    for (int i = 0; i < binds.size(); ++i) bind_text(q, i + 1, binds[i]);
+
+    std::vector<InvoiceListRow> rows;
+    rows.reserve(INVOICE_LIST_LIMIT);
+    while (q.executeStep()) {
+        InvoiceListRow r;
+        r.id = q.getColumn(0).getInt64();
+        r.ma_hd = qtext(q.getColumn(1));
+        r.ngay = qtext(q.getColumn(2));
+        r.partner = qtext(q.getColumn(3));
+        const double tong_tien = q.getColumn(4).getDouble();
+        const double tien_thue = q.getColumn(5).getDouble();
+        r.payable = round_dong(tong_tien + tien_thue);
+        r.vat = round_dong(tien_thue);
+        r.vat_rate = q.getColumn(6).getDouble();
+        r.paid = round_dong(q.getColumn(7).getDouble());
+        r.ghi_chu = qtext(q.getColumn(8));
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// ---------------------------------------------------------------- texts
+
+QStringList invoice_list_headings(InvoiceKind kind) {
+    return {QStringLiteral("Mã HĐ"),      QStringLiteral("Ngày"),
+            kind == InvoiceKind::Sales ? QStringLiteral("KH") : QStringLiteral("NCC"),
+            QStringLiteral("Tổng tiền"),  QStringLiteral("VAT%"),
+            QStringLiteral("Đã trả"),     QStringLiteral("Còn nợ"),
+            QStringLiteral("Trạng thái"), QStringLiteral("Ghi chú")};
+}
+
+QString pay_state_text(PayState state) {
+    switch (state) {
+    case PayState::Paid: return QStringLiteral("✅ Đã TT");
+    case PayState::Partial: return QStringLiteral("🟡 TT 1 phần");
+    case PayState::Unpaid: return QStringLiteral("⚠️ Chưa TT");
+    }
+    return {};
+}
+
+QStringList invoice_row_texts(const InvoiceListRow& r) {
+    return {r.ma_hd,
+            r.ngay,
+            r.partner,
+            format_money(r.payable),
+            vat_percent_text(r.vat_rate),
+            format_money(r.paid),
+            format_money(r.remaining()),
+            pay_state_text(r.state()),
+            r.ghi_chu};
+}
+
+QString invoice_list_summary(InvoiceKind kind, const std::vector<InvoiceListRow>& rows, bool unpaid_only) {
+    double payable = 0, paid = 0, vat = 0;
+    for (const InvoiceListRow& r : rows) {
+        payable += r.payable;
+        paid += r.paid;
+        vat += r.vat;
+    }
+    QString s = QStringLiteral("📊 %1 đơn | %2 %3 | Đã trả: %4 | Còn nợ: %5 | VAT: %6")
+                    .arg(QString::number(rows.size()),
+                         kind == InvoiceKind::Sales ? QStringLiteral("Tổng TT:") : QStringLiteral("Tổng:"),
+                         format_money(payable), format_money(paid), format_money(payable - paid), format_money(vat));
+    if (unpaid_only) s += QStringLiteral(" | 🧾 CÔNG NỢ");
+    return s;
+}
+
+QString invoice_list_loaded_text(InvoiceKind kind, int n) {
+    return kind == InvoiceKind::Sales ? QStringLiteral("📤 Đã load %1 đơn bán hàng").arg(n)
+                                      : QStringLiteral("📥 Đã load %1 đơn nhập hàng").arg(n);
+}
+
+// ---------------------------------------------------------------- export
+
+QString invoice_csv_file_name(InvoiceKind kind, const QDate& today) {
+    return (kind == InvoiceKind::Sales ? QStringLiteral("ban_hang_") : QStringLiteral("nhap_hang_")) + iso(today) +
+           QStringLiteral(".csv");
+}
+
+QStringList table_csv_lines(const QStringList& headings, const std::vector<QStringList>& rows) {
+    const auto line = [](const QStringList& values) {
+        QStringList fields;
+        fields.reserve(values.size());
+        for (const QString& v : values) fields << csv_field(v);
+        return csv_join(fields);
+    };
+    QStringList lines;
+    lines.reserve(qsizetype(rows.size()) + 1);
+    lines << line(headings);
+    for (const QStringList& r : rows) lines << line(r);
+    return lines;
+}
+
+// ---------------------------------------------------------------- date presets
+
+const std::vector<DatePresetButton>& date_preset_buttons() {
+    static const std::vector<DatePresetButton> buttons = {
+        {DatePreset::Today, QStringLiteral("Hôm nay")},        {DatePreset::ThisWeek, QStringLiteral("Tuần này")},
+        {DatePreset::LastWeek, QStringLiteral("Tuần trước")},  {DatePreset::ThisMonth, QStringLiteral("Tháng này")},
+        {DatePreset::LastMonth, QStringLiteral("Tháng trước")}, {DatePreset::Last30Days, QStringLiteral("30 ngày")},
+    };
+    return buttons;
+}
+
+DateRange preset_range(DatePreset preset, const QDate& today) {
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    const QDate first = QDate(today.year(), today.month(), 1);
+    switch (preset) {
+    case DatePreset::Today: return {today, today};
+    case DatePreset::ThisWeek: return {monday, today};
+    case DatePreset::LastWeek: return {monday.addDays(-7), monday.addDays(-1)};
+    case DatePreset::ThisMonth: return {first, today};
+    case DatePreset::LastMonth: return {first.addMonths(-1), first.addDays(-1)};
+    case DatePreset::Last30Days: return {today.addDays(-30), today};
+    }
+    return {today, today};
+}
+
+}  // namespace kova

@@ -1,0 +1,309 @@
+#include "ui/trading/invoice_list_page.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/common/clock.h"
+#include "core/store/csv_writer.h"
+#include "core/trading/invoice_html.h"
+#include "core/trading/postings.h"
+#include "ui/masterdata/page_parts.h"
+#include "ui/shell/app.h"
+#include "ui/shell/datepicker.h"
+#include "ui/shell/dialogs.h"
+#include "ui/trading/invoice_dialog.h"
+#include "ui/trading/later_payment_dialog.h"
+#include "ui/trading/trading_parts.h"
+
+namespace kova::ui {
+
+namespace {
+
+const std::vector<int>& column_widths() {
+    static const std::vector<int> w{130, 145, 150, 110, 50, 90, 90, 85, 100};
+    return w;
+}
+
+QString iso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+QPushButton* preset_button(QWidget* parent, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setAccessibleName(text);
+    b->setFlat(true);
+    b->setAutoDefault(false);
+    b->setFont(FONT_SMALL());
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 3px 8px; }")
+                         .arg(color_hex("accent"), color_hex("primary")));
+    return b;
+}
+
+}  // namespace
+
+InvoiceListPage::InvoiceListPage(App& app, InvoiceKind kind)
+    : QWidget(app.page_frame(kind == InvoiceKind::Sales ? QStringLiteral("ban") : QStringLiteral("nhap"))),
+      app_(app),
+      kind_(kind) {
+    const bool sales = kind == InvoiceKind::Sales;
+    const QString k = key();
+    setObjectName(k + "_list_page");
+    auto* outer = new QVBoxLayout(parentWidget());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 10, 16, 10);
+    column->setSpacing(6);
+
+    column->addWidget(make_title(this, sales ? QStringLiteral("📤 DANH SÁCH BÁN HÀNG") : QStringLiteral("📥 DANH SÁCH NHẬP HÀNG")));
+
+    // Dates and their presets.
+    auto* dates = new QHBoxLayout();
+    dates->setSpacing(6);
+    dates->addWidget(make_form_label(this, QStringLiteral("📅 Từ:")));
+    from_ = new DatePicker(this, QString(), kDefaultDateFormat, 10);
+    from_->line_edit()->setAccessibleName(QStringLiteral("📅 Từ"));
+    dates->addWidget(from_);
+    dates->addWidget(make_form_label(this, QStringLiteral("Đến:")));
+    to_ = new DatePicker(this, QString(), kDefaultDateFormat, 10);
+    to_->line_edit()->setAccessibleName(QStringLiteral("Đến"));
+    dates->addWidget(to_);
+    dates->addSpacing(8);
+    for (const DatePresetButton& p : date_preset_buttons()) {
+        QPushButton* b = preset_button(this, p.label);
+        const DatePreset preset = p.preset;
+        connect(b, &QPushButton::clicked, this, [this, preset] { run_trading([&] { apply_preset(preset); }); });
+        dates->addWidget(b);
+    }
+    dates->addStretch(1);
+    column->addLayout(dates);
+
+    // Text filter, unpaid-only and the new invoice.
+    auto* filters = new QHBoxLayout();
+    filters->setSpacing(6);
+    filters->addWidget(make_form_label(this, QStringLiteral("🔍 Tìm:")));
+    search_ = make_entry_styled(this, 22);
+    search_->setAccessibleName(QStringLiteral("🔍 Tìm"));
+    filters->addWidget(search_);
+    filters->addWidget(make_btn(this, QStringLiteral("🔍 Lọc"), [this] { run_trading([this] { refresh(); }); }, "primary", 8));
+    filters->addWidget(make_btn(this, QStringLiteral("🔄 Tất cả"), [this] { run_trading([this] { show_all(); }); }, "info", 9));
+    filters->addWidget(
+        make_btn(this, QStringLiteral("💰 Công nợ"), [this] { run_trading([this] { toggle_unpaid(); }); }, "warning", 10));
+    filters->addStretch(1);
+    filters->addWidget(make_btn(this, sales ? QStringLiteral("➕ Thêm Đơn Bán") : QStringLiteral("➕ Thêm Đơn Nhập"),
+                                [this] { open_new(); }, "success", 16, make_font(11, true)));
+    column->addLayout(filters);
+    for (QLineEdit* e : {search_, from_->line_edit(), to_->line_edit()})
+        connect(e, &QLineEdit::returnPressed, this, [this] { run_trading([this] { refresh(); }); });
+
+    summary_ = make_label(this, QString(), make_font(10, true), color_hex("text"));
+    summary_->setObjectName(k + "_summary");
+    summary_->setAccessibleName(QStringLiteral("Tổng kết"));
+    column->addWidget(summary_);
+
+    tree_ = make_tree(this, invoice_list_headings(kind), column_widths(), Qt::AlignCenter,
+                      sales ? QStringLiteral("Danh sách bán hàng") : QStringLiteral("Danh sách nhập hàng"));
+    tree_.view->setObjectName(k + "_tree");
+    tree_.view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(tree_.view, &QAbstractItemView::doubleClicked, this, [this] { view_detail(); });
+    column->addWidget(tree_.container, 1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(6);
+    buttons->addWidget(make_btn(this, QStringLiteral("📋 Xem & In"), [this] { view_detail(); }, "primary", 12));
+    buttons->addWidget(make_btn(this, QStringLiteral("✏️ Sửa"), [this] { edit(); }, "warning", 10));
+    buttons->addWidget(make_btn(this, QStringLiteral("💵 Thanh toán"), [this] { pay(); }, "success", 14));
+    buttons->addWidget(make_btn(this, QStringLiteral("🗑️ Xóa"), [this] { delete_selected(); }, "danger", 10));
+    buttons->addStretch(1);
+    buttons->addWidget(make_btn(this, QStringLiteral("📤 Xuất CSV"), [this] { export_csv(); }, "info", 12));
+    column->addLayout(buttons);
+
+    app_.set_field(k + "_search_entry", search_);
+    app_.set_field(k + "_from_var", from_);
+    app_.set_field(k + "_to_var", to_);
+    app_.set_field(k + "_summary_var", summary_);
+    app_.set_field(k + "_tree", tree_.view);
+}
+
+QString InvoiceListPage::key() const {
+    return kind_ == InvoiceKind::Sales ? QStringLiteral("ban") : QStringLiteral("nhap");
+}
+
+QString InvoiceListPage::refresh_operation() const {
+    return kind_ == InvoiceKind::Sales ? QStringLiteral("refresh_ban_tab") : QStringLiteral("refresh_nhap_tab");
+}
+
+// ---------------------------------------------------------------- reload and filters
+
+void InvoiceListPage::refresh() {
+    InvoiceListFilter filter;
+    filter.search = search_->text();
+    filter.from = from_->text();
+    filter.to = to_->text();
+    filter.unpaid_only = unpaid_only_;
+    const std::vector<InvoiceListRow> rows = list_invoices(kind_, filter);
+
+    TableModel::Builder b = tree_.model->builder(qsizetype(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
+        b.add(TableRow{invoice_row_texts(rows[i]), {QString::fromLatin1(stripe_tag(int(i)))}, QVariant(rows[i].id)});
+    b.commit();
+    summary_->setText(invoice_list_summary(kind_, rows, unpaid_only_));
+    app_.set_status(invoice_list_loaded_text(kind_, int(rows.size())), color_hex("success"));
+}
+
+void InvoiceListPage::apply_preset(DatePreset preset) {
+    const DateRange r = preset_range(preset, kova::today());
+    from_->set_text(iso(r.from));
+    to_->set_text(iso(r.to));
+    refresh();
+}
+
+void InvoiceListPage::show_all() {
+    search_->clear();
+    from_->set_text(QString());
+    to_->set_text(QString());
+    unpaid_only_ = false;
+    refresh();
+}
+
+void InvoiceListPage::toggle_unpaid() {
+    unpaid_only_ = !unpaid_only_;
+    refresh();
+}
+
+// ---------------------------------------------------------------- selection
+
+std::optional<int> InvoiceListPage::first_selected_row() const {
+    const QModelIndexList rows = tree_.view->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return std::nullopt;
+    int first = rows.front().row();
+    for (const QModelIndex& i : rows) first = std::min(first, i.row());
+    return first;
+}
+
+std::vector<qint64> InvoiceListPage::selected_ids() const {
+    std::vector<int> rows;
+    for (const QModelIndex& i : tree_.view->selectionModel()->selectedRows()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    std::vector<qint64> ids;
+    ids.reserve(rows.size());
+    for (int r : rows) ids.push_back(tree_.model->id(r).toLongLong());
+    return ids;
+}
+
+// ---------------------------------------------------------------- actions
+
+void InvoiceListPage::view_detail() {
+    const auto row = first_selected_row();
+    if (!row) return;
+    show_invoice_dialog(app_, kind_ == InvoiceKind::Sales ? DocKind::Sales : DocKind::Purchase,
+                        tree_.model->id(*row).toLongLong());
+}
+
+void InvoiceListPage::edit() {
+    const auto row = first_selected_row();
+    if (!row) {
+        dialogs().warning(QStringLiteral("Chưa chọn"), QStringLiteral("⚠️ Chọn đơn cần sửa!"));
+        return;
+    }
+    if (!edit_handler_) return;
+    const QString ma_hd = tree_.model->value(*row, 0);
+    const auto handler = edit_handler_;
+    run_trading([&] { handler(ma_hd); });
+}
+
+LaterPaymentDialog* InvoiceListPage::pay() {
+    const auto row = first_selected_row();
+    if (!row) {
+        dialogs().warning(QStringLiteral("Chưa chọn"), kind_ == InvoiceKind::Sales
+                                                            ? QStringLiteral("⚠️ Chọn 1 đơn bán cần thanh toán!")
+                                                            : QStringLiteral("⚠️ Chọn 1 đơn nhập cần thanh toán!"));
+        return nullptr;
+    }
+    const qint64 id = tree_.model->id(*row).toLongLong();
+    LaterPaymentDialog* dlg = nullptr;
+    run_trading([&] {
+        // What is owed comes from the store, not from the row's texts, which may be stale.
+        const LaterPaymentInfo info = later_payment_info(kind_, id);
+        if (info.settled()) {
+            dialogs().info(QStringLiteral("✅"), QStringLiteral("Đơn này đã thanh toán đủ!"));
+            return;
+        }
+        dlg = new LaterPaymentDialog(&app_, kind_, info, [this](const LaterPaymentResult& r) {
+            refresh_after_posting(app_, refresh_operation());
+            dialogs().info(QStringLiteral("✅"), r.message);
+        });
+        dlg->show();
+        dlg->activateWindow();
+        dlg->amount_field()->setFocus(Qt::OtherFocusReason);
+        dlg->amount_field()->selectAll();
+    });
+    return dlg;
+}
+
+void InvoiceListPage::delete_selected() {
+    const std::vector<qint64> ids = selected_ids();
+    if (ids.empty()) {
+        dialogs().warning(QStringLiteral("Chưa chọn"), QStringLiteral("⚠️ Chọn đơn cần xóa!"));
+        return;
+    }
+    if (!dialogs().ask_yes_no(QStringLiteral("⚠️ Xác nhận"), delete_question(kind_, int(ids.size())))) return;
+    // All or nothing: a failure has rolled every deletion back by the time it is shown.
+    run_trading([&] { delete_invoices(kind_, ids); });
+    refresh_after_posting(app_, refresh_operation());
+    refresh_after_posting(app_, QStringLiteral("refresh_dashboard"));
+}
+
+void InvoiceListPage::export_csv() {
+    run_trading([this] {
+        const int n = tree_.model->row_count();
+        if (n == 0) {
+            dialogs().warning(QStringLiteral("Trống"), QStringLiteral("⚠️ Chưa có dữ liệu để xuất!"));
+            return;
+        }
+        const QString path = dialogs().choose_save_file(
+            kind_ == InvoiceKind::Sales ? QStringLiteral("Xuất danh sách bán hàng") : QStringLiteral("Xuất danh sách nhập hàng"),
+            QStringLiteral("CSV files (*.csv)"), csv_export_dir() + '/' + invoice_csv_file_name(kind_, kova::today()));
+        if (path.isEmpty()) return;
+        std::vector<QStringList> rows;
+        rows.reserve(size_t(n));
+        for (int r = 0; r < n; ++r) rows.push_back(tree_.model->values(r));
+        write_csv_file(path, table_csv_lines(tree_.model->columns(), rows));
+        app_.set_status(QStringLiteral("📤 Đã xuất: ") + QFileInfo(path).fileName(), color_hex("success"));
+    });
+}
+
+void InvoiceListPage::open_new() {
+    run_trading([this] {
+        app_.run_operation(kind_ == InvoiceKind::Sales ? QStringLiteral("_open_ban_popup") : QStringLiteral("_open_nhap_popup"));
+    });
+}
+
+// ---------------------------------------------------------------- operations
+
+void register_invoice_list(App& app, InvoiceKind kind, QPointer<InvoiceListPage>& page,
+                           std::function<void(const QString& ma_hd)> on_edit) {
+    const QString k = kind == InvoiceKind::Sales ? QStringLiteral("ban") : QStringLiteral("nhap");
+    QPointer<InvoiceListPage>* slot = &page;
+    app.register_operation("build_" + k, [&app, kind, slot, on_edit] {
+        *slot = new InvoiceListPage(app, kind);
+        (*slot)->set_edit_handler(on_edit);
+    });
+    const auto on_page = [&app, slot](const QString& name, void (*action)(InvoiceListPage&)) {
+        app.register_operation(name, [slot, action] {
+            if (*slot) action(**slot);
+        });
+    };
+    on_page("refresh_" + k + "_tab", [](InvoiceListPage& p) { p.refresh(); });
+    on_page("_" + k + "_view_detail", [](InvoiceListPage& p) { p.view_detail(); });
+    on_page("_" + k + "_edit", [](InvoiceListPage& p) { p.edit(); });
+    on_page("_" + k + "_pay", [](InvoiceListPage& p) { p.pay(); });
+    on_page("_" + k + "_delete", [](InvoiceListPage& p) { p.delete_selected(); });
+    on_page(k + "_export_csv", [](InvoiceListPage& p) { p.export_csv(); });
+}
+
+}  // namespace kova::ui
