@@ -1,6 +1,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "ui/trading/edit_dialog.h"
 #include "ui/trading/invoice_list_fixture.h"
 
 namespace kova {
@@ -201,11 +202,6 @@ TEST_F(InvoiceListActionTest, EditHandsTheNumberToTheHandler) {
     click("✏️ Sửa");
     EXPECT_EQ(last_box(), "warning|Chưa chọn|⚠️ Chọn đơn cần sửa!");
 
-    select_numbers({"HDX-1"});
-    dialogs_->clear_calls();
-    click("✏️ Sửa");  // no edit dialog wired: nothing
-    EXPECT_TRUE(dialogs_->calls.empty());
-
     QStringList edited;
     list()->set_edit_handler([&](const QString& ma) { edited << ma; });
     select_numbers({"HDX-2", "HDX-1"});
@@ -213,6 +209,29 @@ TEST_F(InvoiceListActionTest, EditHandsTheNumberToTheHandler) {
     EXPECT_EQ(edited, QStringList{"HDX-2"}) << "the first selected row in the table's order";
     app().run_operation("_ban_edit");
     EXPECT_EQ(edited.size(), 2);
+}
+
+// As the program wires it: "✏️ Sửa" opens the edit dialog of the list's kind for the selected invoice.
+TEST_F(InvoiceListActionTest, EditOpensTheEditDialogOfItsKind) {
+    struct Case {
+        const char* page;
+        const char* number;
+        const char* title;
+    };
+    for (const Case& c : {Case{"ban", "HDX-7", "✏️ Sửa đơn bán - HDX-7"}, Case{"nhap", "HDN-7", "✏️ Sửa đơn nhập - HDN-7"}}) {
+        SCOPED_TRACE(c.page);
+        if (QString(c.page) == "ban") sale(c.number, "2026-03-01 08:00:00", lan_, 1000, 0, 0);
+        else purchase(c.number, "2026-03-01 08:00:00", hai_long_, 1000, 0, 0);
+        open(c.page);
+        select_numbers({c.number});
+        click("✏️ Sửa");
+        auto* edit = visible_dialog<ui::InvoiceEditDialog>();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->windowTitle(), c.title);
+        EXPECT_TRUE(dialogs_->calls.empty());
+        edit->close();
+        settle();
+    }
 }
 
 }  // namespace

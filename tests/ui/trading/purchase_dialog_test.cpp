@@ -96,9 +96,11 @@ TEST_F(PurchaseDialogTest, OpensWithoutWaitingInTheThemeColours) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(card_texts(c.ma), c.texts);
-        for (ui::ProductCard* card : d.cards())
-            if (card->accessibleName() == c.ma)
+        for (ui::ProductCard* card : d.cards()) {
+            if (card->accessibleName() == c.ma) {
                 EXPECT_TRUE(card->stock_label()->styleSheet().contains(ui::color_hex(c.color))) << c.ma;
+            }
+        }
     }
     QWidget* cards = d.findChild<QGroupBox*>("nhap_cards");
     ASSERT_NE(cards, nullptr);
@@ -412,7 +414,7 @@ TEST_F(PurchaseDialogTest, QuickAddProductEntersTheCartAtItsPurchasePriceAndIsRe
     add_product("SP0042", "Cũ", 1000, 1);
     exec("INSERT INTO danh_muc (ten_danh_muc, thue_vat) VALUES ('Đồ uống', 8)");
     add_supplier("Minh");
-    ui::PurchaseDialog& d = open_dialog();
+    open_dialog();
     press("➕ SP Mới");
     ui::KeyDialog* q = child("nhap_quick_sp");
     ASSERT_NE(q, nullptr);
