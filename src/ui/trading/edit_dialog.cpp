@@ -280,9 +280,11 @@ bool InvoiceEditDialog::_save_edit() {
             finished = true;
         }
     });
-    if (stored)
-        app_.set_status(QStringLiteral("✅ Đã lưu thay đổi đơn %1").arg(invoice_.ma_hd), color_hex("success"));
+    const QString ma_hd = invoice_.ma_hd;
+    App& app = app_;
     if (finished) close_and_reload();
+    // After the reload, whose own status line would hide it.
+    if (stored) app.set_status(QStringLiteral("✅ Đã lưu thay đổi đơn %1").arg(ma_hd), color_hex("success"));
     return stored;
 }
 

@@ -243,7 +243,10 @@ TEST_F(EditDialogTest, SalesQuantityChangeIsSavedWithTheDiscountRateKept) {
     const SaveResult s = sale({line(a, 2, 50000), line(b, 1, 20000)}, 10, 50000);
     int list_reloads = 0;
     open_edit(InvoiceKind::Sales, s.ma_hd);
-    app().register_operation("refresh_ban_tab", [&] { ++list_reloads; });
+    app().register_operation("refresh_ban_tab", [&] {  // reloads write their own status, as the list does
+        ++list_reloads;
+        app().set_status("📤 Đã load 1 đơn bán hàng", "#10b981");
+    });
 
     apply(edit_line(0), "3", "50000");
     EXPECT_EQ(line_dialog(), nullptr);
