@@ -183,7 +183,7 @@ const std::vector<ListCase>& list_cases() {
     return cases;
 }
 
-// The statement the list stands for, written plainly (DATE() on every row, the spec's unpaid
+// The statement the list stands for, written plainly (DATE() on every row, the plain unpaid
 // test) and stepped through with every column read: the yardstick.
 int raw_list(const kova::InvoiceListFilter& f) {
     QString q = "SELECT h.id, h.ma_hd, h.ngay_ban, COALESCE(k.ten_kh, 'Khách lẻ'), COALESCE(h.tong_tien, 0), "
