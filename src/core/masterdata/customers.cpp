@@ -83,27 +83,11 @@ qint64 customer_add(const CustomerForm& form) {
 }
 
 QStringList customer_choices() {
-    QStringList out{QStringLiteral("0: Khách lẻ")};
-    SQLite::Database db = get_db();
-    SQLite::Statement st(db, "SELECT id, ten_kh FROM khach_hang ORDER BY ten_kh, id");
-    while (st.executeStep())
-        out << QString::number(st.getColumn(0).getInt64()) + QStringLiteral(": ") + qtext(st.getColumn(1));
-    return out;
+    return QStringList{QStringLiteral("0: Khách lẻ")} + detail::partner_choices("khach_hang", "ten_kh");
 }
 
 qint64 customer_quick_add(const QString& ten_kh, const QString& sdt, const QString& dia_chi) {
-    const QString ten = ten_kh.trimmed();
-    if (ten.isEmpty()) throw UserError(QStringLiteral("Lỗi"), QStringLiteral("⚠️ Nhập tên KH!"));
-    SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
-    SQLite::Statement ins(db, "INSERT INTO khach_hang (ten_kh, sdt, dia_chi) VALUES (?, ?, ?)");
-    bind_text(ins, 1, ten);
-    bind_text(ins, 2, sdt.trimmed());
-    bind_text(ins, 3, dia_chi.trimmed());
-    ins.exec();
-    const qint64 id = db.getLastInsertRowid();
-    tx.commit();
-    return id;
+    return detail::quick_add_partner("khach_hang", "ten_kh", ten_kh, sdt, dia_chi, QStringLiteral("⚠️ Nhập tên KH!"));
 }
 
 void customer_update(qint64 id, const CustomerForm& form) {

@@ -40,4 +40,29 @@ void move_name_references(SQLite::Database& db, const char* table, const char* c
     move.exec();
 }
 
+qint64 quick_add_partner(const char* table, const char* name_col, const QString& name, const QString& sdt,
+                         const QString& dia_chi, const QString& empty_name_text) {
+    const QString ten = name.trimmed();
+    if (ten.isEmpty()) throw UserError(QStringLiteral("Lỗi"), empty_name_text);
+    SQLite::Database db = get_db();
+    SQLite::Transaction tx(db);
+    SQLite::Statement ins(db, std::string("INSERT INTO ") + table + " (" + name_col + ", sdt, dia_chi) VALUES (?, ?, ?)");
+    bind_text(ins, 1, ten);
+    bind_text(ins, 2, sdt.trimmed());
+    bind_text(ins, 3, dia_chi.trimmed());
+    ins.exec();
+    const qint64 id = db.getLastInsertRowid();
+    tx.commit();
+    return id;
+}
+
+QStringList partner_choices(const char* table, const char* name_col) {
+    QStringList out;
+    SQLite::Database db = get_db();
+    SQLite::Statement st(db, std::string("SELECT id, ") + name_col + " FROM " + table + " ORDER BY " + name_col + ", id");
+    while (st.executeStep())
+        out << QString::number(st.getColumn(0).getInt64()) + QStringLiteral(": ") + qtext(st.getColumn(1));
+    return out;
+}
+
 }  // namespace kova::detail

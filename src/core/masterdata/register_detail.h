@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <optional>
 
@@ -16,5 +17,12 @@ std::optional<QString> stored_name(SQLite::Database& db, const char* table, cons
 // type) follow it when it is renamed. Nothing happens when the name is unchanged.
 void move_name_references(SQLite::Database& db, const char* table, const char* column, const QString& from,
                           const QString& to);
+
+// The quick adds of the document dialogs: a row with only name, phone and address (trimmed), the
+// other columns taking their defaults. An empty name is refused with "Lỗi" / `empty_name_text`.
+qint64 quick_add_partner(const char* table, const char* name_col, const QString& name, const QString& sdt,
+                         const QString& dia_chi, const QString& empty_name_text);
+// "{id}: {name}" of every row, ordered by name.
+QStringList partner_choices(const char* table, const char* name_col);
 
 }  // namespace kova::detail

@@ -67,6 +67,12 @@ qint64 supplier_add(const SupplierForm& form) {
     return id;
 }
 
+QStringList supplier_choices() { return detail::partner_choices("nha_cung_cap", "ten_ncc"); }
+
+qint64 supplier_quick_add(const QString& ten_ncc, const QString& sdt, const QString& dia_chi) {
+    return detail::quick_add_partner("nha_cung_cap", "ten_ncc", ten_ncc, sdt, dia_chi, QStringLiteral("⚠️ Nhập tên NCC!"));
+}
+
 void supplier_update(qint64 id, const SupplierForm& form) {
     const SupplierForm c = check(form);
     SQLite::Database db = get_db();

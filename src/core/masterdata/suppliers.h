@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,11 @@ std::optional<SupplierRecord> supplier_get(qint64 id);
 
 // An empty name is refused (UserError "Lỗi"); texts are stored trimmed; the note stays.
 qint64 supplier_add(const SupplierForm& form);
+// The purchase dialog's drop-down: "{id}: {ten_ncc}" of every supplier, ordered by name.
+QStringList supplier_choices();
+// The purchase dialog's quick add: only name, phone and address (trimmed); the other columns take
+// their defaults. An empty name is refused with "Lỗi" / "⚠️ Nhập tên NCC!".
+qint64 supplier_quick_add(const QString& ten_ncc, const QString& sdt, const QString& dia_chi);
 void supplier_update(qint64 id, const SupplierForm& form);
 // Refused with "Không thể xóa" while purchase invoices or supplier returns name the supplier,
 // with "Lỗi" and the busy message when the store is busy. False when it was gone already.

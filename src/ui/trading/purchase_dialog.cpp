@@ -88,9 +88,7 @@ QWidget* PurchaseDialog::build_add_bar(QWidget* parent) {
 // ---------------------------------------------------------------- suppliers
 
 void PurchaseDialog::_load_ncc_combo() {
-    QStringList choices;
-    for (const SupplierRecord& s : suppliers_search(QString()))
-        choices << QString::number(s.id) + QStringLiteral(": ") + s.ten_ncc;
+    const QStringList choices = supplier_choices();
     const QSignalBlocker block(ncc_);
     ncc_->clear();
     ncc_->addItems(choices);
@@ -102,11 +100,7 @@ KeyDialog* PurchaseDialog::_quick_add_ncc() {
                                 QStringLiteral("➕ THÊM NHÀ CUNG CẤP"), QStringLiteral("Tên NCC:"), QSize(360, 240), 22};
     return open_quick_partner_dialog(
         this, form,
-        [](const QString& ten, const QString& sdt, const QString& dia_chi) {
-            // _save_ncc
-            if (ten.isEmpty()) throw UserError(QStringLiteral("Lỗi"), QStringLiteral("⚠️ Nhập tên NCC!"));
-            supplier_add({ten, sdt, {}, {}, dia_chi});
-        },
+        [](const QString& ten, const QString& sdt, const QString& dia_chi) { supplier_quick_add(ten, sdt, dia_chi); },
         [this](bool stored, const QString& name) {
             // The list starts again at its first supplier by name, which need not be the new one.
             _load_ncc_combo();

@@ -36,10 +36,10 @@ TEST_F(CustomersTest, PointsMustBeAWholeNumber) {
         EXPECT_EQ(customer_get(id)->diem_tich_luy, stored);
     }
     const qint64 before = count("khach_hang");
-    for (const QString& bad : {"5.5", "mười", "1,000", "99999999999999999999"})
+    for (const char* bad : {"5.5", "mười", "1,000", "99999999999999999999"})
         EXPECT_EQ(refusal_of([&] { customer_add({"B", "", "", "", "", "", bad}); }),
                   "Lỗi|⚠️ Điểm phải là một số nguyên (VD: 0, 50)!")
-            << bad.toStdString();
+            << bad;
     EXPECT_EQ(count("khach_hang"), before);
 }
 
@@ -137,6 +137,30 @@ TEST_F(CustomersTest, QuickAddTakesTheStoreDefaultsAndTheDropDownListsEveryoneBy
     EXPECT_EQ(c.diem_tich_luy, 0);
     EXPECT_EQ(customer_choices(),
               (QStringList{"0: Khách lẻ", QString("%1: An").arg(a), QString("%1: Bảo").arg(b)}));
+}
+
+// The purchase dialog's twin: no walk-in entry, and the ma_so_thue / email / ghi_chu columns keep
+// their defaults.
+TEST_F(CustomersTest, SupplierQuickAddAndDropDownFollowTheCustomerRules) {
+    EXPECT_EQ(refusal_of([] { supplier_quick_add("  ", "09", ""); }), "Lỗi|⚠️ Nhập tên NCC!");
+    EXPECT_EQ(count("nha_cung_cap"), 0);
+    EXPECT_EQ(supplier_choices(), QStringList{});
+
+    const qint64 b = supplier_quick_add(" Bình Phát ", " 0903 ", " Q.3 ");
+    const qint64 a = supplier_add({"An Khang", "", "", "", ""});
+    const SupplierRecord s = *supplier_get(b);
+    EXPECT_EQ(s.ten_ncc, "Bình Phát");
+    EXPECT_EQ(s.sdt, "0903");
+    EXPECT_EQ(s.dia_chi, "Q.3");
+    const auto others = [](qint64 id) {
+        return text(QString("SELECT quote(ma_so_thue) || quote(email) || quote(ghi_chu) FROM nha_cung_cap WHERE id = %1")
+                        .arg(id));
+    };
+    exec("INSERT INTO nha_cung_cap (ten_ncc) VALUES ('Zeta')");
+    const qint64 z = text("SELECT MAX(id) FROM nha_cung_cap").toLongLong();
+    EXPECT_EQ(others(b), others(z));
+    EXPECT_EQ(supplier_choices(), (QStringList{QString("%1: An Khang").arg(a), QString("%1: Bình Phát").arg(b),
+                                               QString("%1: Zeta").arg(z)}));
 }
 
 }  // namespace
