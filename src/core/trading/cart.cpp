@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/common/errors.h"
 #include "core/store/db.h"
@@ -93,6 +94,11 @@ std::vector<CartProduct> first_products_by_name(int limit) {
 CartProduct product_for_code(const QString& ma_sp) {
     if (auto p = find_product_by_code(ma_sp)) return *p;
     refuse("Lỗi", "❌ Không tìm thấy '" + ma_sp.trimmed() + "'!");
+}
+
+CartProduct product_for_line(const CartLine& line) {
+    if (auto p = find_product(line.sp_id)) return *p;
+    refuse("Lỗi", "❌ Không tìm thấy '" + line.ma_sp + "'!");
 }
 
 CartProduct product_for_barcode(const QString& code) {
@@ -224,12 +230,22 @@ double round_dong(double amount) {
     return amount < 0 ? -r : r;
 }
 
-CartTotals cart_totals(const Cart& cart) {
+namespace {
+
+// Σ thanh_tien and Σ tien_thue of the lines, unrounded.
+std::pair<double, double> line_sums(const Cart& cart) {
     double goods = 0, vat = 0;
     for (const CartLine& l : cart) {
         goods += l.thanh_tien;
         vat += l.tien_thue;
     }
+    return {goods, vat};
+}
+
+}  // namespace
+
+CartTotals cart_totals(const Cart& cart) {
+    const auto [goods, vat] = line_sums(cart);
     CartTotals t;
     t.goods = round_dong(goods);
     t.vat = round_dong(vat);
@@ -258,11 +274,7 @@ namespace {
 
 // `share` is the discounted part of the goods, from 0 to 1.
 InvoiceAmounts amounts_at_share(const Cart& cart, double share) {
-    double goods = 0, vat = 0;
-    for (const CartLine& l : cart) {
-        goods += l.thanh_tien;
-        vat += l.tien_thue;
-    }
+    const auto [goods, vat] = line_sums(cart);
     InvoiceAmounts a;
     a.goods = round_dong(goods);
     a.discount = round_dong(goods * share);

@@ -52,6 +52,9 @@ std::vector<CartProduct> first_products_by_name(int limit = 60);
 //   by barcode: "Không tìm thấy" / "❌ Mã vạch '{text}' không có trong hệ thống!"
 CartProduct product_for_code(const QString& ma_sp);
 CartProduct product_for_barcode(const QString& code);
+// A cart line's product, by id (its code may have changed since the line was written); the same
+// "❌ Không tìm thấy '{ma_sp}'!" refusal names the line's code.
+CartProduct product_for_line(const CartLine& line);
 
 // ---------------------------------------------------------------- typed values
 

@@ -422,6 +422,12 @@ std::optional<StoredInvoice> load_invoice(InvoiceKind kind, qint64 id) {
     return load(kind, "id", [&](SQLite::Statement& q) { bind_id(q, 1, id); });
 }
 
+StoredInvoice invoice_for_edit(InvoiceKind kind, const QString& ma_hd) {
+    auto inv = load_invoice(kind, ma_hd);
+    if (!inv) refuse_missing_invoice();
+    return std::move(*inv);
+}
+
 // ---------------------------------------------------------------- later payment
 
 LaterPaymentInfo later_payment_info(InvoiceKind kind, qint64 invoice_id) {

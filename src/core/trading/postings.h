@@ -87,6 +87,8 @@ struct StoredInvoice {
 };
 std::optional<StoredInvoice> load_invoice(InvoiceKind kind, const QString& ma_hd);
 std::optional<StoredInvoice> load_invoice(InvoiceKind kind, qint64 id);
+// The invoice the edit dialogs open; none: "Lỗi" / "❌ Không tìm thấy đơn!".
+StoredInvoice invoice_for_edit(InvoiceKind kind, const QString& ma_hd);
 
 // ---------------------------------------------------------------- later payment
 

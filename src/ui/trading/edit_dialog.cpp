@@ -223,12 +223,7 @@ KeyDialog* InvoiceEditDialog::_edit_cell() {
         // _apply
         const LineValues v = parse_line_values(qty->text(), price->text());
         qint64 ton_kho = 0;
-        if (is_sales(kind_) && v.so_luong > line.so_luong) {
-            // By id: the product's code may have changed since the invoice was written.
-            const auto product = find_product(line.sp_id);
-            if (!product) throw UserError(QStringLiteral("Lỗi"), QStringLiteral("❌ Không tìm thấy '%1'!").arg(line.ma_sp));
-            ton_kho = product->ton_kho;
-        }
+        if (is_sales(kind_) && v.so_luong > line.so_luong) ton_kho = product_for_line(line).ton_kho;
         change_edit_line(kind_, cart_, index, v.so_luong, v.don_gia, ton_kho);
         _refresh();
         tree_.view->select_row(int(index));
@@ -299,9 +294,7 @@ void InvoiceEditDialog::close_and_reload() {
 InvoiceEditDialog* open_invoice_edit_dialog(App& app, InvoiceKind kind, const QString& ma_hd) {
     InvoiceEditDialog* dlg = nullptr;
     run_trading([&] {
-        auto invoice = load_invoice(kind, ma_hd);
-        if (!invoice) throw UserError(QStringLiteral("Lỗi"), QStringLiteral("❌ Không tìm thấy đơn!"));
-        dlg = new InvoiceEditDialog(app, &app, kind, std::move(*invoice));
+        dlg = new InvoiceEditDialog(app, &app, kind, invoice_for_edit(kind, ma_hd));
         dlg->show();
         dlg->activateWindow();
         dlg->search_field()->focus_set();

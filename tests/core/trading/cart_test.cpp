@@ -248,6 +248,14 @@ TEST_F(ProductLookupTest, ByCodeExactlyAndByEitherBarcodeColumn) {
     const Refusal scan = refusal_of([] { product_for_barcode(" 777 "); });
     EXPECT_EQ(scan.title, "Không tìm thấy");
     EXPECT_EQ(scan.text, "❌ Mã vạch '777' không có trong hệ thống!");
+
+    // A line finds its product by id even after the code was changed; a removed product is named
+    // by the line's own code.
+    exec(QString("UPDATE san_pham SET ma_sp = 'SP001-MOI' WHERE id = %1").arg(a));
+    CartLine line = make_cart_line(a, "SP001", "Áo", 1, 120000, 10);
+    EXPECT_EQ(product_for_line(line).ton_kho, 4);
+    line.sp_id = 999;
+    EXPECT_EQ(refusal_of([&] { product_for_line(line); }).text, "❌ Không tìm thấy 'SP001'!");
 }
 
 TEST_F(ProductLookupTest, CardsAreTheFirstProductsByName) {

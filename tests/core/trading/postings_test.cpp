@@ -414,6 +414,10 @@ TEST_F(SalesPostingTest, LoadInvoiceFallsBackToProductVatForOldLines) {
     EXPECT_EQ(inv->lines[0].vat_pct, 10);
     EXPECT_EQ(inv->lines[0].tien_thue, 15000);
     EXPECT_FALSE(load_invoice(InvoiceKind::Sales, QString("HDX-nope")).has_value());
+
+    EXPECT_EQ(invoice_for_edit(InvoiceKind::Sales, "HDX-2024-01-01-0001").lines.size(), 1u);
+    const Refusal gone = refusal_of([] { invoice_for_edit(InvoiceKind::Sales, "HDX-nope"); });
+    EXPECT_EQ(gone.title + "|" + gone.text, "Lỗi|❌ Không tìm thấy đơn!");
 }
 
 TEST(PartnerChoice, Table) {
