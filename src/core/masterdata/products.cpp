@@ -82,6 +82,21 @@ QString or_default(const QString& text, const char* fallback) {
     return t.isEmpty() ? QString::fromUtf8(fallback) : t;
 }
 
+// The form's fields in the order add and update both write them (ten_sp … thue_vat), from `first`.
+void bind_form(SQLite::Statement& st, int first, const ProductForm& form, const ProductNumbers& n) {
+    int i = first;
+    bind_text(st, i++, form.ten_sp.trimmed());
+    bind_text(st, i++, or_default(form.danh_muc, "Chung"));
+    bind_text(st, i++, or_default(form.don_vi, "Cái"));
+    st.bind(i++, n.gia_nhap);
+    st.bind(i++, n.gia_ban);
+    st.bind(i++, n.gia_dai_ly);
+    st.bind(i++, int64_t(n.ton_toi_thieu));
+    for (const QString* text : {&form.ghi_chu, &form.hinh_anh, &form.ma_vach, &form.lo_sx, &form.han_sd})
+        bind_text(st, i++, text->trimmed());
+    st.bind(i, n.thue_vat);
+}
+
 void require_name(const ProductForm& f) {
     if (f.ten_sp.trimmed().isEmpty()) throw refusal(QStringLiteral("Tên sản phẩm không được để trống!"));
 }
@@ -212,19 +227,7 @@ qint64 product_add(ProductForm& form) {
                               gia_von, ton_kho, ton_toi_thieu, ghi_chu, hinh_anh, ma_vach, lo_sx, han_sd, thue_vat)
         VALUES (?, ?, ?, ?, ?, ?, 0, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?))SQL");
     bind_text(ins, 1, ma);
-    bind_text(ins, 2, form.ten_sp.trimmed());
-    bind_text(ins, 3, or_default(form.danh_muc, "Chung"));
-    bind_text(ins, 4, or_default(form.don_vi, "Cái"));
-    ins.bind(5, n->gia_nhap);
-    ins.bind(6, n->gia_ban);
-    ins.bind(7, n->gia_dai_ly);
-    ins.bind(8, int64_t(n->ton_toi_thieu));
-    bind_text(ins, 9, form.ghi_chu.trimmed());
-    bind_text(ins, 10, form.hinh_anh.trimmed());
-    bind_text(ins, 11, form.ma_vach.trimmed());
-    bind_text(ins, 12, form.lo_sx.trimmed());
-    bind_text(ins, 13, form.han_sd.trimmed());
-    ins.bind(14, n->thue_vat);
+    bind_form(ins, 2, form, *n);
     try {
         ins.exec();
     } catch (const SQLite::Exception& e) {
@@ -284,19 +287,7 @@ int product_update(qint64 id, const ProductForm& form, const QString& author) {
                             ton_toi_thieu = ?, ghi_chu = ?, hinh_anh = ?, ma_vach = ?, lo_sx = ?, han_sd = ?,
                             thue_vat = ?
         WHERE id = ?)SQL");
-    bind_text(up, 1, form.ten_sp.trimmed());
-    bind_text(up, 2, or_default(form.danh_muc, "Chung"));
-    bind_text(up, 3, or_default(form.don_vi, "Cái"));
-    up.bind(4, n->gia_nhap);
-    up.bind(5, n->gia_ban);
-    up.bind(6, n->gia_dai_ly);
-    up.bind(7, int64_t(n->ton_toi_thieu));
-    bind_text(up, 8, form.ghi_chu.trimmed());
-    bind_text(up, 9, form.hinh_anh.trimmed());
-    bind_text(up, 10, form.ma_vach.trimmed());
-    bind_text(up, 11, form.lo_sx.trimmed());
-    bind_text(up, 12, form.han_sd.trimmed());
-    up.bind(13, n->thue_vat);
+    bind_form(up, 1, form, *n);
     up.bind(14, int64_t(id));
     up.exec();
 
