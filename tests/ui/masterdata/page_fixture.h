@@ -85,6 +85,27 @@ protected:
     }
     QString status_text() const { return app_->status_left()->text(); }
 
+    // A widget of that accessible name inside root (dialogs over the page), as a screen reader finds it.
+    template <typename T>
+    static T* named_in(QWidget* root, const QString& name) {
+        for (T* w : root->findChildren<T*>())
+            if (w->accessibleName() == name) return w;
+        ADD_FAILURE() << "no widget named " << name.toStdString();
+        return nullptr;
+    }
+    static void press(QWidget* root, const QString& button_text) {
+        QPushButton* b = named_in<QPushButton>(root, button_text);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // The last box shown: "kind|title|text", or "" when none.
+    QString last_box() const {
+        const auto* c = dialogs_->last();
+        return c ? c->kind + "|" + c->title + "|" + c->text : QString();
+    }
+    // Lets closed dialogs be deleted, as the event loop would.
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
     StrictDialogs dialogs_;
 
 private:

@@ -32,18 +32,7 @@ protected:
     }
     Dialog& dlg() const { return *dlg_; }
 
-    template <typename T>
-    static T* named_in(QWidget* root, const QString& name) {
-        for (T* w : root->findChildren<T*>())
-            if (w->accessibleName() == name) return w;
-        ADD_FAILURE() << "no widget named " << name.toStdString();
-        return nullptr;
-    }
-    static void press(QWidget* root, const QString& button_text) {
-        QPushButton* b = named_in<QPushButton>(root, button_text);
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    using PageTest::press;
     void press(const QString& button_text) const { press(dlg_, button_text); }
     QLineEdit* entry(const QString& name) const { return named_in<QLineEdit>(dlg_, name); }
 
@@ -74,12 +63,6 @@ protected:
         for (int r = 0; r < dlg_->cart_model()->row_count(); ++r) out << dlg_->cart_model()->values(r).join('|');
         return out;
     }
-    // The last box shown: "kind|title|text", or "" when none.
-    QString last_box() const {
-        const auto* c = dialogs_->last();
-        return c ? c->kind + "|" + c->title + "|" + c->text : QString();
-    }
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // Counts the reloads a posting asks for (the list pages are not part of this window yet).
     void count_refreshes(const QString& list_refresh) {

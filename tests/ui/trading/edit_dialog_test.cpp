@@ -48,18 +48,7 @@ protected:
     }
     ui::InvoiceEditDialog& dlg() const { return *dlg_; }
 
-    template <typename T>
-    static T* named_in(QWidget* root, const QString& name) {
-        for (T* w : root->findChildren<T*>())
-            if (w->accessibleName() == name) return w;
-        ADD_FAILURE() << "no widget named " << name.toStdString();
-        return nullptr;
-    }
-    static void press(QWidget* root, const QString& button_text) {
-        QPushButton* b = named_in<QPushButton>(root, button_text);
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    using test::PageTest::press;
     void press(const QString& button_text) const { press(dlg_, button_text); }
 
     // Types a code (and a price) into the add row and presses Return in the search field.
@@ -96,11 +85,6 @@ protected:
         for (int r = 0; r < dlg_->line_model()->row_count(); ++r) out << dlg_->line_model()->values(r).join('|');
         return out;
     }
-    QString last_box() const {
-        const auto* c = dialogs_->last();
-        return c ? c->kind + "|" + c->title + "|" + c->text : QString();
-    }
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // Rows of a query, columns joined by '|'.
     static QStringList rows(const QString& sql) {

@@ -63,11 +63,6 @@ protected:
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
-    // "kind|title|text" of the last box, or "" when none.
-    QString last_box() const {
-        const auto* c = dialogs_->last();
-        return c ? c->kind + "|" + c->title + "|" + c->text : QString();
-    }
     template <typename T>
     T* visible_dialog() {
         T* found = nullptr;
@@ -75,7 +70,6 @@ protected:
             if (d->isVisible()) found = d;
         return found;
     }
-    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     qint64 lan_ = 0, hai_long_ = 0;
 
