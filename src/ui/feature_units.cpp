@@ -1,3 +1,4 @@
+#include "ui/ledgers/ledgers.h"
 #include "ui/masterdata/categories_page.h"
 #include "ui/masterdata/customer_page.h"
 #include "ui/masterdata/customer_types_page.h"
@@ -24,6 +25,9 @@ std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     units.push_back(std::make_unique<EmployeesMixin>());
     units.push_back(std::make_unique<CategoriesMixin>());
     units.push_back(std::make_unique<CustomerTypesMixin>());
+    units.push_back(std::make_unique<DebtMixin>());
+    units.push_back(std::make_unique<CashBookMixin>());
+    units.push_back(std::make_unique<ReconciliationMixin>());
     return units;
 }
 

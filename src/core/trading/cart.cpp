@@ -32,11 +32,6 @@ constexpr const char* PRODUCT_COLUMNS =
     "SELECT id, ma_sp, ten_sp, COALESCE(gia_ban, 0), COALESCE(gia_si, 0), COALESCE(gia_dai_ly, 0), "
     "COALESCE(gia_nhap, 0), COALESCE(ton_kho, 0), COALESCE(thue_vat, 0) FROM san_pham ";
 
-// A stored number that is not a number (a text left by an old import) reads as 0.
-double real_or_zero(const SQLite::Column& c) {
-    return c.isInteger() || c.isFloat() ? c.getDouble() : 0.0;
-}
-
 CartProduct read_product(SQLite::Statement& q) {
     CartProduct p;
     p.id = q.getColumn(0).getInt64();

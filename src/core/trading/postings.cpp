@@ -62,7 +62,6 @@ void bind_opt_id(SQLite::Statement& q, int i, std::optional<qint64> id) {
     else q.bind(i);  // NULL
 }
 
-double real_or_zero(const SQLite::Column& c) { return c.isInteger() || c.isFloat() ? c.getDouble() : 0.0; }
 
 // Whether a note names a document: its number followed by nothing or by something other than a
 // digit, so that the notes of ...-10000 are not taken for those of ...-1000.

@@ -1,0 +1,277 @@
+#include "ui/ledgers/cashbook_page.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "core/common/clock.h"
+#include "core/store/money.h"
+#include "core/store/shop_info.h"
+#include "ui/ledgers/ledger_parts.h"
+#include "ui/masterdata/page_parts.h"
+#include "ui/shell/app.h"
+#include "ui/shell/datepicker.h"
+#include "ui/shell/dialogs.h"
+
+namespace kova::ui {
+
+namespace {
+
+QString iso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- entry dialog
+
+CashEntryDialog::CashEntryDialog(QWidget* parent, std::optional<qint64> id, const CashEntryInput& initial, SavedFn saved)
+    : KeyDialog(parent, id ? QStringLiteral("✏️ Sửa giao dịch") : QStringLiteral("➕ Thêm giao dịch"),
+                QStringLiteral("cash_entry_dialog")),
+      id_(id),
+      saved_(std::move(saved)) {
+    setFixedSize(440, 320);
+    setStyleSheet(QStringLiteral("QDialog#cash_entry_dialog { background: %1; }").arg(color_hex("bg_card")));
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(20, 12, 20, 12);
+    col->setSpacing(6);
+    QLabel* heading = make_label(this, id ? QStringLiteral("✏️ SỬA GIAO DỊCH") : QStringLiteral("➕ THÊM GIAO DỊCH THU/CHI"),
+                                 FONT_TITLE(), color_hex(id ? "warning" : "primary"));
+    heading->setAlignment(Qt::AlignCenter);
+    col->addWidget(heading);
+
+    auto* grid = new QGridLayout();
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    int row = 0;
+    const auto pair = [&](const QString& caption, QWidget* field) {
+        QLabel* label = make_form_label(this, caption);
+        label->setBuddy(field);
+        field->setAccessibleName(caption_name(caption));
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row, 1);
+        ++row;
+    };
+    type_ = make_readonly_combo(this, QStringLiteral("Loại:"), {QStringLiteral("thu"), QStringLiteral("chi")}, 18);
+    type_->setCurrentText(initial.loai == u"chi" ? QStringLiteral("chi") : QStringLiteral("thu"));
+    pair(QStringLiteral("Loại:"), type_);
+    date_ = make_entry_styled(this, 20);
+    date_->setText(initial.ngay);
+    pair(QStringLiteral("Ngày:"), date_);
+    amount_ = make_entry_styled(this, 20);
+    amount_->setText(initial.amount_text);
+    pair(QStringLiteral("Số tiền:"), amount_);
+    source_ = new QComboBox(this);
+    source_->setEditable(true);
+    source_->setFont(FONT_LABEL());
+    source_->addItems(cash_source_choices());
+    source_->setCurrentText(initial.nguon);
+    pair(QStringLiteral("Nguồn:"), source_);
+    note_ = make_entry_styled(this, 20);
+    note_->setText(initial.ghi_chu);
+    pair(QStringLiteral("Ghi chú:"), note_);
+    col->addLayout(grid);
+    col->addStretch(1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(make_btn(this, QStringLiteral("✅ Lưu"), [this] { _save(); }, "success", 12));
+    buttons->addWidget(make_btn(this, QStringLiteral("❌ Hủy"), [this] { close(); }, "danger", 10));
+    buttons->addStretch(1);
+    col->addLayout(buttons);
+    on_return = [this] { _save(); };
+}
+
+void CashEntryDialog::_save() {
+    run_trading([this] {
+        const CashEntryInput in{type_->currentText(), date_->text(), amount_->text(), source_->currentText(), note_->text()};
+        const CashSaved saved = id_ ? update_cash_entry(*id_, in) : add_cash_entry(in);
+        const SavedFn done = saved_;
+        close();
+        if (done) done(saved);
+    });
+}
+
+// ---------------------------------------------------------------- page
+
+CashBookPage::CashBookPage(App& app)
+    : QWidget(app.page_frame(QStringLiteral("cashbook"))), app_(app), built_on_(kova::today()) {
+    setObjectName("cashbook_page");
+    auto* outer = new QVBoxLayout(parentWidget());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 10, 16, 10);
+    column->setSpacing(6);
+    column->addWidget(make_title(this, QStringLiteral("💰 SỔ QUỸ")));
+
+    auto* cards = new QWidget(this);
+    auto* card_grid = new QGridLayout(cards);
+    card_grid->setContentsMargins(0, 0, 0, 0);
+    in_card_ = make_card(card_grid, QStringLiteral("📥"), QStringLiteral("Tổng thu"), format_money(0), "success", 0, 0);
+    out_card_ = make_card(card_grid, QStringLiteral("📤"), QStringLiteral("Tổng chi"), format_money(0), "danger", 0, 1);
+    balance_card_ = make_card(card_grid, QStringLiteral("💰"), QStringLiteral("Số dư"), format_money(0), "primary", 0, 2);
+    column->addWidget(cards);
+
+    auto* bar = new QHBoxLayout();
+    bar->setSpacing(6);
+    // Each caption names its field for screen readers; a date picker is placed whole, its text
+    // field named.
+    const auto caption = [&](const QString& text, QWidget* placed, QWidget* named) {
+        QLabel* l = make_form_label(this, text);
+        l->setBuddy(named);
+        named->setAccessibleName(caption_name(text));
+        bar->addWidget(l);
+        bar->addWidget(placed);
+    };
+    from_ = new DatePicker(this, iso(built_on_.addDays(-30)), kDefaultDateFormat, 10);
+    caption(QStringLiteral("📅 Từ:"), from_, from_->line_edit());
+    to_ = new DatePicker(this, iso(built_on_), kDefaultDateFormat, 10);
+    caption(QStringLiteral("Đến:"), to_, to_->line_edit());
+    bar->addWidget(make_btn(this, QStringLiteral("🔍 Lọc"), [this] { run_trading([this] { refresh(); }); }, "primary", 8));
+    for (const CashPreset& p : cash_presets(built_on_)) {
+        QPushButton* b = make_preset_button(this, p.label);
+        const QDate from = p.from;
+        connect(b, &QPushButton::clicked, this, [this, from] { run_trading([&] { apply_preset(from); }); });
+        bar->addWidget(b);
+    }
+    search_ = make_entry_styled(this, 18);
+    caption(QStringLiteral("🔍 Tìm:"), search_, search_);
+    type_ = make_readonly_combo(this, QStringLiteral("Loại:"), cash_type_choices(), 10);
+    caption(QStringLiteral("Loại:"), type_, type_);
+    bar->addStretch(1);
+    bar->addWidget(make_btn(this, QStringLiteral("➕ Thêm giao dịch"), [this] { add(); }, "success", 14, make_font(10, true)));
+    column->addLayout(bar);
+    connect(search_, &QLineEdit::textChanged, this, [this] { run_trading([this] { refresh(); }); });
+    connect(type_, &QComboBox::currentTextChanged, this, [this] { run_trading([this] { refresh(); }); });
+
+    summary_ = make_label(this, QString(), make_font(10, true), color_hex("text"));
+    summary_->setObjectName("cashbook_summary");
+    column->addWidget(summary_);
+
+    tree_ = make_tree(this, cash_headings(), {40, 100, 60, 130, 100, 220, 130}, Qt::AlignCenter, QStringLiteral("Sổ quỹ"));
+    tree_.view->setObjectName("cashbook_tree");
+    tree_.model->tag_configure(QStringLiteral("thu"), {}, QColor(color_hex("success")));
+    tree_.model->tag_configure(QStringLiteral("chi"), {}, QColor(color_hex("danger")));
+    connect(tree_.view, &QAbstractItemView::doubleClicked, this, [this] { edit(); });
+    auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), tree_.view, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(del, &QShortcut::activated, this, [this] { delete_selected(); });
+    column->addWidget(tree_.container, 1);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(6);
+    buttons->addWidget(make_btn(this, QStringLiteral("✏️ Sửa"), [this] { edit(); }, "warning", 10));
+    buttons->addWidget(make_btn(this, QStringLiteral("🗑️ Xóa"), [this] { delete_selected(); }, "danger", 10));
+    buttons->addWidget(make_btn(this, QStringLiteral("🧾 In phiếu"), [this] { print_receipt(); }, "primary", 12));
+    buttons->addStretch(1);
+    buttons->addWidget(make_btn(this, QStringLiteral("📤 Xuất CSV"), [this] { export_csv(); }, "info", 12));
+    column->addLayout(buttons);
+
+    app_.set_field("cb_from_var", from_);
+    app_.set_field("cb_to_var", to_);
+    app_.set_field("cb_search", search_);
+    app_.set_field("cashbook_tree", tree_.view);
+}
+
+void CashBookPage::refresh() {
+    const CashBook book = load_cash_book({from_->text(), to_->text(), type_->currentText(), search_->text()});
+    TableModel::Builder b = tree_.model->builder(qsizetype(book.rows.size()));
+    for (size_t i = 0; i < book.rows.size(); ++i) {
+        const CashRow& r = book.rows[i];
+        b.add(TableRow{cash_row_texts(r), {QString::fromLatin1(stripe_tag(int(i))), r.is_in() ? "thu" : "chi"},
+                       QVariant(r.id)});
+    }
+    b.commit();
+    const QString summary = cash_summary(book);
+    summary_->setText(summary);
+    summary_->setAccessibleName(summary);
+    in_card_->set_value(format_money(book.total_in));
+    out_card_->set_value(format_money(book.total_out));
+    balance_card_->set_value(format_money(book.closing()));
+    app_.set_status(QStringLiteral("💰 Đã load sổ quỹ: %1 giao dịch").arg(book.rows.size()), color_hex("success"));
+}
+
+void CashBookPage::apply_preset(const QDate& from) {
+    from_->set_text(iso(from));
+    to_->set_text(iso(built_on_));
+    refresh();
+}
+
+void CashBookPage::after_change(const QString& status, const char* color) {
+    refresh_after_posting(app_, QStringLiteral("refresh_cashbook"));
+    refresh_after_posting(app_, QStringLiteral("refresh_dashboard"));
+    app_.set_status(status, color_hex(color));
+}
+
+CashEntryDialog* CashBookPage::add() {
+    auto* dlg = new CashEntryDialog(&app_, std::nullopt, {QStringLiteral("thu"), kova::today_iso(), {}, {}, {}},
+                                    [this](const CashSaved& s) { after_change(s.status, "success"); });
+    dlg->show();
+    dlg->activateWindow();
+    dlg->amount_field()->setFocus(Qt::OtherFocusReason);
+    return dlg;
+}
+
+CashEntryDialog* CashBookPage::edit() {
+    const auto row = tree_.view->selected_row();
+    if (!row) {
+        dialogs().warning(QStringLiteral("Chưa chọn"), QStringLiteral("⚠️ Chọn 1 giao dịch cần sửa!"));
+        return nullptr;
+    }
+    const qint64 id = tree_.model->id(*row).toLongLong();
+    CashEntryDialog* dlg = nullptr;
+    run_trading([&] {
+        const auto stored = cash_entry(id);
+        if (!stored) {
+            refresh();  // gone meanwhile: show the book as it is
+            return;
+        }
+        dlg = new CashEntryDialog(&app_, id, *stored, [this](const CashSaved& s) { after_change(s.status, "success"); });
+        dlg->show();
+        dlg->activateWindow();
+    });
+    return dlg;
+}
+
+void CashBookPage::delete_selected() {
+    const auto row = tree_.view->selected_row();
+    if (!row) {
+        dialogs().warning(QStringLiteral("Chưa chọn"), QStringLiteral("⚠️ Chọn 1 giao dịch cần xóa!"));
+        return;
+    }
+    const qint64 id = tree_.model->id(*row).toLongLong();
+    if (!dialogs().ask_yes_no(QStringLiteral("Xác nhận"),
+                              cash_delete_question(tree_.model->value(*row, 0), tree_.model->value(*row, 5),
+                                                   tree_.model->value(*row, 3))))
+        return;
+    run_trading([&] {
+        delete_cash_entry(id);
+        after_change(QStringLiteral("🗑️ Đã xóa giao dịch"), "info");
+    });
+}
+
+void CashBookPage::export_csv() {
+    run_trading([this] {
+        export_shown_rows(app_, *tree_.model, QStringLiteral("Xuất sổ quỹ"), cash_csv_file_name(kova::today()),
+                          cash_headings(), QStringLiteral("⚠️ Chưa có dữ liệu!"));
+    });
+}
+
+void CashBookPage::print_receipt() {
+    const auto row = tree_.view->selected_row();
+    if (!row) {
+        dialogs().warning(QStringLiteral("Chưa chọn"), QStringLiteral("⚠️ Chọn 1 giao dịch!"));
+        return;
+    }
+    const QStringList texts = tree_.model->values(*row);
+    run_trading([&] {
+        open_printable_page(cash_receipt_html(texts, get_shop_info(), kova::now()));
+        app_.set_status(QStringLiteral("🧾 Đã in phiếu thu/chi"), color_hex("info"));
+    });
+}
+
+}  // namespace kova::ui
