@@ -160,7 +160,7 @@ void ProductMixin::build_sanpham() {
     app_->set_field(QStringLiteral("sp_search_entry"), search_);
 
     // Table: the kit's view over the lean product model.
-    Tree tree = make_tree(page_, ProductTableModel::headings(), ProductTableModel::widths(), Qt::AlignCenter,
+    Table tree = make_tree(page_, ProductTableModel::headings(), ProductTableModel::widths(), Qt::AlignCenter,
                           QStringLiteral("Danh sách sản phẩm"));
     tree_ = tree.view;
     tree_->setObjectName("sp_tree");

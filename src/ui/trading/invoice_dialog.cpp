@@ -168,7 +168,7 @@ QWidget* InvoiceDialog::build_paper(const InvoicePrint& doc) {
     // smallest section, which would push the row past the view's edge.
     for (int i = 0; i < headings.size(); ++i)
         widths.push_back(std::max({chars[i] * ch * 3 / 4, head_metrics.horizontalAdvance(headings[i]) + 18, 40}));
-    Tree tree = make_tree(paper, headings, widths, Qt::AlignCenter, QStringLiteral("Chi tiết hóa đơn"));
+    Table tree = make_tree(paper, headings, widths, Qt::AlignCenter, QStringLiteral("Chi tiết hóa đơn"));
     tree.view->setObjectName("invoice_lines");
     tree.model->set_column_alignment(2, Qt::AlignLeft | Qt::AlignVCenter);
     for (int c : {4, 6, 7}) tree.model->set_column_alignment(c, Qt::AlignRight | Qt::AlignVCenter);
