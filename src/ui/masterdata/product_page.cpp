@@ -15,6 +15,7 @@
 #include "core/masterdata/categories.h"
 #include "core/masterdata/form_values.h"
 #include "core/masterdata/lookup.h"
+#include "core/masterdata/stock_level.h"
 #include "core/store/csv_writer.h"
 #include "core/store/money.h"
 #include "ui/masterdata/page_parts.h"
