@@ -32,7 +32,8 @@ QString caption_name(const QString& caption);
 StyledEntry* make_form_entry(QWidget* parent, const QString& caption, int width_chars = 22);
 // A read-only drop-down named after its caption, about width_chars characters wide.
 QComboBox* make_readonly_combo(QWidget* parent, const QString& caption, const QStringList& items, int width_chars);
-// Shows `text` in a read-only drop-down; a text that is not among its entries is added for it.
+// Shows `text` in a read-only drop-down. A text that is none of its entries (a stored value such as
+// "le") is shown and read back, but is not offered as a choice, and goes at the next call.
 void set_combo_text(QComboBox* combo, const QString& text);
 // Replaces the entries, keeping the current text when it is still there, else the first entry.
 void reset_combo_items(QComboBox* combo, const QStringList& items);
