@@ -61,12 +61,6 @@ QLabel* make_form_label(QWidget* parent, const QString& text) {
     return l;
 }
 
-QString caption_name(const QString& caption) {
-    QString name = caption.trimmed();
-    if (name.endsWith(':')) name.chop(1);
-    return name.trimmed();
-}
-
 StyledEntry* make_form_entry(QWidget* parent, const QString& caption, int width_chars) {
     StyledEntry* e = make_entry_styled(parent, width_chars);
     e->setAccessibleName(caption_name(caption));
@@ -127,6 +121,7 @@ void reset_combo_items(QComboBox* combo, const QStringList& items) {
 }
 
 void add_form_pair(QGridLayout* grid, int row, int pair, QLabel* label, QWidget* field, int field_span) {
+    link_caption(label, field);
     grid->addWidget(label, row, 2 * pair);
     grid->addWidget(field, row, 2 * pair + 1, 1, field_span, Qt::AlignLeft | Qt::AlignVCenter);
 }

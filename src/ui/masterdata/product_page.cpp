@@ -148,11 +148,12 @@ void ProductMixin::build_sanpham() {
 
     // Search row.
     auto* search_row = new QHBoxLayout();
-    search_row->addWidget(make_form_label(page_, QStringLiteral("🔍 Tìm:")));
+    QLabel* search_caption = make_form_label(page_, QStringLiteral("🔍 Tìm:"));
+    search_row->addWidget(search_caption);
     search_ = new AutocompleteEntry(page_, _ac_query_sanpham, [this](const QString&) { run_handler([this] { load_sanpham(); }); },
                                     28, FONT_LABEL(), QStringLiteral("Gõ để tìm sản phẩm..."));
     search_->setObjectName("sp_search_entry");
-    search_->line_edit()->setAccessibleName(QStringLiteral("🔍 Tìm"));
+    link_caption(search_caption, search_);
     search_row->addWidget(search_);
     search_row->addWidget(make_btn(page_, QStringLiteral("🔍 Tìm"), [this] { run_handler([this] { load_sanpham(); }); }, "primary", 10));
     search_row->addWidget(make_btn(page_, QStringLiteral("📋 Xem tất cả"), [this] { run_handler([this] { load_sanpham_all(); }); }, "info", 12));
@@ -196,6 +197,7 @@ void ProductMixin::build_sanpham() {
         danh_muc_ = make_readonly_combo(cell, QStringLiteral("Danh mục:"), {QString::fromLatin1(DEFAULT_CATEGORY)}, 16);
         connect(danh_muc_, &QComboBox::activated, this, [this] { run_handler([this] { _on_danhmuc_changed(); }); });
         h->addWidget(danh_muc_);
+        cell->setFocusProxy(danh_muc_);
         h->addWidget(make_btn(cell, QStringLiteral("➕"), [this] { run_handler([this] { _quick_add_danhmuc(); }); }, "info", 2));
         add_form_pair(grid, 0, 2, make_form_label(box, QStringLiteral("Danh mục:")), cell);
     }
@@ -207,6 +209,7 @@ void ProductMixin::build_sanpham() {
         StyledEntry* img = make_form_entry(cell, QStringLiteral("Hình ảnh:"), 18);
         fields_["hinh_anh"] = img;
         h->addWidget(img);
+        cell->setFocusProxy(img);
         h->addWidget(make_btn(cell, QStringLiteral("📁"), [this] { run_handler([this] { _choose_image(); }); }, "info", 2));
         add_form_pair(grid, 0, 3, make_form_label(box, QStringLiteral("Hình ảnh:")), cell);
     }
@@ -474,8 +477,8 @@ void ProductMixin::_quick_add_danhmuc() {
     heading->setAlignment(Qt::AlignCenter);
     col->addWidget(heading);
     auto* row = new QHBoxLayout();
-    row->addWidget(make_form_label(dlg, QStringLiteral("Tên DM:")));
     StyledEntry* name = make_form_entry(dlg, QStringLiteral("Tên DM:"), 22);
+    row->addWidget(link_caption(make_form_label(dlg, QStringLiteral("Tên DM:")), name));
     row->addWidget(name);
     col->addLayout(row);
     const auto save = [this, dlg, name] {

@@ -199,6 +199,27 @@ void setup_styles(QApplication& app) {
     app.setStyleSheet(app_style_sheet());
 }
 
+// ================================================================ captions and live text
+
+QString caption_name(const QString& caption) {
+    QString name = caption.trimmed();
+    if (name.endsWith(':')) name.chop(1);
+    return name.trimmed();
+}
+
+QLabel* link_caption(QLabel* caption, QWidget* field) {
+    QWidget* target = field;
+    while (target->focusProxy()) target = target->focusProxy();
+    caption->setBuddy(target);
+    target->setAccessibleName(caption_name(caption->text()));
+    return caption;
+}
+
+void set_live_text(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setAccessibleName(text);
+}
+
 // ================================================================ button
 
 KButton::KButton(QWidget* parent, const QString& text, std::function<void()> command, const QString& color_name,
@@ -478,7 +499,8 @@ Card::Card(QWidget* parent, const QString& icon, const QString& title, const QSt
     value_->setFont(FONT_BIG());
     value_->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(fg));
     value_->setContentsMargins(16, 2, 16, 12);
-    value_->setAccessibleName(title);
+    value_->setAccessibleName(value);
+    value_->setAccessibleDescription(title);  // the name follows the value; the title says what it is
     col->addWidget(value_);
     col->addStretch(1);
 
@@ -487,7 +509,7 @@ Card::Card(QWidget* parent, const QString& icon, const QString& title, const QSt
     setMinimumWidth(140);
 }
 
-void Card::set_value(const QString& text) { value_->setText(text); }
+void Card::set_value(const QString& text) { set_live_text(value_, text); }
 
 Card* make_card(QGridLayout* grid, const QString& icon, const QString& title, const QString& value,
                 const QString& color, int row, int col, const std::map<QString, QString>& colormap) {

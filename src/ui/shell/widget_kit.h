@@ -42,6 +42,21 @@ QString rgb_to_hex(double r, double g, double b);
 // c1 + (c2 - c1) * t per channel; t = 0 gives c1, t = 1 gives c2.
 QString interpolate_color(const QString& c1, const QString& c2, double t);
 
+// ---------------------------------------------------------------- captions and live text
+
+// "Mã SP:" -> "Mã SP": the accessible name of the field a caption belongs to.
+QString caption_name(const QString& caption);
+
+// Links a caption to its field: the caption becomes the field's buddy (its "labelled by" for a
+// screen reader, and the target of a mnemonic) and the field is named after it. A composite field
+// (quantity box, date picker, autocomplete, a cell holding a field and a button) is linked through
+// the widget its focus goes to. Returns the caption.
+QLabel* link_caption(QLabel* caption, QWidget* field);
+
+// Sets the text of a label that changes (a message line, a total, a status) together with its
+// accessible name, so a screen reader reads the message itself rather than a fixed name.
+void set_live_text(QLabel* label, const QString& text);
+
 // ---------------------------------------------------------------- button
 
 // The container that make_btn returns; it keeps the button (button()) and animates its

@@ -90,13 +90,14 @@ InvoiceDialog::InvoiceDialog(App& app, DocKind kind, qint64 id, const InvoicePri
 
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(12, 0, 12, 0);
-    buttons->addWidget(label(this, QStringLiteral("🎨 Mẫu in:"), FONT_LABEL(), "text"));
+    QLabel* template_caption = label(this, QStringLiteral("🎨 Mẫu in:"), FONT_LABEL(), "text");
+    buttons->addWidget(template_caption);
     template_box_ = new QComboBox(this);
     template_box_->setEditable(false);
     template_box_->addItems(template_names());
     template_box_->setCurrentIndex(0);
     template_box_->setFont(FONT_LABEL());
-    template_box_->setAccessibleName(QStringLiteral("Mẫu in"));
+    link_caption(template_caption, template_box_);
     template_box_->setMinimumWidth(QFontMetrics(FONT_LABEL()).averageCharWidth() * 16 + 30);
     buttons->addWidget(template_box_);
     const auto paper_btn = [&](const QString& text, const QString& paper, const char* color_name, int width) {

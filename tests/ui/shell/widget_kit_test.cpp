@@ -1,4 +1,6 @@
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -273,6 +275,50 @@ TEST(StyledEntry, PlaceholderIsNeverTheText) {
     EXPECT_LT(make_entry_styled(&host, 5)->sizeHint().width(), e->sizeHint().width());
 }
 
+// ---------------------------------------------------------------- captions and live text
+
+// What a screen reader is told about a widget.
+QString spoken_name(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); }
+
+TEST(Captions, LinkTheFieldThatTakesTheFocus) {
+    QWidget host;
+    auto* combo = new QComboBox(&host);
+    combo->addItems({"0", "10"});
+    combo->setCurrentIndex(1);
+    QtySpinBox* qty = make_qty_spinbox(&host);
+    auto* cell = new QWidget(&host);
+    auto* inner = new QLineEdit(cell);
+    cell->setFocusProxy(inner);
+    struct Case {
+        const char* caption;
+        QWidget* field;
+        QWidget* linked;  // the widget the caption must name
+    };
+    const Case cases[] = {{"VAT%:", combo, combo}, {" SL: ", qty, qty->field()}, {"Hình ảnh:", cell, inner}};
+    for (const Case& c : cases) {
+        auto* caption = new QLabel(QString::fromUtf8(c.caption), &host);
+        EXPECT_EQ(link_caption(caption, c.field), caption);
+        EXPECT_EQ(caption->buddy(), c.linked) << c.caption;
+        EXPECT_EQ(c.linked->accessibleName(), caption_name(QString::fromUtf8(c.caption))) << c.caption;
+    }
+    // A drop-down is no longer known by its value: it is named by its caption, which labels it.
+    EXPECT_EQ(spoken_name(combo), "VAT%");
+    const auto labels = QAccessible::queryAccessibleInterface(combo)->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first().first->text(QAccessible::Name), "VAT%:");
+}
+
+TEST(LiveText, TheMessageIsWhatAScreenReaderReads) {
+    QWidget host;
+    auto* line = new QLabel(&host);
+    line->setAccessibleName("Thông báo");  // a fixed name would hide every message
+    for (const char* text : {"❌ Sai tài khoản hoặc mật khẩu!", "📊 1 đơn | Tổng TT: 0 VNĐ", ""}) {
+        set_live_text(line, QString::fromUtf8(text));
+        EXPECT_EQ(line->text(), QString::fromUtf8(text));
+        EXPECT_EQ(spoken_name(line), QString::fromUtf8(text));
+    }
+}
+
 // ---------------------------------------------------------------- card
 
 TEST(Card, ShowsItsValueAndSharesTheRowEqually) {
@@ -284,10 +330,12 @@ TEST(Card, ShowsItsValueAndSharesTheRowEqually) {
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     EXPECT_EQ(a->value_label()->text(), QString::fromUtf8("1,250,000 VNĐ"));
-    EXPECT_EQ(a->value_label()->accessibleName(), QString::fromUtf8("Doanh thu hôm nay"));
+    EXPECT_EQ(a->value_label()->accessibleName(), QString::fromUtf8("1,250,000 VNĐ"));
+    EXPECT_EQ(a->value_label()->accessibleDescription(), QString::fromUtf8("Doanh thu hôm nay"));
     EXPECT_EQ(a->title_label()->text(), QString::fromUtf8("  Doanh thu hôm nay"));
     b->set_value("13");
     EXPECT_EQ(b->value_label()->text(), "13");
+    EXPECT_EQ(b->value_label()->accessibleName(), "13");  // a screen reader reads the new value
     EXPECT_NEAR(a->width(), b->width(), 1);
 
     // What is drawn: the colour bar on top, the card background and the value colour.
