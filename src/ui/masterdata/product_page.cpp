@@ -190,16 +190,15 @@ void ProductMixin::build_sanpham() {
     entry("ma_sp", "Mã SP", 0, 0);
     entry("ten_sp", "Tên SP", 0, 1);
     {
-        auto* cell = new QWidget(box);
-        auto* h = new QHBoxLayout(cell);
-        h->setContentsMargins(0, 0, 0, 0);
+        // The drop-down stays a sibling of its caption, so a screen reader finds the caption labelling it.
+        auto* h = new QHBoxLayout();
         h->setSpacing(4);
-        danh_muc_ = make_readonly_combo(cell, QStringLiteral("Danh mục:"), {QString::fromLatin1(DEFAULT_CATEGORY)}, 16);
+        danh_muc_ = make_readonly_combo(box, QStringLiteral("Danh mục:"), {QString::fromLatin1(DEFAULT_CATEGORY)}, 16);
         connect(danh_muc_, &QComboBox::activated, this, [this] { run_handler([this] { _on_danhmuc_changed(); }); });
         h->addWidget(danh_muc_);
-        cell->setFocusProxy(danh_muc_);
-        h->addWidget(make_btn(cell, QStringLiteral("➕"), [this] { run_handler([this] { _quick_add_danhmuc(); }); }, "info", 2));
-        add_form_pair(grid, 0, 2, make_form_label(box, QStringLiteral("Danh mục:")), cell);
+        h->addWidget(make_btn(box, QStringLiteral("➕"), [this] { run_handler([this] { _quick_add_danhmuc(); }); }, "info", 2));
+        grid->addWidget(link_caption(make_form_label(box, QStringLiteral("Danh mục:")), danh_muc_), 0, 4);
+        grid->addLayout(h, 0, 5, Qt::AlignLeft | Qt::AlignVCenter);
     }
     {
         auto* cell = new QWidget(box);

@@ -46,15 +46,17 @@ TEST_F(CustomerPageTest, StoredTypeThatIsNoChoiceIsShownButNeverOffered) {
     EXPECT_EQ(offered(loai), choices);
     EXPECT_EQ(loai->currentText(), "le");
 
-    // Another customer, then a new one: "le" is gone for good, and a new customer gets a real type.
+    // Another customer: "le" is gone for good; an update of the first keeps it unless a type is picked.
     select(tree(), {find_row(tree(), 1, "Chị Lan")});
     EXPECT_EQ(loai->currentText(), "Đại lý");
     EXPECT_EQ(loai->findText("le"), -1);
     EXPECT_EQ(offered(loai), choices);
-    click("🧹 Clear");
-    set("Tên KH", "Cường");
-    click("➕ Thêm");
-    EXPECT_EQ(text("SELECT loai_kh FROM khach_hang WHERE ten_kh = 'Cường'"), "Khách lẻ");
+    select(tree(), {find_row(tree(), 1, "Khách nhanh")});
+    QTest::keyClick(loai, Qt::Key_Up);
+    EXPECT_EQ(loai->currentText(), "Đại lý");  // the last real choice, not the hidden stored text
+    dialogs_->answer_yes_no(true);
+    click("✏️ Cập nhật");
+    EXPECT_EQ(text("SELECT loai_kh FROM khach_hang WHERE ten_kh = 'Khách nhanh'"), "Đại lý");
 }
 
 TEST_F(CustomerPageTest, AddThenAddAgainStartsFromZeroPoints) {

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <map>
 
+#include "core/auth/auth.h"
+#include "core/store/schema.h"
 #include "support/temp_home.h"
 #include "ui/shell/login_dialog.h"
 #include "ui/trading/invoice_list_page.h"
@@ -47,7 +49,15 @@ void expect_fields_captioned(QWidget* root, const QString& where) {
         }
         const QString caption = ui::caption_name(it->second->text());
         EXPECT_EQ(w->accessibleName(), caption) << what;
-        EXPECT_EQ(spoken_name(w), caption) << what;
+        if (qobject_cast<QComboBox*>(w)) {
+            // Read by its value on Linux: the caption must reach the screen reader as its label.
+            bool labelled = false;
+            for (const auto& [other, relation] : QAccessible::queryAccessibleInterface(w)->relations(QAccessible::Label))
+                labelled = labelled || other->object() == it->second;
+            EXPECT_TRUE(labelled) << what;
+        } else {
+            EXPECT_EQ(spoken_name(w), caption) << what;
+        }
     }
     EXPECT_GT(fields, 0) << where.toStdString() << ": the walk found no field at all";
 }

@@ -1,5 +1,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
