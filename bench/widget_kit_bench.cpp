@@ -19,7 +19,7 @@ Texts texts(int i) {
 
 struct Page {
     QWidget host;
-    Tree tree;
+    Table tree;
     Page() {
         auto* lay = new QGridLayout(&host);
         tree = make_tree(&host, {"Mã", "Tên", "Tồn", "Giá", "Danh mục", "ĐVT"}, {100, 250, 80, 120, 120, 80});

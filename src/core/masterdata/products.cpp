@@ -103,12 +103,6 @@ void require_name(const ProductForm& f) {
 
 }  // namespace
 
-StockLevel stock_level(qint64 ton_kho, qint64 ton_toi_thieu) {
-    if (ton_kho == 0) return StockLevel::Out;
-    if (ton_kho <= ton_toi_thieu) return StockLevel::Low;
-    return StockLevel::Normal;
-}
-
 // "+ten_sp": read the table in one pass and sort, rather than walk the name index and fetch every
 // row out of order, which on a large catalogue re-reads the same pages many times.
 const char* product_list_sql() { return PRODUCT_LIST_COLUMNS "ORDER BY +ten_sp, id"; }

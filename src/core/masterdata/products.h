@@ -36,10 +36,6 @@ struct ProductListRow {
     QString ma_vach;  // ma_vach, or barcode when ma_vach is empty
 };
 
-enum class StockLevel { Normal, Low, Out };
-// 0 in stock: out; at or below the minimum (negative stock included): low; otherwise normal.
-StockLevel stock_level(qint64 ton_kho, qint64 ton_toi_thieu);
-
 // Products whose name, code or category holds kw literally (ASCII letters in any case); every
 // product when kw is empty after trimming. Ordered by name.
 std::vector<ProductListRow> product_search(const QString& kw);

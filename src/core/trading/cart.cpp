@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/common/errors.h"
+#include "core/masterdata/stock_level.h"
 #include "core/store/db.h"
 #include "core/store/money.h"
 
@@ -212,7 +213,7 @@ StockHint line_dialog_stock_hint(InvoiceKind kind, const CartProduct& product, q
     if (kind == InvoiceKind::Purchase) return hint;
     const qint64 available = product.ton_kho - in_cart;
     if (in_cart > 0) hint.text += " | Có thể: " + QString::number(available);
-    hint.color_key = available <= 0 ? "danger" : available <= 5 ? "warning" : "text_light";
+    hint.color_key = stock_color_key(stock_level(available), QStringLiteral("text_light"));
     return hint;
 }
 

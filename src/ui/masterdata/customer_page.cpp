@@ -34,11 +34,12 @@ void CustomerMixin::build_kh() {
     column->addWidget(make_title(page, QStringLiteral("👥 QUẢN LÝ KHÁCH HÀNG")));
 
     auto* search_row = new QHBoxLayout();
-    search_row->addWidget(make_form_label(page, QStringLiteral("🔍 Tìm:")));
+    QLabel* search_caption = make_form_label(page, QStringLiteral("🔍 Tìm:"));
+    search_row->addWidget(search_caption);
     search_ = new AutocompleteEntry(page, _ac_query_kh, [this](const QString&) { run_handler([this] { load_kh(); }); }, 25,
                                     FONT_LABEL(), QStringLiteral("Gõ tên khách hàng..."));
     search_->setObjectName("kh_search_entry");
-    search_->line_edit()->setAccessibleName(QStringLiteral("🔍 Tìm"));
+    link_caption(search_caption, search_);
     search_row->addWidget(search_);
     search_row->addWidget(make_btn(page, QStringLiteral("🔍 Tìm"), [this] { run_handler([this] { load_kh(); }); }, "primary", 10));
     search_row->addWidget(make_btn(page, QStringLiteral("📋 Tất cả"), [this] {

@@ -32,7 +32,7 @@ private:
 
     App* app_ = nullptr;
     AutocompleteEntry* search_ = nullptr;
-    Tree tree_;
+    Table tree_;
     std::map<QString, StyledEntry*> fields_;
     QComboBox* loai_ = nullptr;
     std::optional<qint64> kh_edit_id_;

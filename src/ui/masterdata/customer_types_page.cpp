@@ -99,6 +99,7 @@ void CustomerTypesMixin::_loai_kh_add() {
         customer_type_add(name_->text(), tier_->currentText(), note_->text());
     } catch (const UserError& e) {
         dialogs().error(e.title(), e.text());
+        if (name_->text().trimmed().isEmpty()) return;  // as in update: the user only has to type the name
     }
     _loai_kh_clear();
     load_customer_types();

@@ -24,7 +24,7 @@ public:
 
 private:
     App* app_ = nullptr;
-    Tree tree_;
+    Table tree_;
     StyledEntry* name_ = nullptr;
     StyledEntry* note_ = nullptr;
     QComboBox* tier_ = nullptr;

@@ -10,6 +10,11 @@
 
 namespace kova::ui {
 
+namespace {
+// The drop-down starts on the bare key, which reads as working when saved; it is no entry of its own.
+const QString INITIAL_STATUS = QStringLiteral("dang_lam");
+}  // namespace
+
 void EmployeesMixin::register_operations(App& app) {
     app_ = &app;
     const std::pair<const char*, void (EmployeesMixin::*)()> ops[] = {
@@ -55,6 +60,7 @@ void EmployeesMixin::build_employees() {
     entry("dia_chi", "Địa chỉ:", 2, 1, 18);
     entry("ghi_chu", "Ghi chú:", 2, 2, 18);
     status_ = make_readonly_combo(box, QStringLiteral("Trạng thái:"), EMPLOYEE_STATUS_CHOICES(), 18);
+    set_combo_text(status_, INITIAL_STATUS);
     add_form_pair(grid, 3, 0, make_form_label(box, QStringLiteral("Trạng thái:")), status_);
     grid->setColumnStretch(8, 1);
     column->addWidget(box);
@@ -106,12 +112,12 @@ void EmployeesMixin::emp_select() {
     fields_.at("ngay_vao_lam")->setText(f.ngay_vao_lam);
     fields_.at("dia_chi")->setText(f.dia_chi);
     fields_.at("ghi_chu")->setText(f.ghi_chu);
-    status_->setCurrentText(f.trang_thai);
+    set_combo_text(status_, f.trang_thai);
 }
 
 void EmployeesMixin::emp_clear() {
     for (auto& [key, field] : fields_) field->clear();
-    status_->setCurrentIndex(0);
+    set_combo_text(status_, INITIAL_STATUS);
     emp_edit_id_.reset();
 }
 

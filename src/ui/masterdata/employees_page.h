@@ -28,7 +28,7 @@ private:
     EmployeeForm read_form() const;
 
     App* app_ = nullptr;
-    Tree tree_;
+    Table tree_;
     std::map<QString, StyledEntry*> fields_;
     QComboBox* status_ = nullptr;
     std::optional<qint64> emp_edit_id_;

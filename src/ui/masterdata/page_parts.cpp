@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QGridLayout>
+#include <QListView>
+#include <QStandardItemModel>
 #include <iostream>
 
 #include "core/common/errors.h"
@@ -59,12 +61,6 @@ QLabel* make_form_label(QWidget* parent, const QString& text) {
     return l;
 }
 
-QString caption_name(const QString& caption) {
-    QString name = caption.trimmed();
-    if (name.endsWith(':')) name.chop(1);
-    return name.trimmed();
-}
-
 StyledEntry* make_form_entry(QWidget* parent, const QString& caption, int width_chars) {
     StyledEntry* e = make_entry_styled(parent, width_chars);
     e->setAccessibleName(caption_name(caption));
@@ -84,11 +80,33 @@ QComboBox* make_readonly_combo(QWidget* parent, const QString& caption, const QS
     return c;
 }
 
+namespace {
+
+// Marks the one entry that only shows a stored text: it is never offered as a choice.
+constexpr int SHOWN_ONLY_ROLE = Qt::UserRole + 77;
+
+void drop_shown_only(QComboBox* combo) {
+    for (int i = combo->count() - 1; i >= 0; --i)
+        if (combo->itemData(i, SHOWN_ONLY_ROLE).toBool()) combo->removeItem(i);
+}
+
+}  // namespace
+
 void set_combo_text(QComboBox* combo, const QString& text) {
-    int i = combo->findText(text, Qt::MatchExactly);
+    int i = -1;
+    {
+        const QSignalBlocker block(combo);  // the entries shift; only the final choice is news
+        drop_shown_only(combo);
+        i = combo->findText(text, Qt::MatchExactly);
+    }
     if (i < 0) {
+        // Kept as a disabled entry hidden from the list: the box shows it and currentText() reads it,
+        // but neither the list, the arrow keys nor the wheel can pick it.
         combo->addItem(text);
         i = combo->count() - 1;
+        combo->setItemData(i, true, SHOWN_ONLY_ROLE);
+        if (auto* model = qobject_cast<QStandardItemModel*>(combo->model())) model->item(i)->setEnabled(false);
+        if (auto* list = qobject_cast<QListView*>(combo->view())) list->setRowHidden(i, true);
     }
     combo->setCurrentIndex(i);
 }
@@ -103,6 +121,7 @@ void reset_combo_items(QComboBox* combo, const QStringList& items) {
 }
 
 void add_form_pair(QGridLayout* grid, int row, int pair, QLabel* label, QWidget* field, int field_span) {
+    link_caption(label, field);
     grid->addWidget(label, row, 2 * pair);
     grid->addWidget(field, row, 2 * pair + 1, 1, field_span, Qt::AlignLeft | Qt::AlignVCenter);
 }

@@ -26,18 +26,18 @@ QLabel* make_hint(QWidget* parent, const QString& text);
 QGroupBox* make_detail_frame(QWidget* parent, const QString& title, const QString& object_name);
 // A right-aligned form label (FONT_LABEL).
 QLabel* make_form_label(QWidget* parent, const QString& text);
-// "Mã SP:" -> "Mã SP": the accessible name of the field a caption belongs to.
-QString caption_name(const QString& caption);
 // An outlined entry named after its caption.
 StyledEntry* make_form_entry(QWidget* parent, const QString& caption, int width_chars = 22);
 // A read-only drop-down named after its caption, about width_chars characters wide.
 QComboBox* make_readonly_combo(QWidget* parent, const QString& caption, const QStringList& items, int width_chars);
-// Shows `text` in a read-only drop-down; a text that is not among its entries is added for it.
+// Shows `text` in a read-only drop-down. A text that is none of its entries (a stored value such as
+// "le") is shown and read back, but is not offered as a choice, and goes at the next call.
 void set_combo_text(QComboBox* combo, const QString& text);
 // Replaces the entries, keeping the current text when it is still there, else the first entry.
 void reset_combo_items(QComboBox* combo, const QStringList& items);
 
-// Adds "label: field" at (row, pair) of a form grid: label in column 2*pair, field in 2*pair+1.
+// Adds "label: field" at (row, pair) of a form grid: label in column 2*pair, field in 2*pair+1;
+// the label is linked to the field as its caption.
 void add_form_pair(QGridLayout* grid, int row, int pair, QLabel* label, QWidget* field, int field_span = 1);
 
 // Runs a handler: a refusal from core is shown as an error box with its own title and text;

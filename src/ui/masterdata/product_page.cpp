@@ -15,6 +15,7 @@
 #include "core/masterdata/categories.h"
 #include "core/masterdata/form_values.h"
 #include "core/masterdata/lookup.h"
+#include "core/masterdata/stock_level.h"
 #include "core/store/csv_writer.h"
 #include "core/store/money.h"
 #include "ui/masterdata/page_parts.h"
@@ -147,11 +148,12 @@ void ProductMixin::build_sanpham() {
 
     // Search row.
     auto* search_row = new QHBoxLayout();
-    search_row->addWidget(make_form_label(page_, QStringLiteral("🔍 Tìm:")));
+    QLabel* search_caption = make_form_label(page_, QStringLiteral("🔍 Tìm:"));
+    search_row->addWidget(search_caption);
     search_ = new AutocompleteEntry(page_, _ac_query_sanpham, [this](const QString&) { run_handler([this] { load_sanpham(); }); },
                                     28, FONT_LABEL(), QStringLiteral("Gõ để tìm sản phẩm..."));
     search_->setObjectName("sp_search_entry");
-    search_->line_edit()->setAccessibleName(QStringLiteral("🔍 Tìm"));
+    link_caption(search_caption, search_);
     search_row->addWidget(search_);
     search_row->addWidget(make_btn(page_, QStringLiteral("🔍 Tìm"), [this] { run_handler([this] { load_sanpham(); }); }, "primary", 10));
     search_row->addWidget(make_btn(page_, QStringLiteral("📋 Xem tất cả"), [this] { run_handler([this] { load_sanpham_all(); }); }, "info", 12));
@@ -160,7 +162,7 @@ void ProductMixin::build_sanpham() {
     app_->set_field(QStringLiteral("sp_search_entry"), search_);
 
     // Table: the kit's view over the lean product model.
-    Tree tree = make_tree(page_, ProductTableModel::headings(), ProductTableModel::widths(), Qt::AlignCenter,
+    Table tree = make_tree(page_, ProductTableModel::headings(), ProductTableModel::widths(), Qt::AlignCenter,
                           QStringLiteral("Danh sách sản phẩm"));
     tree_ = tree.view;
     tree_->setObjectName("sp_tree");
@@ -188,15 +190,15 @@ void ProductMixin::build_sanpham() {
     entry("ma_sp", "Mã SP", 0, 0);
     entry("ten_sp", "Tên SP", 0, 1);
     {
-        auto* cell = new QWidget(box);
-        auto* h = new QHBoxLayout(cell);
-        h->setContentsMargins(0, 0, 0, 0);
+        // The drop-down stays a sibling of its caption, so a screen reader finds the caption labelling it.
+        auto* h = new QHBoxLayout();
         h->setSpacing(4);
-        danh_muc_ = make_readonly_combo(cell, QStringLiteral("Danh mục:"), {QString::fromLatin1(DEFAULT_CATEGORY)}, 16);
+        danh_muc_ = make_readonly_combo(box, QStringLiteral("Danh mục:"), {QString::fromLatin1(DEFAULT_CATEGORY)}, 16);
         connect(danh_muc_, &QComboBox::activated, this, [this] { run_handler([this] { _on_danhmuc_changed(); }); });
         h->addWidget(danh_muc_);
-        h->addWidget(make_btn(cell, QStringLiteral("➕"), [this] { run_handler([this] { _quick_add_danhmuc(); }); }, "info", 2));
-        add_form_pair(grid, 0, 2, make_form_label(box, QStringLiteral("Danh mục:")), cell);
+        h->addWidget(make_btn(box, QStringLiteral("➕"), [this] { run_handler([this] { _quick_add_danhmuc(); }); }, "info", 2));
+        grid->addWidget(link_caption(make_form_label(box, QStringLiteral("Danh mục:")), danh_muc_), 0, 4);
+        grid->addLayout(h, 0, 5, Qt::AlignLeft | Qt::AlignVCenter);
     }
     {
         auto* cell = new QWidget(box);
@@ -206,6 +208,7 @@ void ProductMixin::build_sanpham() {
         StyledEntry* img = make_form_entry(cell, QStringLiteral("Hình ảnh:"), 18);
         fields_["hinh_anh"] = img;
         h->addWidget(img);
+        cell->setFocusProxy(img);
         h->addWidget(make_btn(cell, QStringLiteral("📁"), [this] { run_handler([this] { _choose_image(); }); }, "info", 2));
         add_form_pair(grid, 0, 3, make_form_label(box, QStringLiteral("Hình ảnh:")), cell);
     }
@@ -473,8 +476,8 @@ void ProductMixin::_quick_add_danhmuc() {
     heading->setAlignment(Qt::AlignCenter);
     col->addWidget(heading);
     auto* row = new QHBoxLayout();
-    row->addWidget(make_form_label(dlg, QStringLiteral("Tên DM:")));
     StyledEntry* name = make_form_entry(dlg, QStringLiteral("Tên DM:"), 22);
+    row->addWidget(link_caption(make_form_label(dlg, QStringLiteral("Tên DM:")), name));
     row->addWidget(name);
     col->addLayout(row);
     const auto save = [this, dlg, name] {

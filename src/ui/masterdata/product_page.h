@@ -17,7 +17,7 @@ namespace kova::ui {
 
 class AutocompleteEntry;
 class StyledEntry;
-class TreeView;
+class TableView;
 
 // The product list: the rows of one query, formatted only when a cell is painted, so a refresh
 // of a hundred thousand products costs the query and little more.
@@ -76,7 +76,7 @@ private:
     App* app_ = nullptr;
     QWidget* page_ = nullptr;
     AutocompleteEntry* search_ = nullptr;
-    TreeView* tree_ = nullptr;
+    TableView* tree_ = nullptr;
     ProductTableModel* model_ = nullptr;
     std::map<QString, StyledEntry*> fields_;  // by column name
     QComboBox* danh_muc_ = nullptr;

@@ -27,11 +27,12 @@ void SupplierMixin::build_ncc() {
     column->addWidget(make_title(page, QStringLiteral("🚚 QUẢN LÝ NHÀ CUNG CẤP")));
 
     auto* search_row = new QHBoxLayout();
-    search_row->addWidget(make_form_label(page, QStringLiteral("🔍 Tìm:")));
+    QLabel* search_caption = make_form_label(page, QStringLiteral("🔍 Tìm:"));
+    search_row->addWidget(search_caption);
     search_ = new AutocompleteEntry(page, _ac_query_ncc, [this](const QString&) { run_handler([this] { load_ncc(); }); }, 25,
                                     FONT_LABEL(), QStringLiteral("Gõ tên NCC..."));
     search_->setObjectName("ncc_search_entry");
-    search_->line_edit()->setAccessibleName(QStringLiteral("🔍 Tìm"));
+    link_caption(search_caption, search_);
     search_row->addWidget(search_);
     search_row->addWidget(make_btn(page, QStringLiteral("🔍 Tìm"), [this] { run_handler([this] { load_ncc(); }); }, "primary", 10));
     search_row->addWidget(make_btn(page, QStringLiteral("📋 Tất cả"), [this] {

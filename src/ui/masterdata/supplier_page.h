@@ -29,7 +29,7 @@ private:
 
     App* app_ = nullptr;
     AutocompleteEntry* search_ = nullptr;
-    Tree tree_;
+    Table tree_;
     std::map<QString, StyledEntry*> fields_;
     std::optional<qint64> ncc_edit_id_;
 };

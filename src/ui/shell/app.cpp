@@ -334,7 +334,7 @@ void App::refresh_of(const QString& key) {
 
 void App::set_status(const QString& message, const QString& color) {
     if (!status_left_) return;
-    status_left_->setText(message);
+    set_live_text(status_left_, message);
     status_left_->setStyleSheet(label_style(color));
 }
 
@@ -378,7 +378,7 @@ void App::navigate_to(const QString& key) {
     sidebar_->set_active(key);
     current_tab_key_ = key;
     if (const PageRow* page = find_page(key))
-        header_title_->setText(is_settings_key(key) ? QStringLiteral("⚙️ ") + page->label : page->label);
+        set_live_text(header_title_, is_settings_key(key) ? QStringLiteral("⚙️ ") + page->label : page->label);
     if (key == QLatin1String("hethong")) {
         // The sub-page last selected there, or the first one this user may open.
         int idx = current_sub_idx_;
@@ -409,7 +409,7 @@ void App::select_sub(int index) {
     const QString key = settings_key_by_index(index);
     sidebar_->set_active(key);
     current_tab_key_ = key;
-    header_title_->setText(QStringLiteral("⚙️ ") + find_page(key)->label);
+    set_live_text(header_title_, QStringLiteral("⚙️ ") + find_page(key)->label);
     refresh_of(key);
 }
 

@@ -14,6 +14,7 @@
 #include "core/auth/auth.h"
 #include "core/common/errors.h"
 #include "ui/shell/theme.h"
+#include "ui/shell/widget_kit.h"
 
 namespace kova::ui {
 namespace {
@@ -85,7 +86,7 @@ QLabel* add_centred_label(QVBoxLayout* root, QWidget* parent, const QString& tex
 
 QLabel* add_message_line(QVBoxLayout* root, QWidget* parent) {
     QLabel* l = add_centred_label(root, parent, QString(), make_font(9), color_hex("danger"));
-    l->setAccessibleName(QStringLiteral("Thông báo"));
+    l->setAccessibleDescription(QStringLiteral("Thông báo"));  // the name is the message itself
     return l;
 }
 
@@ -116,7 +117,7 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
 
     auto add_row = [&](const QString& caption, QLineEdit* field) {
         auto* row = new QHBoxLayout;
-        row->addWidget(make_caption(caption, this, 10));
+        row->addWidget(link_caption(make_caption(caption, this, 10), field));
         field->setMinimumWidth(QFontMetrics(field->font()).averageCharWidth() * 22);
         row->addWidget(field, 1);
         root->addLayout(row);
@@ -161,7 +162,7 @@ void LoginDialog::attempt() {
         return;
     }
     login_btn_->setEnabled(false);
-    message_->setText(QStringLiteral("⏳ Vui lòng chờ..."));
+    set_live_text(message_, QStringLiteral("⏳ Vui lòng chờ..."));
     wait_timer_->start(delay);
 }
 
@@ -171,12 +172,12 @@ void LoginDialog::answer() {
     try {
         user = kova::login(user_->text().trimmed(), password_->text().trimmed());
     } catch (const std::exception& e) {
-        message_->setText(QStringLiteral("❌ Lỗi cơ sở dữ liệu: %1").arg(QString::fromUtf8(e.what())));
+        set_live_text(message_, QStringLiteral("❌ Lỗi cơ sở dữ liệu: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
     if (!user) {
         ++failures_;
-        message_->setText(QStringLiteral("❌ Sai tài khoản hoặc mật khẩu!"));
+        set_live_text(message_, QStringLiteral("❌ Sai tài khoản hoặc mật khẩu!"));
         return;
     }
     CURRENT_USER() = user;
@@ -194,7 +195,7 @@ FirstRunDialog::FirstRunDialog(QWidget* parent) : QDialog(parent) {
     second_ = make_password_field(this, QStringLiteral("Nhập lại"));
     for (auto [caption, field] : {std::pair{QStringLiteral("Mật khẩu:"), first_}, std::pair{QStringLiteral("Nhập lại:"), second_}}) {
         auto* row = new QHBoxLayout;
-        row->addWidget(make_caption(caption, this, 10));
+        row->addWidget(link_caption(make_caption(caption, this, 10), field));
         row->addWidget(field, 1);
         root->addLayout(row);
     }
@@ -214,12 +215,12 @@ void FirstRunDialog::confirm() {
     // The login trims what is typed, so the stored password is the trimmed one.
     const QString a = first_->text().trimmed();
     if (a.isEmpty()) {
-        message_->setText(QStringLiteral("⚠️ Mật khẩu không được để trống!"));
+        set_live_text(message_, QStringLiteral("⚠️ Mật khẩu không được để trống!"));
         first_->setFocus();
         return;
     }
     if (a != second_->text().trimmed()) {
-        message_->setText(QStringLiteral("❌ Hai mật khẩu không khớp, hãy nhập lại!"));
+        set_live_text(message_, QStringLiteral("❌ Hai mật khẩu không khớp, hãy nhập lại!"));
         second_->clear();
         second_->setFocus();
         return;
@@ -227,10 +228,10 @@ void FirstRunDialog::confirm() {
     try {
         set_admin_password(a);
     } catch (const UserError& e) {
-        message_->setText(e.text());
+        set_live_text(message_, e.text());
         return;
     } catch (const std::exception& e) {
-        message_->setText(QStringLiteral("❌ Lỗi cơ sở dữ liệu: %1").arg(QString::fromUtf8(e.what())));
+        set_live_text(message_, QStringLiteral("❌ Lỗi cơ sở dữ liệu: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
     accept();

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "core/store/logo.h"
 #include "ui/shell/page_tables.h"
 #include "ui/shell/theme.h"
 
@@ -262,7 +263,10 @@ QWidget* Sidebar::build_header(std::optional<QImage> logo) {
         pic->setObjectName(QStringLiteral("sidebar_logo"));
         pic->setFixedSize(42, 42);
         pic->setAlignment(Qt::AlignCenter);
-        pic->setPixmap(QPixmap::fromImage(logo->scaled(42, 42, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        // A logo smaller than the box keeps its own size: enlarging would only blur it.
+        const QSize fit = fit_within(logo->size(), QSize(42, 42));
+        pic->setPixmap(QPixmap::fromImage(
+            fit == logo->size() ? *logo : logo->scaled(fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
         pic->setStyleSheet(QStringLiteral("background: transparent;"));
         pic->setAccessibleName(PRODUCT_NAME);
         row->addWidget(pic);
@@ -316,9 +320,11 @@ QWidget* Sidebar::build_user_card(const QString& full_name, const QString& role_
     name->setStyleSheet(label_css(QStringLiteral("#ffffff")));
     // A long name is shortened with "…" to the card's width; the whole name stays in the tooltip.
     name->setText(QFontMetrics(name_font).elidedText(user_name_, Qt::ElideRight, width() - 100));
+    name->setTextFormat(Qt::PlainText);
     name->setToolTip(user_name_);
-    name->setAccessibleName(user_name_);
+    name->setAccessibleName(user_name_);  // the whole name, not the shortened one
     auto* role = new QLabel(role_label, card);
+    role->setTextFormat(Qt::PlainText);
     role->setObjectName(QStringLiteral("sidebar_user_role"));
     role->setFont(make_font(8));
     role->setStyleSheet(label_css(color_hex("sidebar_section")));

@@ -1,6 +1,4 @@
 #pragma once
-#include <QAbstractTableModel>
-#include <QAnyStringView>
 #include <QColor>
 #include <QFont>
 #include <QFrame>
@@ -8,7 +6,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
-#include <QTableView>
 #include <QVariant>
 #include <QWidget>
 #include <array>
@@ -17,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "ui/shell/table_view.h"
 #include "ui/shell/theme.h"
 
 class QApplication;
@@ -44,139 +42,20 @@ QString rgb_to_hex(double r, double g, double b);
 // c1 + (c2 - c1) * t per channel; t = 0 gives c1, t = 1 gives c2.
 QString interpolate_color(const QString& c1, const QString& c2, double t);
 
-// ---------------------------------------------------------------- table
+// ---------------------------------------------------------------- captions and live text
 
-// Row tags every table knows (pages tag row i "even" when i is even, else "odd").
-inline constexpr const char* TAG_ODD = "odd";          // background row_odd
-inline constexpr const char* TAG_EVEN = "even";        // background row_even
-inline constexpr const char* TAG_SAPHET = "saphet";    // text warning
-inline constexpr const char* TAG_HETHANG = "hethang";  // text danger
-inline constexpr const char* TAG_CONHANG = "conhang";  // text success
+// "Mã SP:" -> "Mã SP": the accessible name of the field a caption belongs to.
+QString caption_name(const QString& caption);
 
-struct TableRow {
-    QStringList values;  // one text per column, shown as given
-    QStringList tags;    // names of configured tags; unknown names are registered without colours
-    QVariant id;         // the page's own handle for the row (e.g. a store id); never shown
-};
+// Links a caption to its field: the caption becomes the field's buddy (its "labelled by" for a
+// screen reader, and the target of a mnemonic) and the field is named after it. A composite field
+// (quantity box, date picker, autocomplete, a cell holding a field and a button) is linked through
+// the widget its focus goes to. Returns the caption.
+QLabel* link_caption(QLabel* caption, QWidget* field);
 
-// A lean table model: each row keeps its texts in one string with the cell ends beside it, plus a
-// tag set and an id, so a hundred thousand rows cost a hundred thousand small allocations, not a
-// list and a string per cell. Filling (set_rows or a Builder) is one model reset.
-class TableModel : public QAbstractTableModel {
-    Q_OBJECT
-    struct Entry;
-
-public:
-    explicit TableModel(QStringList columns, QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-    const QStringList& columns() const { return columns_; }
-    // Column position of a heading, or -1.
-    int column_index(const QString& heading) const;
-    void set_alignment(Qt::Alignment alignment);  // every column
-    void set_column_alignment(int column, Qt::Alignment alignment);
-
-    // Colours of a tag (an invalid colour leaves that role alone). At most 32 tags per model.
-    void tag_configure(const QString& tag, const QColor& background, const QColor& foreground);
-    std::optional<QColor> tag_background(const QString& tag) const;
-    std::optional<QColor> tag_foreground(const QString& tag) const;
-
-    // Collects rows away from the view; commit() shows them all with one reset. Missing cells are
-    // empty, cells beyond the columns are dropped.
-    //   auto b = model->builder(n);
-    //   b.add({ma, ten, format_money(gia)}, {i % 2 ? "odd" : "even"}, id);
-    //   b.commit();
-    class Builder {
-    public:
-        Builder(Builder&&) noexcept;
-        Builder& operator=(Builder&&) noexcept;
-        ~Builder();
-        Builder& add(std::initializer_list<QAnyStringView> values, std::initializer_list<QAnyStringView> tags = {},
-                     const QVariant& id = {});
-        Builder& add(const TableRow& row);
-        int size() const { return int(rows_.size()); }
-        void commit();
-
-    private:
-        friend class TableModel;
-        Builder(TableModel& model, qsizetype expected_rows);
-        TableModel* model_;
-        std::vector<Entry> rows_;
-        std::vector<quint32> ends_;
-    };
-    Builder builder(qsizetype expected_rows = 0);
-
-    void set_rows(std::vector<TableRow> rows);
-    int append_row(const TableRow& row);  // returns its position
-    void set_row(int row, const TableRow& value);
-    void remove_row(int row);
-    void clear();
-
-    int row_count() const { return int(rows_.size()); }
-    QStringList values(int row) const;
-    QStringView cell(int row, int column) const;
-    QString value(int row, int column) const { return cell(row, column).toString(); }
-    QString value(int row, const QString& heading) const { return value(row, column_index(heading)); }
-    QStringList tags(int row) const;
-    bool has_tag(int row, const QString& tag) const;
-    QVariant id(int row) const;
-    std::optional<int> find_id(const QVariant& id) const;
-
-private:
-    struct Tag {
-        QString name;
-        QColor background, foreground;
-    };
-    struct Entry {
-        QString text;  // the row's cells one after another
-        QVariant id;
-        quint32 tags = 0;
-    };
-    int tag_bit(QAnyStringView name);
-    template <typename Range>
-    void append_entry(std::vector<Entry>& rows, std::vector<quint32>& ends, const Range& values, quint32 tags,
-                      const QVariant& id) const;
-    quint32 mask_of(const QStringList& names);
-
-    QStringList columns_;
-    std::vector<Qt::Alignment> alignments_;
-    std::vector<Tag> tags_;
-    std::vector<Entry> rows_;
-    std::vector<quint32> ends_;  // columnCount() entries per row: where each cell ends in its row's text
-};
-
-// The table view of make_tree: 34-px rows of one height, single-row selection, no editing. Its
-// columns keep the given widths and share any extra width in proportion to them.
-class TreeView : public QTableView {
-    Q_OBJECT
-public:
-    explicit TreeView(QWidget* parent = nullptr);
-    void set_base_widths(std::vector<int> widths);
-    const std::vector<int>& base_widths() const { return base_widths_; }
-    std::optional<int> selected_row() const;
-    void select_row(int row);  // also scrolls it into view
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void fit_columns();
-    std::vector<int> base_widths_;
-};
-
-struct Tree {
-    QWidget* container = nullptr;  // what the caller places; holds the view with 5 x 2 px margins
-    TreeView* view = nullptr;
-    TableModel* model = nullptr;
-};
-
-// Headings double as column identifiers; widths in pixels, one per column (missing: 100).
-Tree make_tree(QWidget* parent, const QStringList& columns, const std::vector<int>& widths,
-               Qt::Alignment anchor = Qt::AlignCenter, const QString& accessible_name = {});
+// Sets the text of a label that changes (a message line, a total, a status) together with its
+// accessible name, so a screen reader reads the message itself rather than a fixed name.
+void set_live_text(QLabel* label, const QString& text);
 
 // ---------------------------------------------------------------- button
 

@@ -36,7 +36,7 @@ public:
     AutocompleteEntry* search_field() const { return search_; }
     QtySpinBox* quantity_box() const { return qty_; }
     QLineEdit* note_field() const { return note_; }
-    TreeView* cart_view() const { return panel_.tree.view; }
+    TableView* cart_view() const { return panel_.tree.view; }
     TableModel* cart_model() const { return panel_.tree.model; }
     QLabel* goods_label() const { return panel_.goods; }
     QLabel* vat_label() const { return panel_.vat; }

@@ -14,6 +14,7 @@
 
 #include "core/masterdata/categories.h"
 #include "core/masterdata/form_values.h"
+#include "core/masterdata/stock_level.h"
 #include "core/store/money.h"
 #include "core/trading/payment.h"
 #include "ui/masterdata/page_parts.h"
@@ -32,8 +33,12 @@ QString stock_text(qint64 ton_kho) {
 }
 
 const QString& stock_color(const DocumentColors& c, qint64 ton_kho) {
-    if (ton_kho == 0) return c.danger;
-    return ton_kho <= 5 ? c.warning : c.primary;
+    switch (stock_level(ton_kho)) {
+    case StockLevel::Out: return c.danger;
+    case StockLevel::Low: return c.warning;
+    case StockLevel::Normal: break;
+    }
+    return c.primary;
 }
 
 // Runs a handler of the table's keys: the dialogs differ in which keys remove a line.

@@ -71,7 +71,7 @@ struct CartActions {
 struct CartPanel {
     QFrame* frame = nullptr;         // object name "{prefix}_cart_panel"
     QVBoxLayout* column = nullptr;   // rows a dialog adds go below the buttons
-    Tree tree;                       // object name "{prefix}_cart", accessible name the caption
+    Table tree;                       // object name "{prefix}_cart", accessible name the caption
     QLabel* goods = nullptr;
     QLabel* vat = nullptr;
     QLabel* total = nullptr;

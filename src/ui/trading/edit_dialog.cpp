@@ -88,25 +88,22 @@ QWidget* InvoiceEditDialog::build_add_row(QWidget* parent) {
     row->setSpacing(6);
 
     const QString sp_caption = QStringLiteral("Mã SP:");
-    row->addWidget(caption(bar, sp_caption));
     search_ = new AutocompleteEntry(bar, _ac_query_sanpham, {}, 16, FONT_LABEL(), QStringLiteral("Gõ mã/tên SP..."));
     search_->setObjectName("edit_search");
-    search_->line_edit()->setAccessibleName(caption_name(sp_caption));
+    row->addWidget(link_caption(caption(bar, sp_caption), search_));
     // Enter adds what the field holds, never the highlighted suggestion.
     search_->set_enter_handler([this] { run_trading([this] { _add_item(); }); });
     row->addWidget(search_);
     row->addSpacing(6);
 
-    row->addWidget(caption(bar, QStringLiteral("SL:")));
     qty_ = make_qty_spinbox(bar, 1, 9999, 1, 4);
-    qty_->field()->setAccessibleName(QStringLiteral("SL"));
+    row->addWidget(link_caption(caption(bar, QStringLiteral("SL:")), qty_));
     row->addWidget(qty_);
     row->addSpacing(6);
 
     const QString price_caption = QStringLiteral("Giá:");
-    row->addWidget(caption(bar, price_caption));
     price_ = make_entry_styled(bar, 12);
-    price_->setAccessibleName(caption_name(price_caption));
+    row->addWidget(link_caption(caption(bar, price_caption), price_));
     price_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(price_);
     row->addSpacing(6);

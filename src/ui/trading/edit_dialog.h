@@ -37,7 +37,7 @@ public:
     AutocompleteEntry* search_field() const { return search_; }
     QtySpinBox* quantity_box() const { return qty_; }
     QLineEdit* price_field() const { return price_; }
-    TreeView* line_view() const { return tree_.view; }
+    TableView* line_view() const { return tree_.view; }
     TableModel* line_model() const { return tree_.model; }
     QLabel* heading_label() const { return heading_; }
     QLabel* goods_label() const { return goods_; }
@@ -61,7 +61,7 @@ private:
     AutocompleteEntry* search_ = nullptr;
     QtySpinBox* qty_ = nullptr;
     StyledEntry* price_ = nullptr;
-    Tree tree_;
+    Table tree_;
     QLabel* goods_ = nullptr;
     QLabel* vat_ = nullptr;
     QLabel* total_ = nullptr;

@@ -90,13 +90,14 @@ InvoiceDialog::InvoiceDialog(App& app, DocKind kind, qint64 id, const InvoicePri
 
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(12, 0, 12, 0);
-    buttons->addWidget(label(this, QStringLiteral("🎨 Mẫu in:"), FONT_LABEL(), "text"));
+    QLabel* template_caption = label(this, QStringLiteral("🎨 Mẫu in:"), FONT_LABEL(), "text");
+    buttons->addWidget(template_caption);
     template_box_ = new QComboBox(this);
     template_box_->setEditable(false);
     template_box_->addItems(template_names());
     template_box_->setCurrentIndex(0);
     template_box_->setFont(FONT_LABEL());
-    template_box_->setAccessibleName(QStringLiteral("Mẫu in"));
+    link_caption(template_caption, template_box_);
     template_box_->setMinimumWidth(QFontMetrics(FONT_LABEL()).averageCharWidth() * 16 + 30);
     buttons->addWidget(template_box_);
     const auto paper_btn = [&](const QString& text, const QString& paper, const char* color_name, int width) {
@@ -168,7 +169,7 @@ QWidget* InvoiceDialog::build_paper(const InvoicePrint& doc) {
     // smallest section, which would push the row past the view's edge.
     for (int i = 0; i < headings.size(); ++i)
         widths.push_back(std::max({chars[i] * ch * 3 / 4, head_metrics.horizontalAdvance(headings[i]) + 18, 40}));
-    Tree tree = make_tree(paper, headings, widths, Qt::AlignCenter, QStringLiteral("Chi tiết hóa đơn"));
+    Table tree = make_tree(paper, headings, widths, Qt::AlignCenter, QStringLiteral("Chi tiết hóa đơn"));
     tree.view->setObjectName("invoice_lines");
     tree.model->set_column_alignment(2, Qt::AlignLeft | Qt::AlignVCenter);
     for (int c : {4, 6, 7}) tree.model->set_column_alignment(c, Qt::AlignRight | Qt::AlignVCenter);

@@ -64,13 +64,11 @@ InvoiceListPage::InvoiceListPage(App& app, InvoiceKind kind)
     // Dates and their presets.
     auto* dates = new QHBoxLayout();
     dates->setSpacing(6);
-    dates->addWidget(make_form_label(this, QStringLiteral("📅 Từ:")));
     from_ = new DatePicker(this, QString(), kDefaultDateFormat, 10);
-    from_->line_edit()->setAccessibleName(QStringLiteral("📅 Từ"));
+    dates->addWidget(link_caption(make_form_label(this, QStringLiteral("📅 Từ:")), from_));
     dates->addWidget(from_);
-    dates->addWidget(make_form_label(this, QStringLiteral("Đến:")));
     to_ = new DatePicker(this, QString(), kDefaultDateFormat, 10);
-    to_->line_edit()->setAccessibleName(QStringLiteral("Đến"));
+    dates->addWidget(link_caption(make_form_label(this, QStringLiteral("Đến:")), to_));
     dates->addWidget(to_);
     dates->addSpacing(8);
     for (const DatePresetButton& p : date_preset_buttons()) {
@@ -85,9 +83,8 @@ InvoiceListPage::InvoiceListPage(App& app, InvoiceKind kind)
     // Text filter, unpaid-only and the new invoice.
     auto* filters = new QHBoxLayout();
     filters->setSpacing(6);
-    filters->addWidget(make_form_label(this, QStringLiteral("🔍 Tìm:")));
     search_ = make_entry_styled(this, 22);
-    search_->setAccessibleName(QStringLiteral("🔍 Tìm"));
+    filters->addWidget(link_caption(make_form_label(this, QStringLiteral("🔍 Tìm:")), search_));
     filters->addWidget(search_);
     filters->addWidget(make_btn(this, QStringLiteral("🔍 Lọc"), [this] { run_trading([this] { refresh(); }); }, "primary", 8));
     filters->addWidget(make_btn(this, QStringLiteral("🔄 Tất cả"), [this] { run_trading([this] { show_all(); }); }, "info", 9));
@@ -102,7 +99,7 @@ InvoiceListPage::InvoiceListPage(App& app, InvoiceKind kind)
 
     summary_ = make_label(this, QString(), make_font(10, true), color_hex("text"));
     summary_->setObjectName(k + "_summary");
-    summary_->setAccessibleName(QStringLiteral("Tổng kết"));
+    summary_->setAccessibleDescription(QStringLiteral("Tổng kết"));  // the name is the summary itself
     column->addWidget(summary_);
 
     tree_ = make_tree(this, invoice_list_headings(kind), column_widths(), Qt::AlignCenter,
@@ -151,7 +148,7 @@ void InvoiceListPage::refresh() {
     for (size_t i = 0; i < rows.size(); ++i)
         b.add(TableRow{invoice_row_texts(rows[i]), {QString::fromLatin1(stripe_tag(int(i)))}, QVariant(rows[i].id)});
     b.commit();
-    summary_->setText(invoice_list_summary(kind_, rows, unpaid_only_));
+    set_live_text(summary_, invoice_list_summary(kind_, rows, unpaid_only_));
     app_.set_status(invoice_list_loaded_text(kind_, int(rows.size())), color_hex("success"));
 }
 

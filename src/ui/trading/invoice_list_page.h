@@ -62,7 +62,7 @@ public:
     DatePicker* from_field() const { return from_; }
     DatePicker* to_field() const { return to_; }
     QLabel* summary_label() const { return summary_; }
-    TreeView* view() const { return tree_.view; }
+    TableView* view() const { return tree_.view; }
     TableModel* model() const { return tree_.model; }
 
 private:
@@ -77,7 +77,7 @@ private:
     DatePicker* from_ = nullptr;
     DatePicker* to_ = nullptr;
     QLabel* summary_ = nullptr;
-    Tree tree_;
+    Table tree_;
     bool unpaid_only_ = false;
     std::function<void(const QString&)> edit_handler_;
 };

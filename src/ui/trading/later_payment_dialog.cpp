@@ -41,9 +41,10 @@ LaterPaymentDialog::LaterPaymentDialog(QWidget* parent, InvoiceKind kind, const 
     col->addSpacing(6);
 
     const QString caption = QStringLiteral("💰 Số tiền thanh toán:");
-    col->addWidget(make_label(this, caption, FONT_LABEL()), 0, Qt::AlignHCenter);
+    QLabel* prompt = make_label(this, caption, FONT_LABEL());
+    col->addWidget(prompt, 0, Qt::AlignHCenter);
     amount_ = make_entry_styled(this, 14, make_font(16));
-    amount_->setAccessibleName(caption_name(caption));
+    link_caption(prompt, amount_);
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount_->setText(whole_number_text(info.remaining));
     col->addWidget(amount_, 0, Qt::AlignHCenter);

@@ -58,9 +58,10 @@ PaymentDialog::PaymentDialog(QWidget* parent, InvoiceKind kind, const InvoiceAmo
     col->addSpacing(6);
 
     const QString caption = sales ? QStringLiteral("💰 Tiền khách đưa:") : QStringLiteral("💰 Tiền thanh toán:");
-    col->addWidget(make_label(this, caption, FONT_LABEL()), 0, Qt::AlignHCenter);
+    QLabel* prompt = make_label(this, caption, FONT_LABEL());
+    col->addWidget(prompt, 0, Qt::AlignHCenter);
     amount_ = make_entry_styled(this, 14, make_font(18));
-    amount_->setAccessibleName(caption_name(caption));
+    link_caption(prompt, amount_);
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     col->addWidget(amount_, 0, Qt::AlignHCenter);
     status_ = centered(make_label(this, QString(), make_font(13, true)));

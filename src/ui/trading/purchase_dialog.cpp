@@ -44,15 +44,15 @@ QWidget* PurchaseDialog::build_supplier_row(QWidget* parent) {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(10, 8, 10, 0);
     row->setSpacing(6);
-    row->addWidget(caption(box, QStringLiteral("NCC:")));
     ncc_ = make_readonly_combo(box, QStringLiteral("NCC:"), {}, 28);
     ncc_->setObjectName("nhap_ncc");
+    row->addWidget(link_caption(caption(box, QStringLiteral("NCC:")), ncc_));
     row->addWidget(ncc_);
     row->addWidget(make_btn(box, QStringLiteral("➕ Thêm NCC"), [this] { run_trading([this] { _quick_add_ncc(); }); },
                             "info", 11, FONT_TABLE()));
     row->addSpacing(12);
-    row->addWidget(caption(box, QStringLiteral("Ghi chú:")));
     note_ = make_form_entry(box, QStringLiteral("Ghi chú:"), 15);
+    row->addWidget(link_caption(caption(box, QStringLiteral("Ghi chú:")), note_));
     row->addWidget(note_);
     row->addStretch(1);
     return box;
@@ -64,17 +64,16 @@ QWidget* PurchaseDialog::build_add_bar(QWidget* parent) {
     const auto add = [this] { run_trading([this] { _add_to_cart(); }); };
 
     const QString sp_caption = QStringLiteral("Mã SP:");
-    row->addWidget(caption(bar, sp_caption));
-    row->addWidget(build_search(bar, sp_caption, 16, FONT_LABEL()), 1);
+    QWidget* search = build_search(bar, sp_caption, 16, FONT_LABEL());
+    row->addWidget(link_caption(caption(bar, sp_caption), search));
+    row->addWidget(search, 1);
 
-    row->addWidget(caption(bar, QStringLiteral("SL:")));
     qty_ = make_qty_spinbox(bar, 1, 9999, 1, 4);
-    qty_->field()->setAccessibleName(QStringLiteral("SL"));
+    row->addWidget(link_caption(caption(bar, QStringLiteral("SL:")), qty_));
     row->addWidget(qty_);
 
-    row->addWidget(caption(bar, QStringLiteral("Giá:")));
     price_ = make_entry_styled(bar, 12);
-    price_->setAccessibleName(QStringLiteral("Giá"));
+    row->addWidget(link_caption(caption(bar, QStringLiteral("Giá:")), price_));
     // The price is the last thing typed for a line, so Enter there adds it too.
     connect(price_, &QLineEdit::returnPressed, this, add);
     row->addWidget(price_);

@@ -67,21 +67,20 @@ QWidget* SalesDialog::build_search_bar(QWidget* parent) {
     QFrame* bar = make_add_bar(parent, QStringLiteral("ban_search_bar"), sales_document_colors(), &row);
 
     const QString bc_caption = QStringLiteral("📷 Mã vạch:");
-    row->addWidget(caption(bar, bc_caption, make_font(9, true), sales_color("warning")));
     barcode_ = make_entry_styled(bar, 14, make_font(13, true));
     barcode_->setObjectName("ban_barcode");
-    barcode_->setAccessibleName(caption_name(bc_caption));
+    row->addWidget(link_caption(caption(bar, bc_caption, make_font(9, true), sales_color("warning")), barcode_));
     connect(barcode_, &QLineEdit::returnPressed, this, [this] { run_trading([this] { _bc_scan(); }); });
     row->addWidget(barcode_);
     row->addSpacing(8);
 
     const QString sp_caption = QStringLiteral("🔍 SP:");
-    row->addWidget(caption(bar, sp_caption));
-    row->addWidget(build_search(bar, sp_caption, 18, make_font(13)), 1);
+    QWidget* search = build_search(bar, sp_caption, 18, make_font(13));
+    row->addWidget(link_caption(caption(bar, sp_caption), search));
+    row->addWidget(search, 1);
 
-    row->addWidget(caption(bar, QStringLiteral("SL:")));
     qty_ = make_qty_spinbox(bar, 1, 9999, 1, 4, make_font(13));
-    qty_->field()->setAccessibleName(QStringLiteral("SL"));
+    row->addWidget(link_caption(caption(bar, QStringLiteral("SL:")), qty_));
     row->addWidget(qty_);
     row->addWidget(make_btn(bar, QStringLiteral("➕ THÊM"), [this] { run_trading([this] { _add_to_cart(); }); }, "primary", 10));
     row->addWidget(make_btn(bar, QStringLiteral("➕ SP Mới"), [this] { run_trading([this] { _quick_add_sp(); }); },
@@ -101,18 +100,18 @@ void SalesDialog::add_customer_row() {
     auto* kh_row = new QHBoxLayout();
     kh_row->setContentsMargins(8, 2, 8, 0);
     kh_row->setSpacing(6);
-    kh_row->addWidget(caption(panel, QStringLiteral("KH:")));
     kh_ = make_readonly_combo(panel, QStringLiteral("KH:"), {KHACH_LE}, 18);
     kh_->setObjectName("ban_kh");
+    kh_row->addWidget(link_caption(caption(panel, QStringLiteral("KH:")), kh_));
     kh_row->addWidget(kh_);
     kh_row->addWidget(make_btn(panel, QStringLiteral("➕ Thêm KH"), [this] { run_trading([this] { _quick_add_kh(); }); },
                                "info", 10, FONT_TABLE()));
-    kh_row->addWidget(caption(panel, QStringLiteral("Giảm%:")));
     discount_ = make_form_entry(panel, QStringLiteral("Giảm%:"), 4);
     discount_->setText(QStringLiteral("0"));
+    kh_row->addWidget(link_caption(caption(panel, QStringLiteral("Giảm%:")), discount_));
     kh_row->addWidget(discount_);
-    kh_row->addWidget(caption(panel, QStringLiteral("Ghi chú:")));
     note_ = make_form_entry(panel, QStringLiteral("Ghi chú:"), 14);
+    kh_row->addWidget(link_caption(caption(panel, QStringLiteral("Ghi chú:")), note_));
     kh_row->addWidget(note_);
     kh_row->addStretch(1);
     col->addLayout(kh_row);

@@ -315,18 +315,7 @@ TEST_F(ProductUpdateTest, FormShowsPlainNumbersAndFallbacks) {
     EXPECT_EQ(f.ton_toi_thieu, "5");
 }
 
-// ---------------------------------------------------------------- list and stock colours
-
-TEST_F(ProductsTest, StockLevels) {
-    struct Case {
-        qint64 ton, min;
-        StockLevel level;
-    };
-    for (const Case& c : {Case{0, 5, StockLevel::Out}, Case{5, 5, StockLevel::Low}, Case{6, 5, StockLevel::Normal},
-                          Case{1, 5, StockLevel::Low}, Case{-2, 5, StockLevel::Low}, Case{0, 0, StockLevel::Out},
-                          Case{3, 0, StockLevel::Normal}})
-        EXPECT_EQ(stock_level(c.ton, c.min), c.level) << c.ton << "/" << c.min;
-}
+// ---------------------------------------------------------------- list
 
 TEST_F(ProductsTest, SearchMatchesNameCodeOrCategoryLiterallyOrderedByName) {
     add_product("SP0001", "Vở 100% giấy");

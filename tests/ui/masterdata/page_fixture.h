@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -84,6 +85,25 @@ protected:
         return -1;
     }
     QString status_text() const { return app_->status_left()->text(); }
+
+    // The entries a user can pick in a read-only drop-down: the arrow keys walk them from Home, and
+    // the open list must show the same ones. The shown entry is put back afterwards.
+    static QStringList offered(QComboBox* c) {
+        const int shown = c->currentIndex();
+        QStringList keys;
+        QTest::keyClick(c, Qt::Key_Home);
+        while (keys.isEmpty() || keys.last() != c->currentText()) {
+            keys << c->currentText();
+            QTest::keyClick(c, Qt::Key_Down);
+        }
+        QStringList listed;
+        auto* list = qobject_cast<QListView*>(c->view());
+        for (int i = 0; i < c->count(); ++i)
+            if (!list || !list->isRowHidden(i)) listed << c->itemText(i);
+        EXPECT_EQ(listed, keys) << "the open list and the arrow keys disagree";
+        c->setCurrentIndex(shown);
+        return keys;
+    }
 
     // A widget of that accessible name inside root (dialogs over the page), as a screen reader finds it.
     template <typename T>

@@ -35,10 +35,11 @@ TEST_F(ProductPageTest, ListShowsFormattedCellsStockColoursAndShading) {
     add_product("SP0001", "A hết hàng", 12500, 0, 5);
     add_product("SP0002", "B sắp hết", 1000, 5, 5);
     add_product("SP0003", "C còn hàng", 1000, 6, 5);
+    add_product("SP0004", "D âm kho", 1000, -2, 5);
     exec("UPDATE san_pham SET thue_vat = 10, ma_vach = '', barcode = 'BC3' WHERE ma_sp = 'SP0003'");
     open("sanpham");
     EXPECT_EQ(status_text(), "📦 Đã load danh sách sản phẩm");
-    ASSERT_EQ(rows(tree()), 3);
+    ASSERT_EQ(rows(tree()), 4);
     EXPECT_EQ(cell(tree(), 0, 2), "A hết hàng");
     EXPECT_EQ(cell(tree(), 0, 6), "12,500 VNĐ");
     EXPECT_EQ(cell(tree(), 0, 7), "0%");
@@ -48,6 +49,7 @@ TEST_F(ProductPageTest, ListShowsFormattedCellsStockColoursAndShading) {
     EXPECT_EQ(fg(0).value<QColor>(), ui::color("danger"));
     EXPECT_EQ(fg(1).value<QColor>(), ui::color("warning"));
     EXPECT_FALSE(fg(2).isValid());
+    EXPECT_EQ(fg(3).value<QColor>(), ui::color("danger"));
     EXPECT_EQ(tree()->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), ui::color("row_even"));
     EXPECT_EQ(tree()->model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), ui::color("row_odd"));
 }

@@ -35,6 +35,30 @@ TEST_F(CustomerPageTest, FirstDisplayListsEveryCustomerAndTheFormsNames) {
     EXPECT_EQ(dialogs_->last()->text, "Đã cập nhật Khách hàng!");
 }
 
+TEST_F(CustomerPageTest, StoredTypeThatIsNoChoiceIsShownButNeverOffered) {
+    customer_add({"Chị Lan", "", "", "", "", "Đại lý", "0"});
+    exec("INSERT INTO khach_hang (ten_kh) VALUES ('Khách nhanh')");
+    open("khachhang");
+    QComboBox* loai = combo("Loại KH");
+    const QStringList choices = {"Khách lẻ", "Khách sỉ", "Đại lý"};
+    select(tree(), {find_row(tree(), 1, "Khách nhanh")});
+    EXPECT_EQ(loai->currentText(), "le");
+    EXPECT_EQ(offered(loai), choices);
+    EXPECT_EQ(loai->currentText(), "le");
+
+    // Another customer: "le" is gone for good; an update of the first keeps it unless a type is picked.
+    select(tree(), {find_row(tree(), 1, "Chị Lan")});
+    EXPECT_EQ(loai->currentText(), "Đại lý");
+    EXPECT_EQ(loai->findText("le"), -1);
+    EXPECT_EQ(offered(loai), choices);
+    select(tree(), {find_row(tree(), 1, "Khách nhanh")});
+    QTest::keyClick(loai, Qt::Key_Up);
+    EXPECT_EQ(loai->currentText(), "Đại lý");  // the last real choice, not the hidden stored text
+    dialogs_->answer_yes_no(true);
+    click("✏️ Cập nhật");
+    EXPECT_EQ(text("SELECT loai_kh FROM khach_hang WHERE ten_kh = 'Khách nhanh'"), "Đại lý");
+}
+
 TEST_F(CustomerPageTest, AddThenAddAgainStartsFromZeroPoints) {
     open("khachhang");
     set("Tên KH", "An");
@@ -159,6 +183,8 @@ protected:
 
 TEST_F(EmployeesPageTest, AddWithDefaultsAndCommissionRoundTrip) {
     open("employees");
+    EXPECT_EQ(combo("Trạng thái")->currentText(), "dang_lam");
+    EXPECT_EQ(offered(combo("Trạng thái")), QStringList({"dang_lam - Đang làm", "nghi_viec - Nghỉ việc"}));
     set("Họ tên", "Trần Bình");
     set("Hoa hồng %", "2.5");
     set("Lương CB", "5000000");
@@ -188,6 +214,7 @@ TEST_F(EmployeesPageTest, ClearAfterALeftEmployeeAddsAWorkingOne) {
     select(tree(), {0});
     EXPECT_EQ(combo("Trạng thái")->currentText(), "nghi_viec - Nghỉ việc");
     click("🧹 Clear");
+    EXPECT_EQ(combo("Trạng thái")->currentText(), "dang_lam");
     set("Họ tên", "Bình");
     set("Lương CB", "5,000,000");
     click("➕ Thêm");
@@ -320,6 +347,23 @@ TEST_F(CustomerTypesPageTest, RenameAndDeleteMoveCustomers) {
     EXPECT_EQ(dialogs_->last("ask_yes_no")->text, "Xóa loại 'Đại lý cấp 1'?\n\nKH thuộc loại này sẽ chuyển về 'Khách lẻ'.");
     EXPECT_EQ(count("khach_hang", "loai_kh = 'Khách lẻ'"), 2);
     EXPECT_EQ(cell(tree(), find_row(tree(), 1, "Khách lẻ"), 3), "2");
+}
+
+TEST_F(CustomerTypesPageTest, EmptyNameIsRefusedAndKeepsWhatWasTyped) {
+    for (const char* action : {"➕ Thêm", "✏️ Cập nhật"}) {
+        open("customer_types");
+        if (QString(action) == "✏️ Cập nhật") select(tree(), {find_row(tree(), 1, "Đại lý")});
+        set("Tên loại KH", "   ");
+        set("Ghi chú", "khách mua theo thùng");
+        combo("Giá áp dụng")->setCurrentIndex(1);
+        const QString tier = combo("Giá áp dụng")->currentText();
+        click(action);
+        EXPECT_EQ(last_box(), "error|Lỗi|⚠️ Tên loại KH không được để trống!") << action;
+        EXPECT_EQ(get("Ghi chú"), "khách mua theo thùng") << action;
+        EXPECT_EQ(combo("Giá áp dụng")->currentText(), tier) << action;
+        EXPECT_EQ(count("loai_kh"), 3) << action;
+        EXPECT_EQ(count("loai_kh", "ghi_chu = 'khách mua theo thùng'"), 0) << action;
+    }
 }
 
 TEST_F(CustomerTypesPageTest, DuplicateNameIsRefusedAndTheFormCleared) {

@@ -156,6 +156,7 @@ TEST_F(SidebarTest, UserCardNameAndInitial) {
         {"   ", "A", "A"},
         {"Quản trị viên", "Quản trị viên", "Q"},
         {"ánh dương", "ánh dương", QString::fromUtf8("Á")},
+        {"<b>Tú</b>", "<b>Tú</b>", "<"},  // a name is text, never markup
     };
     for (const Case& c : cases) {
         auto s = make(c.name);
@@ -164,6 +165,7 @@ TEST_F(SidebarTest, UserCardNameAndInitial) {
         auto* label = s->findChild<QLabel*>("sidebar_user_name");
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), c.shown);
+        EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(c.shown)) << c.name.toStdString();
         EXPECT_EQ(s->findChild<QLabel*>("sidebar_user_role")->text(), "Admin");
     }
 }
@@ -174,13 +176,18 @@ TEST_F(SidebarTest, LogoOrLetterCircle) {
     EXPECT_EQ(plain->logo_circle()->letter(), "K");
     EXPECT_EQ(plain->logo_circle()->size(), QSize(42, 42));
 
-    QImage wide(120, 60, QImage::Format_RGB32);
-    wide.fill(Qt::red);
-    auto with_logo = make("X", wide);
-    EXPECT_EQ(with_logo->logo_circle(), nullptr);
-    auto* pic = with_logo->findChild<QLabel*>("sidebar_logo");
-    ASSERT_NE(pic, nullptr);
-    EXPECT_EQ(pic->pixmap().size(), QSize(42, 21));
+    // The logo fits within 42 x 42 with its aspect kept and is never enlarged.
+    const std::pair<QSize, QSize> sizes[] = {
+        {{120, 60}, {42, 21}}, {{30, 90}, {14, 42}}, {{42, 42}, {42, 42}}, {{20, 10}, {20, 10}}, {{1, 1}, {1, 1}}};
+    for (const auto& [given, shown] : sizes) {
+        QImage logo(given, QImage::Format_RGB32);
+        logo.fill(Qt::red);
+        auto with_logo = make("X", logo);
+        EXPECT_EQ(with_logo->logo_circle(), nullptr);
+        auto* pic = with_logo->findChild<QLabel*>("sidebar_logo");
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(pic->pixmap().size(), shown) << given.width() << "x" << given.height();
+    }
 
     auto broken = make("X", QImage());  // unusable image: the circle
     EXPECT_NE(broken->logo_circle(), nullptr);

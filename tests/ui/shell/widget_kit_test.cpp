@@ -1,11 +1,10 @@
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -45,155 +44,6 @@ TEST(ColorHelpers, InterpolateColor) {
     EXPECT_EQ(interpolate_color("#2563eb", "#3b82f6", 1.0), "#3b82f6");
     // Going down: 0xff + (0x00 - 0xff) * 0.5 = 127.5 -> 127.
     EXPECT_EQ(interpolate_color("#ffffff", "#000000", 0.5), "#7f7f7f");
-}
-
-// ---------------------------------------------------------------- table
-
-class TreeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        tree = make_tree(&host, {"Mã", "Tên", "Tồn"}, {100, 200, 100}, Qt::AlignCenter, "Danh sách sản phẩm");
-        auto* lay = new QGridLayout(&host);
-        lay->addWidget(tree.container);
-    }
-    QWidget host;
-    Tree tree;
-};
-
-TEST_F(TreeTest, HundredThousandRowsArriveInOneReset) {
-    std::vector<TableRow> rows;
-    rows.reserve(100000);
-    for (int i = 0; i < 100000; ++i)
-        rows.push_back({{QString("SP%1").arg(i), QString("Hàng %1").arg(i), QString::number(i % 50)},
-                        {i % 2 ? TAG_ODD : TAG_EVEN},
-                        i});
-    QSignalSpy resets(tree.model, &QAbstractItemModel::modelReset);
-    QSignalSpy inserts(tree.model, &QAbstractItemModel::rowsInserted);
-    host.resize(800, 500);
-    host.show();
-    tree.model->set_rows(std::move(rows));
-
-    EXPECT_EQ(resets.count(), 1);
-    EXPECT_EQ(inserts.count(), 0);
-    EXPECT_EQ(tree.model->rowCount(), 100000);
-    EXPECT_EQ(tree.model->value(99999, "Tên"), QString::fromUtf8("Hàng 99999"));
-    EXPECT_EQ(tree.model->find_id(77777), 77777);
-    // Every row is 34 px: the view knows its full height without measuring any row.
-    EXPECT_EQ(tree.view->verticalHeader()->length(), 100000 * 34);
-    EXPECT_EQ(tree.view->rowHeight(54321), 34);
-    tree.view->select_row(99999);
-    EXPECT_EQ(tree.view->selected_row(), 99999);
-    EXPECT_GT(tree.view->verticalScrollBar()->value(), 0);
-}
-
-TEST_F(TreeTest, TagsGiveTheirColours) {
-    struct Case {
-        QStringList tags;
-        QString background, foreground;  // COLORS names; empty: the role is left alone
-    };
-    const Case cases[] = {
-        {{"odd"}, "row_odd", ""},
-        {{"even"}, "row_even", ""},
-        {{"saphet"}, "", "warning"},
-        {{"hethang"}, "", "danger"},
-        {{"conhang"}, "", "success"},
-        {{"even", "hethang"}, "row_even", "danger"},
-        {{"da_in"}, "", ""},  // a page's own tag without colours
-        {{}, "", ""},
-    };
-    std::vector<TableRow> rows;
-    for (const Case& c : cases) rows.push_back({{"a", "b", "c"}, c.tags, {}});
-    tree.model->set_rows(std::move(rows));
-    for (int i = 0; i < int(std::size(cases)); ++i) {
-        const Case& c = cases[i];
-        const QModelIndex idx = tree.model->index(i, 1);
-        const QVariant bg = idx.data(Qt::BackgroundRole);
-        const QVariant fg = idx.data(Qt::ForegroundRole);
-        const std::string what = c.tags.join(',').toStdString();
-        if (c.background.isEmpty())
-            EXPECT_FALSE(bg.isValid()) << what;
-        else
-            EXPECT_EQ(bg.value<QColor>(), color(c.background)) << what;
-        if (c.foreground.isEmpty())
-            EXPECT_FALSE(fg.isValid()) << what;
-        else
-            EXPECT_EQ(fg.value<QColor>(), color(c.foreground)) << what;
-        EXPECT_EQ(tree.model->tags(i), c.tags) << what;
-    }
-}
-
-TEST_F(TreeTest, BuilderFillsInOneResetAndShapesRowsToTheColumns) {
-    tree.model->set_rows({{{"old", "row", "x"}, {"even"}, 1}});
-    QSignalSpy resets(tree.model, &QAbstractItemModel::modelReset);
-    auto b = tree.model->builder(3);
-    b.add({QString("SP01"), QString::fromUtf8("Bánh mì"), "12"}, {"even", TAG_CONHANG}, 10);
-    b.add({"SP02"}, {}, 11);                          // missing cells are empty
-    b.add({"SP03", "", "0", "spare", "more"}, {"odd"});  // extra cells are dropped
-    b.add(TableRow{{"SP04", QString::fromUtf8("Sữa"), "5"}, {"hethang"}, 13});
-    EXPECT_EQ(tree.model->row_count(), 1);  // nothing shown before commit
-    b.commit();
-    EXPECT_EQ(resets.count(), 1);
-    ASSERT_EQ(tree.model->row_count(), 4);
-    EXPECT_EQ(tree.model->values(0), QStringList({"SP01", QString::fromUtf8("Bánh mì"), "12"}));
-    EXPECT_EQ(tree.model->values(1), QStringList({"SP02", "", ""}));
-    EXPECT_EQ(tree.model->values(2), QStringList({"SP03", "", "0"}));
-    EXPECT_EQ(tree.model->value(3, "Tên"), QString::fromUtf8("Sữa"));
-    EXPECT_EQ(tree.model->tags(0), QStringList({"even", "conhang"}));
-    EXPECT_EQ(tree.model->id(1), QVariant(11));
-    EXPECT_FALSE(tree.model->id(2).isValid());
-    EXPECT_EQ(tree.model->index(0, 1).data().toString(), QString::fromUtf8("Bánh mì"));
-    EXPECT_EQ(tree.model->index(3, 2).data(Qt::ForegroundRole).value<QColor>(), color("danger"));
-}
-
-TEST_F(TreeTest, RowEditsKeepEveryOtherRowIntact) {
-    tree.model->set_rows({{{"a1", "a2", "a3"}, {}, 1}, {{"b1", "b2", "b3"}, {}, 2}, {{"c1", "c2", "c3"}, {}, 3}});
-    tree.model->set_row(1, {{QString::fromUtf8("bé"), "", QString::fromUtf8("một dòng dài hơn")}, {"saphet"}, 20});
-    EXPECT_EQ(tree.model->append_row({{"d1", "d2", "d3"}, {}, 4}), 3);
-    tree.model->remove_row(0);
-    tree.model->remove_row(99);  // ignored
-    ASSERT_EQ(tree.model->row_count(), 3);
-    EXPECT_EQ(tree.model->values(0), QStringList({QString::fromUtf8("bé"), "", QString::fromUtf8("một dòng dài hơn")}));
-    EXPECT_EQ(tree.model->values(1), QStringList({"c1", "c2", "c3"}));
-    EXPECT_EQ(tree.model->values(2), QStringList({"d1", "d2", "d3"}));
-    EXPECT_TRUE(tree.model->has_tag(0, "saphet"));
-    EXPECT_EQ(tree.model->find_id(4), 2);
-    EXPECT_EQ(tree.model->find_id(1), std::nullopt);
-    EXPECT_EQ(tree.model->value(7, 0), "");
-    tree.model->clear();
-    EXPECT_EQ(tree.model->row_count(), 0);
-}
-
-TEST_F(TreeTest, ViewIsAccessibleSingleSelectionAndReadOnly) {
-    tree.model->set_rows({{{"1", "a", "x"}, {}, {}}, {{"2", "b", "y"}, {}, {}}, {{"3", "c", "z"}, {}, {}}});
-    host.resize(600, 300);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    EXPECT_EQ(tree.view->accessibleName(), QString::fromUtf8("Danh sách sản phẩm"));
-    EXPECT_EQ(tree.view->editTriggers(), QAbstractItemView::NoEditTriggers);
-    const auto click_row = [&](int row) {
-        const QRect r = tree.view->visualRect(tree.model->index(row, 1));
-        QTest::mouseClick(tree.view->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
-    };
-    click_row(0);
-    click_row(2);  // even with Ctrl held, only one row stays selected
-    EXPECT_EQ(tree.view->selectionModel()->selectedRows().size(), 1);
-    EXPECT_EQ(tree.view->selected_row(), 2);
-}
-
-TEST_F(TreeTest, ColumnsShareExtraWidthInProportion) {
-    host.resize(900, 300);
-    host.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
-    QHeaderView* h = tree.view->horizontalHeader();
-    const int avail = tree.view->viewport()->width();
-    ASSERT_GT(avail, 400);
-    EXPECT_EQ(h->sectionSize(0) + h->sectionSize(1) + h->sectionSize(2), avail);
-    EXPECT_NEAR(h->sectionSize(1), 2 * h->sectionSize(0), 2);
-    // Narrower than the widths asked for: they are kept and the table scrolls sideways.
-    host.resize(250, 300);
-    QApplication::processEvents();
-    EXPECT_EQ(h->sectionSize(1), 200);
-    EXPECT_GT(tree.view->horizontalScrollBar()->maximum(), 0);
 }
 
 // ---------------------------------------------------------------- button
@@ -425,6 +275,49 @@ TEST(StyledEntry, PlaceholderIsNeverTheText) {
     EXPECT_LT(make_entry_styled(&host, 5)->sizeHint().width(), e->sizeHint().width());
 }
 
+// ---------------------------------------------------------------- captions and live text
+
+// What a screen reader is told about a widget.
+QString spoken_name(QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); }
+
+TEST(Captions, LinkTheFieldThatTakesTheFocus) {
+    QWidget host;
+    auto* combo = new QComboBox(&host);
+    combo->addItems({"0", "10"});
+    combo->setCurrentIndex(1);
+    QtySpinBox* qty = make_qty_spinbox(&host);
+    auto* cell = new QWidget(&host);
+    auto* inner = new QLineEdit(cell);
+    cell->setFocusProxy(inner);
+    struct Case {
+        const char* caption;
+        QWidget* field;
+        QWidget* linked;  // the widget the caption must name
+    };
+    const Case cases[] = {{"VAT%:", combo, combo}, {" SL: ", qty, qty->field()}, {"Hình ảnh:", cell, inner}};
+    for (const Case& c : cases) {
+        auto* caption = new QLabel(QString::fromUtf8(c.caption), &host);
+        EXPECT_EQ(link_caption(caption, c.field), caption);
+        EXPECT_EQ(caption->buddy(), c.linked) << c.caption;
+        EXPECT_EQ(c.linked->accessibleName(), caption_name(QString::fromUtf8(c.caption))) << c.caption;
+    }
+    // On Linux a drop-down is read by its value; the caption reaches the screen reader as its label.
+    const auto labels = QAccessible::queryAccessibleInterface(combo)->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.first().first->text(QAccessible::Name), "VAT%:");
+}
+
+TEST(LiveText, TheMessageIsWhatAScreenReaderReads) {
+    QWidget host;
+    auto* line = new QLabel(&host);
+    line->setAccessibleName("Thông báo");  // a fixed name would hide every message
+    for (const char* text : {"❌ Sai tài khoản hoặc mật khẩu!", "📊 1 đơn | Tổng TT: 0 VNĐ", ""}) {
+        set_live_text(line, QString::fromUtf8(text));
+        EXPECT_EQ(line->text(), QString::fromUtf8(text));
+        EXPECT_EQ(spoken_name(line), QString::fromUtf8(text));
+    }
+}
+
 // ---------------------------------------------------------------- card
 
 TEST(Card, ShowsItsValueAndSharesTheRowEqually) {
@@ -436,10 +329,12 @@ TEST(Card, ShowsItsValueAndSharesTheRowEqually) {
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     EXPECT_EQ(a->value_label()->text(), QString::fromUtf8("1,250,000 VNĐ"));
-    EXPECT_EQ(a->value_label()->accessibleName(), QString::fromUtf8("Doanh thu hôm nay"));
+    EXPECT_EQ(a->value_label()->accessibleName(), QString::fromUtf8("1,250,000 VNĐ"));
+    EXPECT_EQ(a->value_label()->accessibleDescription(), QString::fromUtf8("Doanh thu hôm nay"));
     EXPECT_EQ(a->title_label()->text(), QString::fromUtf8("  Doanh thu hôm nay"));
     b->set_value("13");
     EXPECT_EQ(b->value_label()->text(), "13");
+    EXPECT_EQ(b->value_label()->accessibleName(), "13");  // a screen reader reads the new value
     EXPECT_NEAR(a->width(), b->width(), 1);
 
     // What is drawn: the colour bar on top, the card background and the value colour.

@@ -91,7 +91,7 @@ TEST_F(SalesDialogTest, CardsShowTheFirstSixtyByNameFourToARowWithStockColours) 
     const Case cases[] = {
         {0, "H|Hết hàng|12,500 VNĐ|HẾT", "#ef4444"},
         {1, "L|Lẻ|1,000 VNĐ|Còn 5", "#f59e0b"},
-        {2, "N|Nợ kho Một Hai Ba Bố|1,000 VNĐ|Còn -2", "#f59e0b"},
+        {2, "N|Nợ kho Một Hai Ba Bố|1,000 VNĐ|Còn -2", "#ef4444"},  // below zero is out, not low
         {3, "X00|Zz hàng 00|1,000 VNĐ|Còn 50", "#10b981"},
     };
     for (const Case& c : cases) {

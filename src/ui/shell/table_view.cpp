@@ -1,0 +1,360 @@
+#include "ui/shell/table_view.h"
+
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QResizeEvent>
+#include <algorithm>
+
+#include "ui/shell/theme.h"
+
+namespace kova::ui {
+
+// ================================================================ table model
+
+TableModel::TableModel(QStringList columns, QObject* parent)
+    : QAbstractTableModel(parent), columns_(std::move(columns)),
+      alignments_(size_t(columns_.size()), Qt::AlignCenter) {}
+
+int TableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+int TableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+
+QStringView TableModel::cell(int row, int column) const {
+    const int cols = int(columns_.size());
+    if (row < 0 || row >= int(rows_.size()) || column < 0 || column >= cols) return {};
+    const size_t at = size_t(row) * size_t(cols) + size_t(column);
+    const quint32 begin = column == 0 ? 0 : ends_[at - 1];
+    return QStringView(rows_[size_t(row)].text).mid(begin, ends_[at] - begin);
+}
+
+QVariant TableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(rows_.size()) || index.column() >= int(columns_.size())) return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return cell(index.row(), index.column()).toString();
+    case Qt::TextAlignmentRole:
+        return int(alignments_[size_t(index.column())]);
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        // The tag configured last wins, as with the old toolkit's tag priority.
+        const quint32 mask = rows_[size_t(index.row())].tags;
+        for (int bit = int(tags_.size()) - 1; bit >= 0; --bit) {
+            if (!(mask & (quint32(1) << bit))) continue;
+            const Tag& t = tags_[size_t(bit)];
+            const QColor& c = role == Qt::BackgroundRole ? t.background : t.foreground;
+            if (c.isValid()) return c;
+        }
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
+    if (role == Qt::DisplayRole) return columns_[section];
+    if (role == Qt::TextAlignmentRole) return int(alignments_[size_t(section)]);
+    return {};
+}
+
+int TableModel::column_index(const QString& heading) const { return int(columns_.indexOf(heading)); }
+
+void TableModel::set_alignment(Qt::Alignment alignment) {
+    for (int i = 0; i < int(columns_.size()); ++i) set_column_alignment(i, alignment);
+}
+
+void TableModel::set_column_alignment(int column, Qt::Alignment alignment) {
+    if (column < 0 || column >= int(alignments_.size())) return;
+    if (!(alignment & Qt::AlignVertical_Mask)) alignment |= Qt::AlignVCenter;
+    alignments_[size_t(column)] = alignment;
+    if (!rows_.empty()) emit dataChanged(index(0, column), index(int(rows_.size()) - 1, column), {Qt::TextAlignmentRole});
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int TableModel::tag_bit(QAnyStringView name) {
+    for (size_t i = 0; i < tags_.size(); ++i)
+        if (QAnyStringView(tags_[i].name) == name) return int(i);
+    if (tags_.size() >= 32) {
+        qWarning("TableModel: more than 32 tags, '%s' ignored", qPrintable(name.toString()));
+        return -1;
+    }
+    tags_.push_back({name.toString(), {}, {}});
+    return int(tags_.size()) - 1;
+}
+
+quint32 TableModel::mask_of(const QStringList& names) {
+    quint32 mask = 0;
+    for (const QString& name : names)
+        if (const int bit = tag_bit(name); bit >= 0) mask |= quint32(1) << bit;
+    return mask;
+}
+
+void TableModel::tag_configure(const QString& tag, const QColor& background, const QColor& foreground) {
+    const int bit = tag_bit(tag);
+    if (bit < 0) return;
+    if (background.isValid()) tags_[size_t(bit)].background = background;
+    if (foreground.isValid()) tags_[size_t(bit)].foreground = foreground;
+    if (!rows_.empty())
+        emit dataChanged(index(0, 0), index(int(rows_.size()) - 1, int(columns_.size()) - 1),
+                         {Qt::BackgroundRole, Qt::ForegroundRole});
+}
+
+std::optional<QColor> TableModel::tag_background(const QString& tag) const {
+    for (const Tag& t : tags_)
+        if (t.name == tag && t.background.isValid()) return t.background;
+    return std::nullopt;
+}
+
+std::optional<QColor> TableModel::tag_foreground(const QString& tag) const {
+    for (const Tag& t : tags_)
+        if (t.name == tag && t.foreground.isValid()) return t.foreground;
+    return std::nullopt;
+}
+
+namespace {
+
+qsizetype text_size(QAnyStringView v) {
+    // UTF-8 and Latin-1 never need more UTF-16 units than bytes.
+    return v.size();
+}
+qsizetype text_size(const QString& v) { return v.size(); }
+
+void append_text(QString& out, QAnyStringView v) {
+    v.visit([&](auto view) {
+        if constexpr (std::is_same_v<decltype(view), QStringView> || std::is_same_v<decltype(view), QLatin1StringView>)
+            out.append(view);
+        else
+            out.append(QString::fromUtf8(view.data(), view.size()));
+    });
+}
+void append_text(QString& out, const QString& v) { out.append(v); }
+
+}  // namespace
+
+template <typename Range>
+void TableModel::append_entry(std::vector<Entry>& rows, std::vector<quint32>& ends, const Range& values,
+                              quint32 tags, const QVariant& id) const {
+    const size_t cols = size_t(columns_.size());
+    Entry e;
+    qsizetype total = 0;
+    size_t n = 0;
+    for (const auto& v : values) {
+        if (n++ == cols) break;
+        total += text_size(v);
+    }
+    e.text.reserve(total);
+    n = 0;
+    for (const auto& v : values) {
+        if (n == cols) break;
+        append_text(e.text, v);
+        ends.push_back(quint32(e.text.size()));
+        ++n;
+    }
+    for (; n < cols; ++n) ends.push_back(quint32(e.text.size()));
+    e.text.squeeze();
+    e.id = id;
+    e.tags = tags;
+    rows.push_back(std::move(e));
+}
+
+TableModel::Builder::Builder(TableModel& model, qsizetype expected_rows) : model_(&model) {
+    rows_.reserve(size_t(std::max<qsizetype>(expected_rows, 0)));
+    ends_.reserve(rows_.capacity() * size_t(model.columns_.size()));
+}
+TableModel::Builder::Builder(Builder&&) noexcept = default;
+TableModel::Builder& TableModel::Builder::operator=(Builder&&) noexcept = default;
+TableModel::Builder::~Builder() = default;
+
+TableModel::Builder& TableModel::Builder::add(std::initializer_list<QAnyStringView> values,
+                                              std::initializer_list<QAnyStringView> tags, const QVariant& id) {
+    quint32 mask = 0;
+    for (QAnyStringView t : tags)
+        if (const int bit = model_->tag_bit(t); bit >= 0) mask |= quint32(1) << bit;
+    model_->append_entry(rows_, ends_, values, mask, id);
+    return *this;
+}
+
+TableModel::Builder& TableModel::Builder::add(const TableRow& row) {
+    model_->append_entry(rows_, ends_, row.values, model_->mask_of(row.tags), row.id);
+    return *this;
+}
+
+void TableModel::Builder::commit() {
+    std::vector<Entry> old_rows;
+    std::vector<quint32> old_ends;
+    model_->beginResetModel();
+    old_rows.swap(model_->rows_);
+    old_ends.swap(model_->ends_);
+    model_->rows_.swap(rows_);
+    model_->ends_.swap(ends_);
+    model_->endResetModel();
+    // The old rows are freed here, after the view already shows the new ones.
+}
+
+TableModel::Builder TableModel::builder(qsizetype expected_rows) { return Builder(*this, expected_rows); }
+
+void TableModel::set_rows(std::vector<TableRow> rows) {
+    Builder b(*this, qsizetype(rows.size()));
+    for (const TableRow& r : rows) b.add(r);
+    b.commit();
+}
+
+int TableModel::append_row(const TableRow& row) {
+    const int at = int(rows_.size());
+    const quint32 mask = mask_of(row.tags);
+    beginInsertRows({}, at, at);
+    append_entry(rows_, ends_, row.values, mask, row.id);
+    endInsertRows();
+    return at;
+}
+
+void TableModel::set_row(int row, const TableRow& value) {
+    if (row < 0 || row >= int(rows_.size())) return;
+    std::vector<Entry> one;
+    std::vector<quint32> ends;
+    append_entry(one, ends, value.values, mask_of(value.tags), value.id);
+    rows_[size_t(row)] = std::move(one.front());
+    std::copy(ends.begin(), ends.end(), ends_.begin() + ptrdiff_t(size_t(row) * columns_.size()));
+    emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1));
+}
+
+void TableModel::remove_row(int row) {
+    if (row < 0 || row >= int(rows_.size())) return;
+    beginRemoveRows({}, row, row);
+    rows_.erase(rows_.begin() + row);
+    const auto first = ends_.begin() + ptrdiff_t(size_t(row) * columns_.size());
+    ends_.erase(first, first + ptrdiff_t(columns_.size()));
+    endRemoveRows();
+}
+
+void TableModel::clear() { set_rows({}); }
+
+QStringList TableModel::values(int row) const {
+    QStringList out;
+    if (row < 0 || row >= int(rows_.size())) return out;
+    for (int c = 0; c < int(columns_.size()); ++c) out << cell(row, c).toString();
+    return out;
+}
+
+QStringList TableModel::tags(int row) const {
+    QStringList out;
+    if (row < 0 || row >= int(rows_.size())) return out;
+    for (size_t bit = 0; bit < tags_.size(); ++bit)
+        if (rows_[size_t(row)].tags & (quint32(1) << bit)) out << tags_[bit].name;
+    return out;
+}
+
+bool TableModel::has_tag(int row, const QString& tag) const { return tags(row).contains(tag); }
+
+QVariant TableModel::id(int row) const {
+    if (row < 0 || row >= int(rows_.size())) return {};
+    return rows_[size_t(row)].id;
+}
+
+std::optional<int> TableModel::find_id(const QVariant& id) const {
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].id == id) return int(i);
+    return std::nullopt;
+}
+
+// ================================================================ table view
+
+TableView::TableView(QWidget* parent) : QTableView(parent) {
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setFrameShape(QFrame::NoFrame);
+    setTextElideMode(Qt::ElideRight);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // One fixed row height: the view never measures rows, whatever their number.
+    QHeaderView* vh = verticalHeader();
+    vh->hide();
+    vh->setSectionResizeMode(QHeaderView::Fixed);
+    vh->setMinimumSectionSize(1);
+    vh->setDefaultSectionSize(34);
+    QHeaderView* hh = horizontalHeader();
+    hh->setSectionResizeMode(QHeaderView::Interactive);
+    hh->setHighlightSections(false);
+    hh->setStretchLastSection(false);
+    hh->setSectionsClickable(false);
+}
+
+void TableView::set_base_widths(std::vector<int> widths) {
+    base_widths_ = std::move(widths);
+    fit_columns();
+}
+
+void TableView::fit_columns() {
+    const int n = model() ? model()->columnCount() : 0;
+    if (n == 0) return;
+    std::vector<int> w(size_t(n), 100);
+    for (int i = 0; i < n && i < int(base_widths_.size()); ++i) w[size_t(i)] = std::max(base_widths_[size_t(i)], 1);
+    long long sum = 0;
+    for (int x : w) sum += x;
+    const int avail = viewport()->width();
+    if (avail > sum) {
+        // Share the extra width in proportion, the last column taking the rounding rest.
+        int used = 0;
+        for (int i = 0; i < n - 1; ++i) {
+            w[size_t(i)] = int(w[size_t(i)] * (long long)avail / sum);
+            used += w[size_t(i)];
+        }
+        w[size_t(n - 1)] = avail - used;
+    }
+    for (int i = 0; i < n; ++i) horizontalHeader()->resizeSection(i, w[size_t(i)]);
+}
+
+void TableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    fit_columns();
+}
+
+std::optional<int> TableView::selected_row() const {
+    if (!selectionModel()) return std::nullopt;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.first().row();
+}
+
+void TableView::select_row(int row) {
+    if (!model() || row < 0 || row >= model()->rowCount()) {
+        clearSelection();
+        return;
+    }
+    selectRow(row);
+    scrollTo(model()->index(row, 0));
+}
+
+Table make_tree(QWidget* parent, const QStringList& columns, const std::vector<int>& widths, Qt::Alignment anchor,
+               const QString& accessible_name) {
+    Table t;
+    t.container = new QWidget(parent);
+    auto* grid = new QGridLayout(t.container);
+    grid->setContentsMargins(5, 2, 5, 2);
+    grid->setSpacing(0);
+    t.view = new TableView(t.container);
+    t.model = new TableModel(columns, t.view);
+    t.model->set_alignment(anchor);
+    t.model->tag_configure(TAG_ODD, color("row_odd"), {});
+    t.model->tag_configure(TAG_EVEN, color("row_even"), {});
+    t.model->tag_configure(TAG_SAPHET, {}, color("warning"));
+    t.model->tag_configure(TAG_HETHANG, {}, color("danger"));
+    t.model->tag_configure(TAG_CONHANG, {}, color("success"));
+    t.view->setModel(t.model);
+    t.view->set_base_widths(widths);
+    if (!accessible_name.isEmpty()) t.view->setAccessibleName(accessible_name);
+    grid->addWidget(t.view, 0, 0);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(0, 1);
+    return t;
+}
+
+}  // namespace kova::ui
