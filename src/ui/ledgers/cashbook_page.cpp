@@ -49,10 +49,7 @@ CashEntryDialog::CashEntryDialog(QWidget* parent, std::optional<qint64> id, cons
     grid->setVerticalSpacing(6);
     int row = 0;
     const auto pair = [&](const QString& caption, QWidget* field) {
-        QLabel* label = make_form_label(this, caption);
-        label->setBuddy(field);
-        field->setAccessibleName(caption_name(caption));
-        grid->addWidget(label, row, 0);
+        grid->addWidget(link_caption(make_form_label(this, caption), field), row, 0);
         grid->addWidget(field, row, 1);
         ++row;
     };
@@ -119,19 +116,14 @@ CashBookPage::CashBookPage(App& app)
 
     auto* bar = new QHBoxLayout();
     bar->setSpacing(6);
-    // Each caption names its field for screen readers; a date picker is placed whole, its text
-    // field named.
-    const auto caption = [&](const QString& text, QWidget* placed, QWidget* named) {
-        QLabel* l = make_form_label(this, text);
-        l->setBuddy(named);
-        named->setAccessibleName(caption_name(text));
-        bar->addWidget(l);
-        bar->addWidget(placed);
+    const auto caption = [&](const QString& text, QWidget* field) {
+        bar->addWidget(link_caption(make_form_label(this, text), field));
+        bar->addWidget(field);
     };
     from_ = new DatePicker(this, iso(built_on_.addDays(-30)), kDefaultDateFormat, 10);
-    caption(QStringLiteral("📅 Từ:"), from_, from_->line_edit());
+    caption(QStringLiteral("📅 Từ:"), from_);
     to_ = new DatePicker(this, iso(built_on_), kDefaultDateFormat, 10);
-    caption(QStringLiteral("Đến:"), to_, to_->line_edit());
+    caption(QStringLiteral("Đến:"), to_);
     bar->addWidget(make_btn(this, QStringLiteral("🔍 Lọc"), [this] { run_trading([this] { refresh(); }); }, "primary", 8));
     for (const CashPreset& p : cash_presets(built_on_)) {
         QPushButton* b = make_preset_button(this, p.label);
@@ -140,9 +132,9 @@ CashBookPage::CashBookPage(App& app)
         bar->addWidget(b);
     }
     search_ = make_entry_styled(this, 18);
-    caption(QStringLiteral("🔍 Tìm:"), search_, search_);
+    caption(QStringLiteral("🔍 Tìm:"), search_);
     type_ = make_readonly_combo(this, QStringLiteral("Loại:"), cash_type_choices(), 10);
-    caption(QStringLiteral("Loại:"), type_, type_);
+    caption(QStringLiteral("Loại:"), type_);
     bar->addStretch(1);
     bar->addWidget(make_btn(this, QStringLiteral("➕ Thêm giao dịch"), [this] { add(); }, "success", 14, make_font(10, true)));
     column->addLayout(bar);
@@ -186,9 +178,7 @@ void CashBookPage::refresh() {
                        QVariant(r.id)});
     }
     b.commit();
-    const QString summary = cash_summary(book);
-    summary_->setText(summary);
-    summary_->setAccessibleName(summary);
+    set_live_text(summary_, cash_summary(book));
     in_card_->set_value(format_money(book.total_in));
     out_card_->set_value(format_money(book.total_out));
     balance_card_->set_value(format_money(book.closing()));

@@ -70,7 +70,7 @@ public:
     Card* in_card() const { return in_card_; }
     Card* out_card() const { return out_card_; }
     Card* balance_card() const { return balance_card_; }
-    TreeView* view() const { return tree_.view; }
+    TableView* view() const { return tree_.view; }
     TableModel* model() const { return tree_.model; }
 
 private:
@@ -86,7 +86,7 @@ private:
     Card* in_card_ = nullptr;
     Card* out_card_ = nullptr;
     Card* balance_card_ = nullptr;
-    Tree tree_;
+    Table tree_;
 };
 
 }  // namespace kova::ui

@@ -40,16 +40,11 @@ DebtTab::DebtTab(App& app, DebtKind kind, QWidget* parent) : QWidget(parent), ap
 
     auto* bar = new QHBoxLayout();
     bar->setSpacing(6);
-    QLabel* search_caption = make_form_label(this, QStringLiteral("🔍 Tìm:"));
-    bar->addWidget(search_caption);
     search_ = make_entry_styled(this, 20);
-    search_->setAccessibleName(QStringLiteral("🔍 Tìm"));
-    search_caption->setBuddy(search_);
+    bar->addWidget(link_caption(make_form_label(this, QStringLiteral("🔍 Tìm:")), search_));
     bar->addWidget(search_);
-    QLabel* status_caption = make_form_label(this, QStringLiteral("Trạng thái:"));
-    bar->addWidget(status_caption);
     status_ = make_readonly_combo(this, QStringLiteral("Trạng thái:"), debt_status_choices(), 14);
-    status_caption->setBuddy(status_);
+    bar->addWidget(link_caption(make_form_label(this, QStringLiteral("Trạng thái:")), status_));
     bar->addWidget(status_);
     bar->addStretch(1);
     if (c)
@@ -93,9 +88,7 @@ void DebtTab::filter() {
                        {QString::fromLatin1(stripe_tag(int(i))), QString::fromLatin1(status_tag(shown[i].trang_thai))},
                        QVariant(shown[i].id)});
     b.commit();
-    const QString summary = debt_summary(kind_, shown);
-    summary_->setText(summary);
-    summary_->setAccessibleName(summary);
+    set_live_text(summary_, debt_summary(kind_, shown));
 }
 
 RepaymentDialog* DebtTab::pay() {

@@ -41,7 +41,7 @@ public:
     QLineEdit* search_field() const { return search_; }
     QComboBox* status_field() const { return status_; }
     QLabel* summary_label() const { return summary_; }
-    TreeView* view() const { return tree_.view; }
+    TableView* view() const { return tree_.view; }
     TableModel* model() const { return tree_.model; }
 
 private:
@@ -51,7 +51,7 @@ private:
     QLineEdit* search_ = nullptr;
     QComboBox* status_ = nullptr;
     QLabel* summary_ = nullptr;
-    Tree tree_;
+    Table tree_;
 };
 
 // The debt page (`debt`): "🧾 QUẢN LÝ CÔNG NỢ" with a customers' and a suppliers' tab.

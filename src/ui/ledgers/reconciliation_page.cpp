@@ -42,17 +42,14 @@ ReconciliationPage::ReconciliationPage(App& app)
 
     auto* bar = new QHBoxLayout();
     bar->setSpacing(6);
-    const auto caption = [&](const QString& text, QWidget* placed, QWidget* named) {
-        QLabel* l = make_form_label(this, text);
-        l->setBuddy(named);
-        named->setAccessibleName(caption_name(text));
-        bar->addWidget(l);
-        bar->addWidget(placed);
+    const auto caption = [&](const QString& text, QWidget* field) {
+        bar->addWidget(link_caption(make_form_label(this, text), field));
+        bar->addWidget(field);
     };
     from_ = new DatePicker(this, iso(QDate(built_on_.year(), built_on_.month(), 1)), kDefaultDateFormat, 10);
-    caption(QStringLiteral("📅 Từ:"), from_, from_->line_edit());
+    caption(QStringLiteral("📅 Từ:"), from_);
     to_ = new DatePicker(this, iso(built_on_), kDefaultDateFormat, 10);
-    caption(QStringLiteral("Đến:"), to_, to_->line_edit());
+    caption(QStringLiteral("Đến:"), to_);
     for (const CashPreset& p : cash_presets(built_on_)) {
         QPushButton* b = make_preset_button(this, p.label);
         const QDate from = p.from;
@@ -60,7 +57,7 @@ ReconciliationPage::ReconciliationPage(App& app)
         bar->addWidget(b);
     }
     method_ = make_readonly_combo(this, QStringLiteral("Phương thức:"), method_choices(), 14);
-    caption(QStringLiteral("Phương thức:"), method_, method_);
+    caption(QStringLiteral("Phương thức:"), method_);
     connect(method_, &QComboBox::currentTextChanged, this, [this] { run_trading([this] { refresh(); }); });
     bar->addStretch(1);
     bar->addWidget(make_btn(this, QStringLiteral("🔄 Đối soát"), [this] { run_trading([this] { refresh(); }); }, "success", 12,

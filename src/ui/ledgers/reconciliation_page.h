@@ -37,7 +37,7 @@ public:
     Card* cash_card() const { return cash_card_; }
     Card* bank_card() const { return bank_card_; }
     Card* wallet_card() const { return wallet_card_; }
-    TreeView* view() const { return tree_.view; }
+    TableView* view() const { return tree_.view; }
     TableModel* model() const { return tree_.model; }
 
 private:
@@ -53,7 +53,7 @@ private:
     Card* cash_card_ = nullptr;
     Card* bank_card_ = nullptr;
     Card* wallet_card_ = nullptr;
-    Tree tree_;
+    Table tree_;
 };
 
 }  // namespace kova::ui

@@ -37,11 +37,8 @@ RepaymentDialog::RepaymentDialog(QWidget* parent, DebtKind kind, qint64 debt_id,
     centered(make_label(this, t.remaining, make_font(13, true), color_hex("danger")));
     col->addSpacing(6);
 
-    QLabel* caption = make_label(this, t.amount_label, FONT_LABEL());
-    col->addWidget(caption, 0, Qt::AlignHCenter);
     amount_ = make_entry_styled(this, 14, make_font(16));
-    amount_->setAccessibleName(caption_name(t.amount_label));
-    caption->setBuddy(amount_);
+    col->addWidget(link_caption(make_label(this, t.amount_label, FONT_LABEL()), amount_), 0, Qt::AlignHCenter);
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount_->setText(t.initial_amount);
     col->addWidget(amount_, 0, Qt::AlignHCenter);
@@ -64,10 +61,7 @@ RepaymentDialog::RepaymentDialog(QWidget* parent, DebtKind kind, qint64 debt_id,
 }
 
 void RepaymentDialog::_calc() {
-    if (const auto hint = repayment_hint(kind_, remaining_, amount_->text())) {
-        hint_->setText(*hint);
-        hint_->setAccessibleName(*hint);
-    }
+    if (const auto hint = repayment_hint(kind_, remaining_, amount_->text())) set_live_text(hint_, *hint);
 }
 
 void RepaymentDialog::_confirm() {
