@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "core/common/clock.h"
@@ -150,8 +149,7 @@ CashBookPage::CashBookPage(App& app)
     tree_.model->tag_configure(QStringLiteral("thu"), {}, QColor(color_hex("success")));
     tree_.model->tag_configure(QStringLiteral("chi"), {}, QColor(color_hex("danger")));
     connect(tree_.view, &QAbstractItemView::doubleClicked, this, [this] { edit(); });
-    auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), tree_.view, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(del, &QShortcut::activated, this, [this] { delete_selected(); });
+    tree_.view->installEventFilter(this);
     column->addWidget(tree_.container, 1);
 
     auto* buttons = new QHBoxLayout();
@@ -167,6 +165,15 @@ CashBookPage::CashBookPage(App& app)
     app_.set_field("cb_to_var", to_);
     app_.set_field("cb_search", search_);
     app_.set_field("cashbook_tree", tree_.view);
+}
+
+bool CashBookPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_.view && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        delete_selected();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CashBookPage::refresh() {

@@ -73,6 +73,10 @@ public:
     TableView* view() const { return tree_.view; }
     TableModel* model() const { return tree_.model; }
 
+protected:
+    // The Delete key on the table deletes the selected entry.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void after_change(const QString& status, const char* color);
 
