@@ -78,14 +78,16 @@ QString debt_status(double paid) { return paid > 0 ? "dang_tra" : "chua_tra"; }
 Cart checked_lines(const Cart& cart) {
     Cart out;
     out.reserve(cart.size());
+    double goods = 0, vat = 0;  // an invoice whose sums overflow would round to a total of 0
     for (const CartLine& l : cart) {
         if (l.so_luong < 1 || !std::isfinite(l.don_gia) || l.don_gia < 0 || !std::isfinite(l.vat_pct) ||
             l.vat_pct < 0)
             refuse("Lỗi", "⚠️ Giá trị không hợp lệ!");
         check_quantity(l.so_luong);
         out.push_back(make_cart_line(l.sp_id, l.ma_sp, l.ten_sp, l.so_luong, l.don_gia, l.vat_pct));
-        if (!std::isfinite(out.back().thanh_tien) || !std::isfinite(out.back().tien_thue))
-            refuse("Lỗi", "⚠️ Giá trị không hợp lệ!");
+        goods += out.back().thanh_tien;
+        vat += out.back().tien_thue;
+        if (!std::isfinite(goods) || !std::isfinite(vat)) refuse("Lỗi", "⚠️ Giá trị không hợp lệ!");
     }
     return out;
 }

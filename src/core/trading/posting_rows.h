@@ -65,7 +65,8 @@ void delete_matching_debts(SQLite::Database& db, const Family* kind_only, const 
 // ---------------------------------------------------------------- lines and stock
 
 // Lines as they will be stored: amounts recomputed from quantity, price and VAT. Refuses a line
-// without a quantity, with a negative or non-finite price or VAT, or whose amounts are not finite
+// without a quantity, with a negative or non-finite price or VAT, or whose amounts (or their sums
+// over the cart) are not finite
 // ("Lỗi" / "⚠️ Giá trị không hợp lệ!"), and a quantity above MAX_QUANTITY ("Lỗi" / max_quantity_text()).
 Cart checked_lines(const Cart& cart);
 

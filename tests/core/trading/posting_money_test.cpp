@@ -152,9 +152,13 @@ TEST_F(PostingMoneyTest, QuantitiesAboveTheLimitAreRefusedWithoutWriting) {
     in.cart = huge;
     in.supplier = Partner{ncc, "NCC"};
     EXPECT_EQ(refusal_of([&] { save_purchase(in); }).text, too_many);
-    // A price so large that the line's amount is no number at all.
-    in.cart = {make_cart_line(sp, "Q", "Đinh vít", MAX_QUANTITY, 1e300, 10)};
-    EXPECT_EQ(refusal_of([&] { save_purchase(in); }).text, "⚠️ Giá trị không hợp lệ!");
+    // Prices so large that a line's amount, or the sum of two lines, is no number at all.
+    for (const Cart& overflowing :
+         {Cart{make_cart_line(sp, "Q", "Đinh vít", MAX_QUANTITY, 1e300, 10)},
+          Cart{make_cart_line(sp, "Q", "Đinh vít", 1, 1e308, 0), make_cart_line(sp, "Q", "Đinh vít", 1, 1e308, 0)}}) {
+        in.cart = overflowing;
+        EXPECT_EQ(refusal_of([&] { save_purchase(in); }).text, "⚠️ Giá trị không hợp lệ!");
+    }
     EXPECT_EQ(dump_store(), before);
 }
 

@@ -139,6 +139,20 @@ TEST_F(InvoiceDialogTest, PreviewShowsPartnerLinesAndOnlyTheTotalsThatApply) {
     EXPECT_TRUE(dialogs_->calls.empty());
 }
 
+TEST_F(InvoiceDialogTest, LineCellsAndTotalsRoundAHalfAlike) {
+    // 12.5 % of 500 is 62.5 đồng: the rate, the line's VAT and the VAT total all round up.
+    exec("INSERT INTO hoa_don_xuat (id, ma_hd, ngay_ban, tong_tien, giam_gia, tien_thue) "
+         "VALUES (2, 'HDX-R', '2026-03-05', 500, 0, 62.5)");
+    exec("INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien, vat_pct, tien_thue) "
+         "VALUES (2, 2, 4, 125, 500, 12.5, 62.5)");
+    open(DocKind::Sales, 2);
+    auto* model = dialog_->findChild<QTableView*>("invoice_lines")->model();
+    EXPECT_EQ(model->index(0, 5).data().toString(), "13%");
+    EXPECT_EQ(model->index(0, 6).data().toString(), "63 VNĐ");
+    EXPECT_EQ(shown("total_vat"), "63 VNĐ");
+    EXPECT_EQ(shown("total_grand"), "563 VNĐ");
+}
+
 TEST_F(InvoiceDialogTest, PrintButtonsOpenThePageInTheBrowserAndMarkTheSalePrinted) {
     const QString k80_css = template_css(K80_TEMPLATE, page_banner_color(DocKind::Sales));
     struct Case {
