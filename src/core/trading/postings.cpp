@@ -229,29 +229,28 @@ void update_totals(SQLite::Database& db, const Family& f, qint64 id, const Invoi
     up.exec();
 }
 
-// The amounts an edit posts. Lines the user left as they were keep every stored amount, so an
-// edit-save never moves an invoice by a rounding; changed lines are priced afresh at the
-// invoice's own discount percentage.
-InvoiceAmounts edited_amounts(const StoredInvoice& h, const Cart& old_lines, const Cart& lines) {
+// Posts the amounts of the edited lines. Lines the user left as they were keep every stored
+// amount and the debt rows as they are, so an edit-save never moves an invoice by a rounding;
+// changed lines are priced afresh at the invoice's own discount percentage and re-post the debt.
+EditResult finish_edit(SQLite::Database& db, const Family& f, const StoredInvoice& h, const Cart& old_lines,
+                       const Cart& lines) {
+    EditResult r;
+    r.ma_hd = h.ma_hd;
+    r.paid = round_dong(h.da_thanh_toan);
     if (same_lines(old_lines, lines)) {
-        InvoiceAmounts a;
+        InvoiceAmounts& a = r.amounts;
         a.goods = h.tong_tien + h.giam_gia;
         a.discount = h.giam_gia;
         a.net = h.tong_tien;
         a.vat = h.tien_thue;
         a.payable = h.payable();
         a.vat_rate = h.thue_vat;
-        return a;
+        r.remaining = a.payable - r.paid;
+        return r;
     }
-    return invoice_amounts(lines, stored_discount_pct(h.giam_gia, h.tong_tien));
-}
-
-EditResult finish_edit(SQLite::Database& db, const Family& f, const StoredInvoice& h, const InvoiceAmounts& a) {
+    const InvoiceAmounts a = invoice_amounts(lines, f.sales ? stored_discount_pct(h.giam_gia, h.tong_tien) : 0.0);
     update_totals(db, f, h.id, a);
-    EditResult r;
-    r.ma_hd = h.ma_hd;
     r.amounts = a;
-    r.paid = round_dong(h.da_thanh_toan);
     r.remaining = a.payable - r.paid;
     // Sales clear debts of any kind that name the invoice; purchases only supplier debts.
     delete_matching_debts(db, f.sales ? nullptr : &f, h.ma_hd);
@@ -285,7 +284,7 @@ EditResult save_sale_edit(qint64 invoice_id, const Cart& cart) {
         insert_line(ins, h->id, line);
         stock.subtract(line.sp_id, line.so_luong);
     }
-    const EditResult r = finish_edit(db, f, *h, edited_amounts(*h, old_lines, lines));
+    const EditResult r = finish_edit(db, f, *h, old_lines, lines);
     tx.commit();
     return r;
 }
@@ -319,7 +318,7 @@ EditResult save_purchase_edit(qint64 invoice_id, const Cart& cart) {
         if (d > 0) stock.put_back(sp_id, d);
         else if (d < 0) stock.take_out_floored(sp_id, -d);
     }
-    const EditResult r = finish_edit(db, f, *h, edited_amounts(*h, old_lines, lines));
+    const EditResult r = finish_edit(db, f, *h, old_lines, lines);
     tx.commit();
     return r;
 }

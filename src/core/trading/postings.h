@@ -120,7 +120,7 @@ struct EditResult {
 };
 // Replaces the invoice's lines, re-posts stock, totals and the debt. Lines left as they were
 // (same products, quantities, prices and VAT rates in the same order) keep every stored amount
-// exactly; changed lines are priced afresh, sales at the discount percentage the invoice was saved
+// and the debt rows exactly; changed lines are priced afresh, sales at the discount percentage the invoice was saved
 // with (stored_discount_pct). Sales refuse a line beyond the stock left after the old lines are given back
 // ("⚠️ Vượt tồn kho" / "'{ten_sp}' chỉ còn {ton_kho}!"); purchases move each product's stock by
 // the difference between its new and old quantities, taking out no more than is there.

@@ -1,5 +1,6 @@
 #include <QString>
 
+#include "core/common/clock.h"
 #include "core/store/db.h"
 #include "core/trading/invoice_print.h"
 #include "core/trading/postings.h"
@@ -88,8 +89,10 @@ TEST_F(PostingMoneyTest, RecoveredRateIsTheShortestThatGivesTheStoredDiscountBac
 
 TEST_F(PostingMoneyTest, ViewAndEditReadTheSameLinesAndAStoredZeroVatStaysZero) {
     const qint64 rice = add_product("G", "Gạo ST25", 10000, 10, 0);
-    const SaveResult r = sell({line(rice, 2, 10000)}, 0, 20000);
+    const SaveResult r = sell({line(rice, 2, 10000)}, 0, 15000);
     exec(QString("UPDATE san_pham SET thue_vat = 10 WHERE id = %1").arg(rice));  // VAT came later
+    const QStringList debt = debts();
+    ASSERT_EQ(debt.size(), 1);
 
     const auto same_everywhere = [&](double vat_pct, double tien_thue) {
         const StoredInvoice edit = invoice_for_edit(InvoiceKind::Sales, r.ma_hd);
@@ -112,10 +115,11 @@ TEST_F(PostingMoneyTest, ViewAndEditReadTheSameLinesAndAStoredZeroVatStaysZero) 
     };
     same_everywhere(0, 0);
 
-    // Saving the edit unchanged raises neither the VAT nor the debt.
+    // Saving the edit unchanged, days later, raises neither the VAT nor the debt, nor redates it.
+    set_fixed_now(QDateTime(QDate(2025, 3, 9), QTime(8, 0, 0)));
     save_sale_edit(r.id, invoice_for_edit(InvoiceKind::Sales, r.ma_hd).lines);
-    EXPECT_EQ(header(r.id), "20000|0|0|0|20000");
-    EXPECT_TRUE(debts().isEmpty());
+    EXPECT_EQ(header(r.id), "20000|0|0|0|15000");
+    EXPECT_EQ(debts(), debt);
     same_everywhere(0, 0);
 
     // A line from an old store without a rate borrows the product's, in both.
