@@ -3,8 +3,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <optional>
 #include <vector>
 
 namespace kova {
@@ -86,4 +84,5 @@ QString template_css(int template_id, const QString& banner_color);
 // the browser's print dialog once loaded.
 QString render_invoice_html(const InvoicePrint& doc, const ShopHeader& shop, int template_id, const QString& paper,
                             const QDateTime& printed_at, bool auto_print = false);
+
 }  // namespace kova
