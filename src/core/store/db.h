@@ -11,6 +11,8 @@ SQLite::Database get_db();
 SQLite::Database open_db(const QString& path, bool create = true);
 
 inline QString qtext(const SQLite::Column& c) { return QString::fromUtf8(c.getText()); }
+// The one reader of stored REAL columns: NULL, or a text left by an old import, reads as 0.
+inline double real_or_zero(const SQLite::Column& c) { return c.isInteger() || c.isFloat() ? c.getDouble() : 0.0; }
 inline std::string utf8(const QString& s) { return s.toStdString(); }
 
 // Binds a QString as UTF-8 text.

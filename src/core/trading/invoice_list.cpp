@@ -118,12 +118,12 @@ std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFil
         r.ma_hd = qtext(q.getColumn(1));
         r.ngay = qtext(q.getColumn(2));
         r.partner = qtext(q.getColumn(3));
-        const double tong_tien = q.getColumn(4).getDouble();
-        const double tien_thue = q.getColumn(5).getDouble();
+        const double tong_tien = real_or_zero(q.getColumn(4));
+        const double tien_thue = real_or_zero(q.getColumn(5));
         r.payable = round_dong(tong_tien + tien_thue);
         r.vat = round_dong(tien_thue);
-        r.vat_rate = q.getColumn(6).getDouble();
-        r.paid = round_dong(q.getColumn(7).getDouble());
+        r.vat_rate = real_or_zero(q.getColumn(6));
+        r.paid = round_dong(real_or_zero(q.getColumn(7)));
         r.ghi_chu = qtext(q.getColumn(8));
         rows.push_back(std::move(r));
     }

@@ -188,8 +188,8 @@ TEST_F(InvoiceListTest, RowTextsAndEmptyColumns) {
               (QStringList{"HDX-1", "2025-03-01 17:45:00", "Chị Lan", "117,000 VNĐ", "8%", "50,000 VNĐ", "67,000 VNĐ",
                            "🟡 TT 1 phần", "Giao chiều, trước 5 giờ"}));
     EXPECT_EQ(invoice_row_texts(rows[1]).join('|'), "HDX-2|2025-03-02|Khách lẻ|20,000 VNĐ|0%|0 VNĐ|20,000 VNĐ|⚠️ Chưa TT|");
-    // Text where an amount belongs counts 0, as the postings read it; the rate rounds to even.
-    EXPECT_EQ(invoice_row_texts(rows[0]).join('|'), "HDX-3|2025-03-03 08:00:00|Khách lẻ|0 VNĐ|10%|0 VNĐ|0 VNĐ|✅ Đã TT|");
+    // Text where an amount belongs counts 0, as the postings read it; the rate rounds as money does.
+    EXPECT_EQ(invoice_row_texts(rows[0]).join('|'), "HDX-3|2025-03-03 08:00:00|Khách lẻ|0 VNĐ|11%|0 VNĐ|0 VNĐ|✅ Đã TT|");
     EXPECT_EQ(invoice_list_headings(InvoiceKind::Sales).join('|'),
               "Mã HĐ|Ngày|KH|Tổng tiền|VAT%|Đã trả|Còn nợ|Trạng thái|Ghi chú");
     EXPECT_EQ(invoice_list_headings(InvoiceKind::Purchase)[2], "NCC");
