@@ -103,12 +103,15 @@ bool map_utf8(std::string_view in, std::string& out, bool fold, bool stop_at_acc
     out.reserve(out.size() + in.size());
     size_t i = 0;
     while (i < in.size()) {
-        const unsigned char c = static_cast<unsigned char>(in[i]);
-        if (c < 0x80) {
-            out += char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-            ++i;
+        size_t ascii_end = i;
+        while (ascii_end < in.size() && static_cast<unsigned char>(in[ascii_end]) < 0x80) ++ascii_end;
+        if (ascii_end > i) {
+            const size_t at = out.size();
+            out.resize(at + (ascii_end - i));
+            for (char* o = out.data() + at; i < ascii_end; ++i, ++o) *o = in[i] >= 'A' && in[i] <= 'Z' ? char(in[i] + ('a' - 'A')) : in[i];
             continue;
         }
+        const unsigned char c = static_cast<unsigned char>(in[i]);
         char32_t cp = 0;
         const int len = decode(in, i, cp);
         if (len == 0) {
@@ -150,8 +153,33 @@ QString through_utf8(const QString& text, void (*map)(std::string_view, std::str
     return QString::fromUtf8(out.data(), qsizetype(out.size()));
 }
 
-QString escape_like(QString text) {
-    return text.replace('\\', QLatin1String("\\\\")).replace('%', QLatin1String("\\%")).replace('_', QLatin1String("\\_"));
+enum MatchHow { MATCH_LOWER = 1, MATCH_LIKE = 2 };
+
+// kova_match(text, pattern, how): whether text, folded (lower-cased only with MATCH_LOWER), holds
+// the pattern: as a substring, or with MATCH_LIKE as a LIKE pattern. One pass without an
+// intermediate SQL value, which a fold() LIKE ? pair would create for every row.
+void sql_match(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    if (!text || !pattern) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    const int how = sqlite3_value_int(argv[2]);
+    thread_local std::string buffer;
+    buffer.clear();
+    const std::string_view in(text, size_t(sqlite3_value_bytes(argv[0])));
+    if (how & MATCH_LOWER) lower_utf8(in, buffer);
+    else fold_utf8(in, buffer);
+    const bool hit = how & MATCH_LIKE
+                         ? sqlite3_strlike(pattern, buffer.c_str(), 0) == 0
+                         : std::string_view(buffer).find(std::string_view(pattern, size_t(sqlite3_value_bytes(argv[1])))) !=
+                               std::string_view::npos;
+    sqlite3_result_int(ctx, hit);
 }
 
 }  // namespace
@@ -175,10 +203,13 @@ void register_text_fold(sqlite3* db) {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
     const struct {
         const char* name;
+        int arguments;
         void (*fn)(sqlite3_context*, int, sqlite3_value**);
-    } functions[] = {{"kova_fold", &sql_text_function<&fold_utf8>}, {"kova_lower", &sql_text_function<&lower_utf8>}};
+    } functions[] = {{"kova_fold", 1, &sql_text_function<&fold_utf8>},
+                     {"kova_lower", 1, &sql_text_function<&lower_utf8>},
+                     {"kova_match", 3, &sql_match}};
     for (const auto& f : functions) {
-        const int rc = sqlite3_create_function_v2(db, f.name, 1, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
+        const int rc = sqlite3_create_function_v2(db, f.name, f.arguments, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) throw SQLite::Exception(db, rc);
     }
 }
@@ -188,14 +219,12 @@ TextMatch fold_match_sql(const QStringList& columns, const QString& typed, const
     const QString lowered = lower_text(typed);
     const QString folded = fold_text(typed);
     const bool accented = folded != lowered;
-    const QString body = wildcards == Wildcards::Literal ? escape_like(accented ? lowered : folded)
-                                                         : (accented ? lowered : folded);
-    const QString escape = wildcards == Wildcards::Literal ? QStringLiteral(" ESCAPE '\\'") : QString();
+    const bool like = wildcards == Wildcards::Like;
+    const QString how = QString::number((accented ? MATCH_LOWER : 0) | (like ? MATCH_LIKE : 0));
     QStringList terms;
-    for (const QString& column : columns)
-        terms << QStringLiteral("%1(%2) LIKE %3%4")
-                     .arg(accented ? QLatin1String("kova_lower") : QLatin1String("kova_fold"), column, placeholder, escape);
-    return {'(' + terms.join(QLatin1String(" OR ")) + ')', '%' + body + '%'};
+    for (const QString& column : columns) terms << QStringLiteral("kova_match(%1, %2, %3)").arg(column, placeholder, how);
+    const QString& body = accented ? lowered : folded;
+    return {'(' + terms.join(QLatin1String(" OR ")) + ')', like ? '%' + body + '%' : body};
 }
 
 }  // namespace kova

@@ -20,8 +20,8 @@ QString lower_text(const QString& text);
 void fold_utf8(std::string_view in, std::string& out);
 void lower_utf8(std::string_view in, std::string& out);
 
-// Registers kova_fold(x) and kova_lower(x), the two functions above, on a connection (NULL stays
-// NULL). open_db does it for every connection.
+// Registers kova_fold(x) and kova_lower(x), the two functions above, and kova_match, which
+// fold_match_sql writes, on a connection (NULL stays NULL). open_db does it for every connection.
 void register_text_fold(sqlite3* db);
 
 enum class Wildcards {
@@ -32,7 +32,7 @@ enum class Wildcards {
 // A "contains" condition over one or more columns, ready for a WHERE clause, and the pattern to
 // bind to its placeholder.
 struct TextMatch {
-    QString sql;      // "(kova_fold(a) LIKE ?1 ESCAPE '\' OR kova_fold(b) LIKE ?1 ESCAPE '\')"
+    QString sql;      // "(kova_match(a, ?1, 0) OR kova_match(b, ?1, 0))"
     QString pattern;  // bind to the placeholder given
 };
 
