@@ -108,7 +108,8 @@ bool map_utf8(std::string_view in, std::string& out, bool fold, bool stop_at_acc
         if (ascii_end > i) {
             const size_t at = out.size();
             out.resize(at + (ascii_end - i));
-            for (char* o = out.data() + at; i < ascii_end; ++i, ++o) *o = in[i] >= 'A' && in[i] <= 'Z' ? char(in[i] + ('a' - 'A')) : in[i];
+            for (char* o = out.data() + at; i < ascii_end; ++i, ++o)
+                *o = in[i] >= 'A' && in[i] <= 'Z' ? char(in[i] + ('a' - 'A')) : in[i];
             continue;
         }
         const unsigned char c = static_cast<unsigned char>(in[i]);
@@ -175,10 +176,9 @@ void sql_match(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const std::string_view in(text, size_t(sqlite3_value_bytes(argv[0])));
     if (how & MATCH_LOWER) lower_utf8(in, buffer);
     else fold_utf8(in, buffer);
-    const bool hit = how & MATCH_LIKE
-                         ? sqlite3_strlike(pattern, buffer.c_str(), 0) == 0
-                         : std::string_view(buffer).find(std::string_view(pattern, size_t(sqlite3_value_bytes(argv[1])))) !=
-                               std::string_view::npos;
+    const std::string_view needle(pattern, size_t(sqlite3_value_bytes(argv[1])));
+    const bool hit = how & MATCH_LIKE ? sqlite3_strlike(pattern, buffer.c_str(), 0) == 0
+                                      : std::string_view(buffer).find(needle) != std::string_view::npos;
     sqlite3_result_int(ctx, hit);
 }
 
@@ -209,7 +209,8 @@ void register_text_fold(sqlite3* db) {
                      {"kova_lower", 1, &sql_text_function<&lower_utf8>},
                      {"kova_match", 3, &sql_match}};
     for (const auto& f : functions) {
-        const int rc = sqlite3_create_function_v2(db, f.name, f.arguments, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
+        const int rc =
+            sqlite3_create_function_v2(db, f.name, f.arguments, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) throw SQLite::Exception(db, rc);
     }
 }
@@ -222,7 +223,8 @@ TextMatch fold_match_sql(const QStringList& columns, const QString& typed, const
     const bool like = wildcards == Wildcards::Like;
     const QString how = QString::number((accented ? MATCH_LOWER : 0) | (like ? MATCH_LIKE : 0));
     QStringList terms;
-    for (const QString& column : columns) terms << QStringLiteral("kova_match(%1, %2, %3)").arg(column, placeholder, how);
+    for (const QString& column : columns)
+        terms << QStringLiteral("kova_match(%1, %2, %3)").arg(column, placeholder, how);
     const QString& body = accented ? lowered : folded;
     return {'(' + terms.join(QLatin1String(" OR ")) + ')', like ? '%' + body + '%' : body};
 }
