@@ -6,7 +6,7 @@
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/masterdata/form_values.h"
-#include "core/masterdata/lookup.h"
+#include "core/masterdata/register_detail.h"
 #include "core/store/csv_writer.h"
 #include "core/store/db.h"
 #include "core/store/money.h"
@@ -113,20 +113,7 @@ void require_name(const ProductForm& f) {
 const char* product_list_sql() { return PRODUCT_LIST_COLUMNS "ORDER BY +ten_sp, id"; }
 
 std::vector<ProductListRow> product_search(const QString& kw) {
-    const QString k = kw.trimmed();
-    SQLite::Database db = get_db();
-    std::vector<ProductListRow> rows;
-    if (k.isEmpty()) {
-        SQLite::Statement st(db, product_list_sql());
-        while (st.executeStep()) rows.push_back(read_list_row(st));
-        return rows;
-    }
-    SQLite::Statement st(db, PRODUCT_LIST_COLUMNS
-                         "WHERE ten_sp LIKE ?1 ESCAPE '\\' OR ma_sp LIKE ?1 ESCAPE '\\' "
-                         "OR danh_muc LIKE ?1 ESCAPE '\\' ORDER BY +ten_sp, id");
-    bind_text(st, 1, like_contains(k));
-    while (st.executeStep()) rows.push_back(read_list_row(st));
-    return rows;
+    return detail::search_rows(PRODUCT_LIST_COLUMNS, {"ten_sp", "ma_sp", "danh_muc"}, "+ten_sp, id", kw, read_list_row);
 }
 
 std::optional<ProductRecord> product_get(qint64 id) {

@@ -7,6 +7,7 @@
 #include "core/store/csv_writer.h"
 #include "core/store/db.h"
 #include "core/store/money.h"
+#include "core/store/text_fold.h"
 
 namespace kova {
 namespace {
@@ -73,8 +74,12 @@ std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFil
         binds << value;
         return QStringLiteral("?%1").arg(binds.size());
     };
-    if (!search.isEmpty())
-        where << QStringLiteral("(h.ma_hd LIKE %1 OR %2 LIKE %1 OR h.ghi_chu LIKE %1)").arg(bind('%' + search + '%'), partner);
+    if (!search.isEmpty()) {
+        const TextMatch match = fold_match_sql({"h.ma_hd", partner, "h.ghi_chu"}, search,
+                                               QStringLiteral("?%1").arg(binds.size() + 1), Wildcards::Like);
+        bind(match.pattern);
+        where << match.sql;
+    }
     // The plain text bounds let the date index narrow the rows; DATE() keeps the calendar-day
     // meaning for stored texts of any form it reads. A stored date-time starts with its day, so
     // for the forms the program writes both agree (23:59 on the "to" day is inside).

@@ -340,6 +340,11 @@ TEST_F(ProductsTest, SearchMatchesNameCodeOrCategoryLiterallyOrderedByName) {
     EXPECT_EQ(names(product_search("phòng")), QStringList({"An toàn"}));
     EXPECT_EQ(names(product_search("%")), QStringList({"Vở 100% giấy"}));
     EXPECT_EQ(names(product_search("_")), QStringList({"Thước"}));
+    // Accents and case folded in name and category; an accent typed must be there.
+    EXPECT_EQ(names(product_search("BUT BI")), QStringList({"Bút bi"}));
+    EXPECT_EQ(names(product_search("van phong")), QStringList({"An toàn"}));
+    EXPECT_EQ(names(product_search("THƯỚC")), QStringList({"Thước"}));
+    EXPECT_EQ(names(product_search("thươc")), QStringList());
     EXPECT_EQ(product_search("An")[0].ma_vach, "BC4");
 }
 

@@ -100,6 +100,14 @@ TEST_F(InvoiceListTest, SearchFindsNumberPartnerAndNoteWithLikeWildcards) {
         {"50%", {"HDX-2025-03-01-0002"}},
         {"1%0", {"HDX-2025-03-12-0001", "HDX-2025-03-01-0002", "HDX-2025-03-01-0001"}},
         {"không có", {}},
+        // Accents and case folded in name, note and number.
+        {"chi lan", {"HDX-2025-03-01-0001"}},
+        {"KHACH LE", {"HDX-2025-03-12-0001", "HDX-2025-03-02-0001"}},
+        {"GIAO SANG", {"HDX-2025-03-01-0001"}},
+        {"hdx-2025-03-12", {"HDX-2025-03-12-0001"}},
+        {"hai%", {"HDX-2025-03-01-0002"}},
+        {"hải", {"HDX-2025-03-01-0002"}},
+        {"hài", {}},
     };
     for (const Case& c : cases) {
         InvoiceListFilter f;
@@ -130,6 +138,8 @@ TEST_F(InvoiceListTest, PurchasesListSupplierNamesAndSearchThem) {
 
     InvoiceListFilter f;
     f.search = "Hải Long";
+    EXPECT_EQ(numbers(list_invoices(InvoiceKind::Purchase, f)), QStringList{"HDN-1"});
+    f.search = "hai long";
     EXPECT_EQ(numbers(list_invoices(InvoiceKind::Purchase, f)), QStringList{"HDN-1"});
     f.search = "HDX";
     EXPECT_TRUE(list_invoices(InvoiceKind::Purchase, f).empty());
