@@ -11,6 +11,7 @@
 #include "core/store/config.h"
 #include "core/store/db.h"
 #include "core/store/schema.h"
+#include "core/store/text_fold.h"
 #include "ui/shell/app.h"
 
 namespace {
@@ -111,5 +112,71 @@ void BM_SuggestProducts(benchmark::State& state) {
     state.SetLabel(k.toStdString());
 }
 BENCHMARK(BM_SuggestProducts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Folded search against the bare LIKE it replaced, on 20,000 products. Typed: nothing matches
+// (every row is read and tested), an ASCII code part that matches the same rows either way, text
+// with accents that plain LIKE matches too, and text without accents that only folding finds.
+const char* const TYPED[] = {"không có", "SP1", "cà phê", "ca phe"};
+
+template <typename Run>
+void typed_search(benchmark::State& state, Run run) {
+    catalogue(20000);
+    const char* typed = TYPED[state.range(0)];
+    const QString kw = QString::fromUtf8(typed);
+    double n = 0;
+    for (auto _ : state) n = double(run(kw));
+    state.SetLabel(typed);
+    state.counters["rows"] = n;
+}
+
+// `sql` run raw with '%kw%' bound to ?1, every column read as text.
+int raw_rows(const std::string& sql, const QString& pattern) {
+    SQLite::Database db = kova::get_db();
+    SQLite::Statement st(db, sql);
+    kova::bind_text(st, 1, pattern);
+    int n = 0;
+    while (st.executeStep()) {
+        for (int c = 0; c < st.getColumnCount(); ++c) benchmark::DoNotOptimize(st.getColumn(c).getText());
+        ++n;
+    }
+    return n;
+}
+
+constexpr const char* PRODUCT_SEARCH_COLUMNS =
+    "SELECT id, ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, thue_vat, ton_kho, ton_toi_thieu, "
+    "CASE WHEN COALESCE(ma_vach, '') <> '' THEN ma_vach ELSE COALESCE(barcode, '') END FROM san_pham ";
+
+int plain_product_search(const QString& kw) {
+    return raw_rows(std::string(PRODUCT_SEARCH_COLUMNS) +
+                        "WHERE ten_sp LIKE ?1 ESCAPE '\\' OR ma_sp LIKE ?1 ESCAPE '\\' OR danh_muc LIKE ?1 ESCAPE '\\' "
+                        "ORDER BY +ten_sp, id",
+                    '%' + kw + '%');
+}
+
+int folded_product_search_sql(const QString& kw) {
+    const kova::TextMatch m = kova::fold_match_sql({"ten_sp", "ma_sp", "danh_muc"}, kw, "?1");
+    return raw_rows(PRODUCT_SEARCH_COLUMNS + ("WHERE " + m.sql + " ORDER BY +ten_sp, id").toStdString(), m.pattern);
+}
+
+int plain_product_suggestions(const QString& kw) {
+    return raw_rows("SELECT ma_sp, ten_sp FROM san_pham WHERE ma_sp LIKE ?1 ESCAPE '\\' OR ten_sp LIKE ?1 ESCAPE '\\' "
+                    "LIMIT 20",
+                    '%' + kw + '%');
+}
+
+void BM_ProductSearchPlainLike(benchmark::State& state) { typed_search(state, plain_product_search); }
+void BM_ProductSearchFoldedSql(benchmark::State& state) { typed_search(state, folded_product_search_sql); }
+void BM_ProductSearchFolded(benchmark::State& state) {
+    typed_search(state, [](const QString& kw) { return kova::product_search(kw).size(); });
+}
+void BM_SuggestProductsPlainLike(benchmark::State& state) { typed_search(state, plain_product_suggestions); }
+void BM_SuggestProductsFolded(benchmark::State& state) {
+    typed_search(state, [](const QString& kw) { return kova::_ac_query_sanpham(kw).size(); });
+}
+BENCHMARK(BM_ProductSearchPlainLike)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductSearchFoldedSql)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductSearchFolded)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuggestProductsPlainLike)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SuggestProductsFolded)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

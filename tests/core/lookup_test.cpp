@@ -45,5 +45,35 @@ TEST_F(LookupTest, TypedWildcardsAreLiteral) {
     EXPECT_TRUE(_ac_query_sanpham("không có").isEmpty());
 }
 
+TEST_F(LookupTest, KeywordsMatchWithoutAccentsAndCase) {
+    struct Case {
+        Suggestions (*source)(const QString&);
+        QString kw;
+        QStringList values;
+    };
+    const QList<Case> cases = {
+        {_ac_query_sanpham, "BUT BI", {"SP0001"}},
+        {_ac_query_sanpham, "thuoc ke", {"AB_1"}},
+        {_ac_query_sanpham, "VỞ", {"SP0002"}},
+        {_ac_query_sanpham, "vỡ", {}},
+        {_ac_query_ncc, "dai ly hoa", {"Đại lý Hòa"}},
+        {_ac_query_ncc, "ĐẠI", {"Đại lý Hòa"}},
+        {_ac_query_ncc, "cong ty", {"Công ty Minh Long"}},
+        {_ac_query_kh, "CHỊ LAN", {"Chị Lan"}},
+        {_ac_query_kh, "anh tu", {"Anh Tú"}},
+        {_ac_query_kh, "tụ", {}},
+        {_ac_query_barcode, "xyz", {"SP0003"}},
+    };
+    {
+        SQLite::Database db = get_db();
+        db.exec("INSERT INTO san_pham (ma_sp, ten_sp, ma_vach) VALUES ('SP0003', 'Mực', 'XYZ-1')");
+    }
+    for (const Case& c : cases) {
+        QStringList values;
+        for (const auto& [shown, value] : c.source(c.kw)) values << value;
+        EXPECT_EQ(values, c.values) << c.kw.toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace kova

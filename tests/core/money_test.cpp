@@ -20,12 +20,14 @@ TEST(FormatMoney, Table) {
         {0.0, "0 VNĐ"},
         {-0.0, "0 VNĐ"},
         {-0.4, "-0 VNĐ"},
-        {0.5, "0 VNĐ"},
+        // Halves away from zero, as the stored amounts are rounded.
+        {0.5, "1 VNĐ"},
         {1.5, "2 VNĐ"},
-        {2.5, "2 VNĐ"},
-        {3.5, "4 VNĐ"},
-        {-2.5, "-2 VNĐ"},
-        {0.49999999999999994, "0 VNĐ"},  // floor(x + 0.5) would give 1
+        {2.5, "3 VNĐ"},
+        {62.5, "63 VNĐ"},  // 5 % VAT of 1,250: the line cell and the total agree
+        {-2.5, "-3 VNĐ"},
+        {0.49, "0 VNĐ"},
+        {11110.499999999998, "11,111 VNĐ"},  // a product meant to be 11110.5
         {999.5, "1,000 VNĐ"},
         {100, "100 VNĐ"},
         {1000, "1,000 VNĐ"},
@@ -43,6 +45,35 @@ TEST(FormatMoney, Table) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(format_money(c.in), QString::fromUtf8(c.out)) << (c.in ? *c.in : -1.0);
+}
+
+TEST(RoundDong, SameRuleAsTheText) {
+    const struct {
+        double in, out;
+    } cases[] = {
+        {0.5, 1},
+        {1234.4, 1234},
+        {987.6 * 0.9, 889},
+        {11110.499999999998, 11111},
+        {-2.5, -3},
+        {1e12 + 0.4, 1e12},  // the slack stays far below half a đồng on large amounts
+        {1e20, 1e20},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {std::numeric_limits<double>::infinity(), 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(round_dong(c.in), c.out) << std::fixed << c.in;
+        EXPECT_EQ(parse_money(format_money(c.in)), c.out) << std::fixed << c.in;
+    }
+}
+
+TEST(VatPercentText, WholePercentByTheMoneyRule) {
+    const struct {
+        double in;
+        const char* out;
+    } cases[] = {{10, "10%"}, {0, "0%"}, {7.6, "8%"}, {2.5, "3%"}, {12.5, "13%"}, {12.4, "12%"},
+                 {-0.2, "0%"}, {std::numeric_limits<double>::quiet_NaN(), "0%"}};
+    for (const auto& c : cases) EXPECT_EQ(vat_percent_text(c.in), QString::fromUtf8(c.out)) << c.in;
 }
 
 TEST(ParseMoney, Table) {
@@ -92,7 +123,7 @@ TEST(MoneyText, EveryFormattedAmountReadsBackRounded) {
     values.push_back(-DBL_MAX);
     values.push_back(-0.4);
     for (double v : values) {
-        const double rounded = std::nearbyint(v);  // default mode: ties to even
+        const double rounded = round_dong(v);
         EXPECT_EQ(parse_money(format_money(v)), rounded) << std::fixed << v << " " << format_money(v).toStdString();
     }
 }

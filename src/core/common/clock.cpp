@@ -1,5 +1,7 @@
 #include "core/common/clock.h"
 
+#include "core/common/errors.h"
+
 namespace kova {
 namespace {
 std::optional<QDateTime>& fixed_now() {
@@ -13,5 +15,13 @@ QDate today() { return now().date(); }
 QString today_iso() { return today().toString(QStringLiteral("yyyy-MM-dd")); }
 QString now_iso() { return now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 void set_fixed_now(std::optional<QDateTime> fixed) { fixed_now() = std::move(fixed); }
+
+QDate checked_iso_date(const QString& text) {
+    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        throw UserError(QStringLiteral("Lỗi"),
+                        QStringLiteral("⚠️ Ngày không hợp lệ: '%1'\nNhập ngày dạng YYYY-MM-DD (ví dụ 2025-03-31).").arg(text));
+    return d;
+}
 
 }  // namespace kova

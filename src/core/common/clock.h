@@ -14,4 +14,8 @@ QString now_iso();
 
 void set_fixed_now(std::optional<QDateTime> fixed);
 
+// A date typed as YYYY-MM-DD that is a real calendar day; anything else is refused with
+// "Lỗi" / "⚠️ Ngày không hợp lệ: '{text}'\nNhập ngày dạng YYYY-MM-DD (ví dụ 2025-03-31).".
+QDate checked_iso_date(const QString& text);
+
 }  // namespace kova

@@ -4,9 +4,11 @@
 
 #include "core/common/clock.h"
 #include "core/common/errors.h"
-#include "core/ledgers/ledger_common.h"
+#include "core/trading/posting_rows.h"
 #include "core/store/db.h"
 #include "core/store/money.h"
+#include "core/store/text_fold.h"
+#include "core/trading/invoice_html.h"
 #include "core/trading/cart.h"
 
 namespace kova {
@@ -37,11 +39,13 @@ const QStringList& cash_type_choices() {
 CashBook load_cash_book(const CashFilter& filter) {
     const QDate from = bound(filter.from);
     const QDate to = bound(filter.to);
-    const TextQuery query(filter.search);
+    const QString search = filter.search.trimmed();
+    const TextMatch match = fold_match_sql({"ghi_chu", "nguon"}, search, "?3", Wildcards::Like);
 
     QString where = QStringLiteral("DATE(ngay) BETWEEN ?1 AND ?2");
     if (filter.type_choice == TYPE_IN) where += QStringLiteral(" AND loai = 'thu'");
     else if (filter.type_choice == TYPE_OUT) where += QStringLiteral(" AND loai = 'chi'");
+    if (!search.isEmpty()) where += " AND " + match.sql;
 
     SQLite::Database db = get_db();
     CashBook book;
@@ -57,12 +61,12 @@ CashBook load_cash_book(const CashFilter& filter) {
                                 .toStdString());
     bind_text(q, 1, iso(from));
     bind_text(q, 2, iso(to));
+    if (!search.isEmpty()) bind_text(q, 3, match.pattern);
     double balance = book.opening;
     while (q.executeStep()) {
         CashRow r;
         r.nguon = qtext(q.getColumn(4));
         r.ghi_chu = qtext(q.getColumn(5));
-        if (!query.empty() && !query.matches(r.ghi_chu) && !query.matches(r.nguon)) continue;
         r.id = q.getColumn(0).getInt64();
         r.ngay = qtext(q.getColumn(1));
         r.loai = qtext(q.getColumn(2));
@@ -120,7 +124,7 @@ struct CheckedEntry {
 
 CheckedEntry checked(const CashEntryInput& in) {
     CheckedEntry e;
-    const auto amount = read_plain_amount(in.amount_text);
+    const auto amount = parse_number(in.amount_text, 0.0);
     if (!amount) throw UserError("Lỗi", "⚠️ Số tiền không hợp lệ!");
     e.amount = round_dong(*amount);
     if (!(e.amount > 0)) throw UserError("Lỗi", "⚠️ Số tiền phải > 0!");
@@ -146,7 +150,7 @@ CashSaved add_cash_entry(const CashEntryInput& in) {
     const CheckedEntry e = checked(in);
     SQLite::Database db = get_db();
     SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-    insert_cash_entry(db, e.loai, e.amount, e.ngay, e.nguon, e.ghi_chu);
+    posting::insert_cash_entry(db, e.loai, e.amount, e.ngay, e.nguon, e.ghi_chu);
     CashSaved s{db.getLastInsertRowid(), e.loai, e.amount, {}};
     tx.commit();
     s.status = "✅ Đã thêm giao dịch " + e.loai + ": " + format_money(e.amount);

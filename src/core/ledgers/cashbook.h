@@ -20,7 +20,7 @@ struct CashFilter {
     QString from;  // YYYY-MM-DD; empty: today
     QString to;
     QString type_choice;  // one of cash_type_choices(); empty is "Tất cả"
-    QString search;       // in the note or the source, Vietnamese folded match
+    QString search;       // in the note or the source, Vietnamese folded match; % and _ are LIKE wildcards
 };
 
 struct CashRow {

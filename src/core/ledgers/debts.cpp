@@ -4,9 +4,11 @@
 
 #include "core/common/clock.h"
 #include "core/common/errors.h"
-#include "core/ledgers/ledger_common.h"
+#include "core/trading/posting_rows.h"
 #include "core/store/db.h"
 #include "core/store/money.h"
+#include "core/store/text_fold.h"
+#include "core/trading/invoice_html.h"
 #include "core/trading/cart.h"
 
 namespace kova {
@@ -156,7 +158,7 @@ RepaymentTexts repayment_texts(DebtKind kind, const QString& name, double remain
 }
 
 std::optional<QString> repayment_hint(DebtKind kind, double remaining, const QString& amount_text) {
-    const auto amount = read_plain_amount(amount_text);
+    const auto amount = parse_number(amount_text, 0.0);
     if (!amount) return std::nullopt;
     const bool c = customer(kind);
     const double rest = round_dong(remaining - *amount);
@@ -188,7 +190,7 @@ QString add_to_invoice_paid(SQLite::Database& db, const DebtSide& s, const QStri
 }  // namespace
 
 RepaymentResult repay_debt(DebtKind kind, qint64 debt_id, const QString& name, const QString& amount_text) {
-    const auto typed = read_plain_amount(amount_text);
+    const auto typed = parse_number(amount_text, 0.0);
     if (!typed) throw UserError("Lỗi", "⚠️ Số không hợp lệ!");
     const double amount = round_dong(*typed);
     if (!(amount > 0)) throw UserError("Lỗi", "⚠️ Số tiền phải > 0!");
@@ -218,7 +220,7 @@ RepaymentResult repay_debt(DebtKind kind, qint64 debt_id, const QString& name, c
         up.exec();
     }
     const bool c = customer(kind);
-    insert_cash_entry(db, s.cash_kind, r.booked, today_iso(), s.cash_source,
+    posting::insert_cash_entry(db, s.cash_kind, r.booked, today_iso(), s.cash_source,
                       (c ? QStringLiteral("Thu nợ KH: ") : QStringLiteral("Trả nợ NCC: ")) + name + " - " + note);
     r.ma_hd = add_to_invoice_paid(db, s, note, r.booked);
     tx.commit();

@@ -4,7 +4,6 @@
 
 #include "core/common/clock.h"
 #include "core/ledgers/cashbook.h"
-#include "core/ledgers/ledger_common.h"
 #include "core/store/db.h"
 #include "core/store/money.h"
 #include "core/trading/cart.h"

@@ -47,7 +47,7 @@ std::vector<CategoryRow> categories_list() {
         ORDER BY d.ten_danh_muc)SQL");
     std::vector<CategoryRow> rows;
     while (st.executeStep()) {
-        rows.push_back({st.getColumn(0).getInt64(), qtext(st.getColumn(1)), st.getColumn(2).getDouble(),
+        rows.push_back({st.getColumn(0).getInt64(), qtext(st.getColumn(1)), real_or_zero(st.getColumn(2)),
                         st.getColumn(3).getInt64(), qtext(st.getColumn(4))});
     }
     return rows;
@@ -57,7 +57,7 @@ std::vector<std::pair<QString, double>> category_choices() {
     SQLite::Database db = get_db();
     SQLite::Statement st(db, "SELECT ten_danh_muc, thue_vat FROM danh_muc ORDER BY ten_danh_muc");
     std::vector<std::pair<QString, double>> out;
-    while (st.executeStep()) out.emplace_back(qtext(st.getColumn(0)), st.getColumn(1).getDouble());
+    while (st.executeStep()) out.emplace_back(qtext(st.getColumn(0)), real_or_zero(st.getColumn(1)));
     if (out.empty()) out.emplace_back(QString::fromLatin1(DEFAULT_CATEGORY), 0.0);
     return out;
 }
@@ -67,7 +67,7 @@ std::optional<CategoryRow> category_find(const QString& name) {
     SQLite::Statement st(db, "SELECT id, ten_danh_muc, thue_vat, ghi_chu FROM danh_muc WHERE ten_danh_muc = ?");
     bind_text(st, 1, name);
     if (!st.executeStep()) return std::nullopt;
-    return CategoryRow{st.getColumn(0).getInt64(), qtext(st.getColumn(1)), st.getColumn(2).getDouble(), 0,
+    return CategoryRow{st.getColumn(0).getInt64(), qtext(st.getColumn(1)), real_or_zero(st.getColumn(2)), 0,
                        qtext(st.getColumn(3))};
 }
 

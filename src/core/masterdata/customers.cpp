@@ -4,7 +4,6 @@
 
 #include "core/common/errors.h"
 #include "core/masterdata/form_values.h"
-#include "core/masterdata/lookup.h"
 #include "core/masterdata/register_detail.h"
 #include "core/store/db.h"
 
@@ -49,16 +48,7 @@ CustomerRecord read(SQLite::Statement& st) {
 }  // namespace
 
 std::vector<CustomerRecord> customers_search(const QString& kw) {
-    const QString k = kw.trimmed();
-    SQLite::Database db = get_db();
-    SQLite::Statement st(db, std::string(COLUMNS) +
-                                 (k.isEmpty() ? "ORDER BY ten_kh, id"
-                                              : "WHERE ten_kh LIKE ?1 ESCAPE '\\' OR sdt LIKE ?1 ESCAPE '\\' "
-                                                "ORDER BY ten_kh, id"));
-    if (!k.isEmpty()) bind_text(st, 1, like_contains(k));
-    std::vector<CustomerRecord> rows;
-    while (st.executeStep()) rows.push_back(read(st));
-    return rows;
+    return detail::search_rows(COLUMNS, {"ten_kh", "sdt"}, "ten_kh, id", kw, read);
 }
 
 std::optional<CustomerRecord> customer_get(qint64 id) {

@@ -61,7 +61,7 @@ constexpr const char* COLUMNS = "SELECT id, ho_ten, ngay_sinh, sdt, email, dia_c
 EmployeeRecord read(SQLite::Statement& st) {
     return {st.getColumn(0).getInt64(),  qtext(st.getColumn(1)),     qtext(st.getColumn(2)),
             qtext(st.getColumn(3)),      qtext(st.getColumn(4)),     qtext(st.getColumn(5)),
-            qtext(st.getColumn(6)),      st.getColumn(7).getDouble(), st.getColumn(8).getDouble(),
+            qtext(st.getColumn(6)),      real_or_zero(st.getColumn(7)), real_or_zero(st.getColumn(8)),
             qtext(st.getColumn(9)),      qtext(st.getColumn(10)),    qtext(st.getColumn(11))};
 }
 

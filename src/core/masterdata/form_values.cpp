@@ -49,12 +49,6 @@ QString vat_choice(double rate) {
     return QStringLiteral("0");
 }
 
-QString vat_percent_text(double rate) {
-    if (!std::isfinite(rate)) rate = 0;
-    const double r = std::nearbyint(rate);  // default rounding mode: ties to even
-    return plain_number(r) + '%';
-}
-
 QString choice_key(const QString& entry) {
     const int cut = int(entry.indexOf(QLatin1String(" - ")));
     return (cut < 0 ? entry : entry.left(cut)).trimmed();

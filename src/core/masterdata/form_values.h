@@ -2,6 +2,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/store/money.h"  // vat_percent_text
+
 namespace kova {
 
 // Reading what the user typed into the register forms and writing numbers back into them.
@@ -22,8 +24,6 @@ QString decimal_text(double v);
 inline const char* const VAT_CHOICES[] = {"0", "5", "8", "10"};
 // The drop-down entry for a stored rate: "0", "5", "8" or "10"; any other rate gives "0".
 QString vat_choice(double rate);
-// A rate as the tables show it: rounded to a whole number (ties to even) and "%": "10%".
-QString vat_percent_text(double rate);
 
 // The stored key of a drop-down entry "key - Label": its part before " - " (trimmed).
 QString choice_key(const QString& entry);

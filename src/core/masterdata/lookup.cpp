@@ -1,25 +1,23 @@
 #include "core/masterdata/lookup.h"
 
 #include "core/store/db.h"
+#include "core/store/text_fold.h"
 
 namespace kova {
 
-QString like_contains(const QString& kw) {
-    QString escaped = kw;
-    escaped.replace('\\', QLatin1String("\\\\")).replace('%', QLatin1String("\\%")).replace('_', QLatin1String("\\_"));
-    return '%' + escaped + '%';
-}
-
 namespace {
 
+// "SELECT {select} WHERE {kw in one of columns} LIMIT {limit}"
 template <typename Row>
-Suggestions run(const char* sql, const QString& kw, Row make_row) {
+Suggestions run(const char* select, const QStringList& columns, int limit, const QString& kw, Row make_row) {
     Suggestions out;
+    const TextMatch match = fold_match_sql(columns, kw, QStringLiteral("?1"));
     SQLite::Database db = get_db();
-    SQLite::Statement st(db, sql);
-    const QString pattern = like_contains(kw);
-    bind_text(st, 1, pattern);
-    bind_text(st, 2, pattern);
+    SQLite::Statement st(db, QStringLiteral("SELECT %1 WHERE %2 LIMIT %3")
+                                 .arg(QLatin1String(select), match.sql)
+                                 .arg(limit)
+                                 .toStdString());
+    bind_text(st, 1, match.pattern);
     while (st.executeStep()) out.append(make_row(st));
     return out;
 }
@@ -29,32 +27,28 @@ QString or_question(const QString& s) { return s.isEmpty() ? QStringLiteral("?")
 }  // namespace
 
 Suggestions _ac_query_sanpham(const QString& kw) {
-    return run("SELECT ma_sp, ten_sp FROM san_pham WHERE ma_sp LIKE ? ESCAPE '\\' OR ten_sp LIKE ? ESCAPE '\\' LIMIT 20",
-               kw, [](SQLite::Statement& st) {
+    return run("ma_sp, ten_sp FROM san_pham", {"ma_sp", "ten_sp"}, 20, kw, [](SQLite::Statement& st) {
                    const QString ma = qtext(st.getColumn(0));
                    return qMakePair(ma + " - " + qtext(st.getColumn(1)), ma);
                });
 }
 
 Suggestions _ac_query_ncc(const QString& kw) {
-    return run("SELECT ten_ncc, sdt FROM nha_cung_cap WHERE ten_ncc LIKE ? ESCAPE '\\' OR sdt LIKE ? ESCAPE '\\' LIMIT 15",
-               kw, [](SQLite::Statement& st) {
+    return run("ten_ncc, sdt FROM nha_cung_cap", {"ten_ncc", "sdt"}, 15, kw, [](SQLite::Statement& st) {
                    const QString ten = qtext(st.getColumn(0));
                    return qMakePair(ten + " (" + or_question(qtext(st.getColumn(1))) + ")", ten);
                });
 }
 
 Suggestions _ac_query_barcode(const QString& kw) {
-    return run("SELECT ma_sp, ten_sp FROM san_pham WHERE ma_vach LIKE ? ESCAPE '\\' OR barcode LIKE ? ESCAPE '\\' LIMIT 10",
-               kw, [](SQLite::Statement& st) {
+    return run("ma_sp, ten_sp FROM san_pham", {"ma_vach", "barcode"}, 10, kw, [](SQLite::Statement& st) {
                    const QString ma = qtext(st.getColumn(0));
                    return qMakePair(QStringLiteral("📷 ") + ma + " - " + qtext(st.getColumn(1)), ma);
                });
 }
 
 Suggestions _ac_query_kh(const QString& kw) {
-    return run("SELECT ten_kh, sdt FROM khach_hang WHERE ten_kh LIKE ? ESCAPE '\\' OR sdt LIKE ? ESCAPE '\\' LIMIT 15",
-               kw, [](SQLite::Statement& st) {
+    return run("ten_kh, sdt FROM khach_hang", {"ten_kh", "sdt"}, 15, kw, [](SQLite::Statement& st) {
                    const QString ten = qtext(st.getColumn(0));
                    return qMakePair(ten + " (" + or_question(qtext(st.getColumn(1))) + ")", ten);
                });

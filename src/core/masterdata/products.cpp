@@ -6,7 +6,7 @@
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/masterdata/form_values.h"
-#include "core/masterdata/lookup.h"
+#include "core/masterdata/register_detail.h"
 #include "core/store/csv_writer.h"
 #include "core/store/db.h"
 #include "core/store/money.h"
@@ -33,9 +33,9 @@ ProductListRow read_list_row(SQLite::Statement& st) {
     r.ten_sp = qtext(st.getColumn(2));
     r.danh_muc = qtext(st.getColumn(3));
     r.don_vi = qtext(st.getColumn(4));
-    r.gia_nhap = st.getColumn(5).getDouble();
-    r.gia_ban = st.getColumn(6).getDouble();
-    r.thue_vat = st.getColumn(7).getDouble();
+    r.gia_nhap = real_or_zero(st.getColumn(5));
+    r.gia_ban = real_or_zero(st.getColumn(6));
+    r.thue_vat = real_or_zero(st.getColumn(7));
     r.ton_kho = st.getColumn(8).getInt64();
     r.ton_toi_thieu = st.getColumn(9).getInt64();
     r.ma_vach = qtext(st.getColumn(10));
@@ -67,6 +67,10 @@ struct ProductNumbers {
     qint64 ton_toi_thieu;
 };
 
+void check_stock_limit(qint64 units) {
+    if (units > MAX_QUANTITY) throw refusal(max_quantity_text());
+}
+
 std::optional<ProductNumbers> read_numbers(const ProductForm& f) {
     const auto nhap = parse_decimal(f.gia_nhap);
     const auto ban = parse_decimal(f.gia_ban);
@@ -74,6 +78,7 @@ std::optional<ProductNumbers> read_numbers(const ProductForm& f) {
     const auto vat = parse_decimal(f.thue_vat);
     const auto toi_thieu = parse_whole(f.ton_toi_thieu, 5);
     if (!nhap || !ban || !dai_ly || !vat || !toi_thieu) return std::nullopt;
+    check_stock_limit(*toi_thieu);
     return ProductNumbers{*nhap, *ban, *dai_ly, *vat, *toi_thieu};
 }
 
@@ -108,20 +113,7 @@ void require_name(const ProductForm& f) {
 const char* product_list_sql() { return PRODUCT_LIST_COLUMNS "ORDER BY +ten_sp, id"; }
 
 std::vector<ProductListRow> product_search(const QString& kw) {
-    const QString k = kw.trimmed();
-    SQLite::Database db = get_db();
-    std::vector<ProductListRow> rows;
-    if (k.isEmpty()) {
-        SQLite::Statement st(db, product_list_sql());
-        while (st.executeStep()) rows.push_back(read_list_row(st));
-        return rows;
-    }
-    SQLite::Statement st(db, PRODUCT_LIST_COLUMNS
-                         "WHERE ten_sp LIKE ?1 ESCAPE '\\' OR ma_sp LIKE ?1 ESCAPE '\\' "
-                         "OR danh_muc LIKE ?1 ESCAPE '\\' ORDER BY +ten_sp, id");
-    bind_text(st, 1, like_contains(k));
-    while (st.executeStep()) rows.push_back(read_list_row(st));
-    return rows;
+    return detail::search_rows(PRODUCT_LIST_COLUMNS, {"ten_sp", "ma_sp", "danh_muc"}, "+ten_sp, id", kw, read_list_row);
 }
 
 std::optional<ProductRecord> product_get(qint64 id) {
@@ -137,11 +129,11 @@ std::optional<ProductRecord> product_get(qint64 id) {
     p.ten_sp = qtext(st.getColumn(2));
     p.danh_muc = qtext(st.getColumn(3));
     p.don_vi = qtext(st.getColumn(4));
-    p.gia_nhap = st.getColumn(5).getDouble();
-    p.gia_ban = st.getColumn(6).getDouble();
-    p.gia_si = st.getColumn(7).getDouble();
-    p.gia_dai_ly = st.getColumn(8).getDouble();
-    p.gia_von = st.getColumn(9).getDouble();
+    p.gia_nhap = real_or_zero(st.getColumn(5));
+    p.gia_ban = real_or_zero(st.getColumn(6));
+    p.gia_si = real_or_zero(st.getColumn(7));
+    p.gia_dai_ly = real_or_zero(st.getColumn(8));
+    p.gia_von = real_or_zero(st.getColumn(9));
     p.ton_kho = st.getColumn(10).getInt64();
     p.ton_toi_thieu = st.getColumn(11).getInt64();
     p.ngay_tao = qtext(st.getColumn(12));
@@ -149,7 +141,7 @@ std::optional<ProductRecord> product_get(qint64 id) {
     p.hinh_anh = qtext(st.getColumn(14));
     p.lo_sx = qtext(st.getColumn(15));
     p.han_sd = qtext(st.getColumn(16));
-    p.thue_vat = st.getColumn(17).getDouble();
+    p.thue_vat = real_or_zero(st.getColumn(17));
     p.ma_vach = qtext(st.getColumn(18));
     p.barcode = qtext(st.getColumn(19));
     return p;
@@ -239,7 +231,9 @@ QuickProduct product_quick_add(const QuickProductForm& q) {
     const auto nhap = parse_decimal(q.gia_nhap);
     const auto ban = parse_decimal(q.gia_ban);
     if (!nhap || !ban) throw refusal(QStringLiteral("⚠️ Giá phải là số!"));
-    if (!parse_whole(q.ton_toi_thieu, 5)) throw refusal(QStringLiteral("⚠️ Tồn tối thiểu phải là số nguyên!"));
+    const auto toi_thieu = parse_whole(q.ton_toi_thieu, 5);
+    if (!toi_thieu) throw refusal(QStringLiteral("⚠️ Tồn tối thiểu phải là số nguyên!"));
+    check_stock_limit(*toi_thieu);
     const double vat = parse_decimal(q.thue_vat).value_or(0);
 
     ProductForm form;
@@ -274,7 +268,7 @@ int product_update(qint64 id, const ProductForm& form, const QString& author) {
         SQLite::Statement old(db, "SELECT gia_nhap, gia_ban, gia_dai_ly FROM san_pham WHERE id = ?");
         old.bind(1, int64_t(id));
         if (!old.executeStep()) throw refusal(QStringLiteral("⚠️ Sản phẩm này không còn trong dữ liệu!"));
-        for (int i = 0; i < 3; ++i) old_prices[i] = old.getColumn(i).getDouble();
+        for (int i = 0; i < 3; ++i) old_prices[i] = real_or_zero(old.getColumn(i));
     }
     SQLite::Statement up(db, R"SQL(
         UPDATE san_pham SET ten_sp = ?, danh_muc = ?, don_vi = ?, gia_nhap = ?, gia_ban = ?, gia_dai_ly = ?,
@@ -351,7 +345,7 @@ std::vector<PriceChange> price_history(qint64 sp_id) {
     st.bind(1, int64_t(sp_id));
     std::vector<PriceChange> rows;
     while (st.executeStep()) {
-        rows.push_back({qtext(st.getColumn(0)), st.getColumn(1).getDouble(), st.getColumn(2).getDouble(),
+        rows.push_back({qtext(st.getColumn(0)), real_or_zero(st.getColumn(1)), real_or_zero(st.getColumn(2)),
                         qtext(st.getColumn(3)), qtext(st.getColumn(4))});
     }
     return rows;
@@ -387,8 +381,8 @@ int export_products_csv(const QString& path) {
         while (st.executeStep()) {
             lines << csv_join({QString::number(st.getColumn(0).getInt64()), csv_quoted(qtext(st.getColumn(1))),
                                csv_quoted(qtext(st.getColumn(2))), csv_quoted(qtext(st.getColumn(3))),
-                               csv_quoted(qtext(st.getColumn(4))), decimal_text(st.getColumn(5).getDouble()),
-                               decimal_text(st.getColumn(6).getDouble()), decimal_text(st.getColumn(7).getDouble()),
+                               csv_quoted(qtext(st.getColumn(4))), decimal_text(real_or_zero(st.getColumn(5))),
+                               decimal_text(real_or_zero(st.getColumn(6))), decimal_text(real_or_zero(st.getColumn(7))),
                                QString::number(st.getColumn(8).getInt64()),
                                QString::number(st.getColumn(9).getInt64()), csv_field(qtext(st.getColumn(10)))});
         }

@@ -2,7 +2,12 @@
 #include <QString>
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <optional>
+#include <vector>
+
+#include "core/store/db.h"
+#include "core/store/text_fold.h"
 
 namespace kova::detail {
 
@@ -24,5 +29,22 @@ qint64 quick_add_partner(const char* table, const char* name_col, const QString&
                          const QString& dia_chi, const QString& empty_name_text);
 // "{id}: {name}" of every row, ordered by name.
 QStringList partner_choices(const char* table, const char* name_col);
+
+// The search of a list page: the rows of `select` ("SELECT … FROM … ") in which one of `columns`
+// contains kw (trimmed) as fold_match_sql decides, every row when kw is empty; ordered by `order`
+// and each read by `read`.
+template <typename Read>
+auto search_rows(const char* select, const QStringList& columns, const char* order, const QString& kw, Read read) {
+    std::vector<decltype(read(std::declval<SQLite::Statement&>()))> rows;
+    const QString k = kw.trimmed();
+    const TextMatch match = fold_match_sql(columns, k, QStringLiteral("?1"));
+    SQLite::Database db = get_db();
+    SQLite::Statement st(db, (QString::fromUtf8(select) + (k.isEmpty() ? QString() : "WHERE " + match.sql + ' ') +
+                              "ORDER BY " + QLatin1String(order))
+                                 .toStdString());
+    if (!k.isEmpty()) bind_text(st, 1, match.pattern);
+    while (st.executeStep()) rows.push_back(read(st));
+    return rows;
+}
 
 }  // namespace kova::detail

@@ -3,7 +3,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "core/common/errors.h"
-#include "core/masterdata/lookup.h"
 #include "core/masterdata/register_detail.h"
 #include "core/store/db.h"
 
@@ -35,16 +34,7 @@ SupplierRecord read(SQLite::Statement& st) {
 }  // namespace
 
 std::vector<SupplierRecord> suppliers_search(const QString& kw) {
-    const QString k = kw.trimmed();
-    SQLite::Database db = get_db();
-    SQLite::Statement st(db, std::string(COLUMNS) +
-                                 (k.isEmpty() ? "ORDER BY ten_ncc, id"
-                                              : "WHERE ten_ncc LIKE ?1 ESCAPE '\\' OR sdt LIKE ?1 ESCAPE '\\' "
-                                                "ORDER BY ten_ncc, id"));
-    if (!k.isEmpty()) bind_text(st, 1, like_contains(k));
-    std::vector<SupplierRecord> rows;
-    while (st.executeStep()) rows.push_back(read(st));
-    return rows;
+    return detail::search_rows(COLUMNS, {"ten_ncc", "sdt"}, "ten_ncc, id", kw, read);
 }
 
 std::optional<SupplierRecord> supplier_get(qint64 id) {

@@ -1,6 +1,7 @@
 #include "core/store/db.h"
 
 #include "core/store/config.h"
+#include "core/store/text_fold.h"
 
 namespace kova {
 
@@ -9,6 +10,7 @@ SQLite::Database open_db(const QString& path, bool create) {
     SQLite::Database db(path.toStdString(), flags, /*busyTimeoutMs=*/3000);
     db.exec("PRAGMA foreign_keys = ON");
     db.exec("PRAGMA journal_mode = WAL");
+    register_text_fold(db.getHandle());
     return db;
 }
 

@@ -4,7 +4,8 @@
 
 namespace kova {
 
-// A new connection to the database in use (get_db_path at every call), foreign keys on, WAL journal.
+// A new connection to the database in use (get_db_path at every call), foreign keys on, WAL journal,
+// the search functions of text_fold.h registered.
 // One connection per operation; it closes when it goes out of scope.
 SQLite::Database get_db();
 // The same settings on a connection to an explicit file (merge, backup checkpoint, tests).

@@ -1,20 +1,13 @@
 #include "core/store/money.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 
 namespace kova {
 
 namespace {
-
-// Nearest whole number, exact halves to the even neighbour, independent of the FPU mode.
-double round_half_even(double x) {
-    const double lo = std::floor(x);
-    const double frac = x - lo;  // exact: x and floor(x) share the integer part's bits
-    if (frac < 0.5) return lo;
-    if (frac > 0.5) return lo + 1.0;
-    return std::fmod(lo, 2.0) == 0.0 ? lo : lo + 1.0;
-}
 
 // "1.234.567": dots as thousands separators only when every group after the first has three digits.
 bool is_dot_grouped(const QString& t) {
@@ -34,27 +27,51 @@ bool is_dot_grouped(const QString& t) {
     return groups >= 2;
 }
 
-}  // namespace
-
-QString format_money(double val) {
-    static const QString unit = QStringLiteral(" VNĐ");
-    if (!std::isfinite(val)) return QStringLiteral("0") + unit;
-    const double r = round_half_even(val);
-
-    // Every finite double prints exactly as a whole number in fixed notation (at most 309 digits).
-    char digits[400];
-    const auto res = std::to_chars(digits, digits + sizeof digits, std::fabs(r), std::chars_format::fixed, 0);
-    const int n = static_cast<int>(res.ptr - digits);
-
+// "1234567" → "1,234,567"; `digits` holds ASCII digits only.
+QString grouped(const char* digits, int n) {
     QString out;
     out.reserve(n + n / 3 + 6);
-    if (val < 0) out += u'-';
     for (int i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0) out += u',';
         out += QChar::fromLatin1(digits[i]);
     }
-    out += unit;
     return out;
+}
+
+// A whole number (as round_dong gives) in plain digits, without sign.
+QString whole_digits(double r) {
+    // Every finite double prints exactly as a whole number in fixed notation (at most 309 digits).
+    char digits[400];
+    const auto res = std::to_chars(digits, digits + sizeof digits, std::fabs(r), std::chars_format::fixed, 0);
+    return QString::fromLatin1(digits, static_cast<int>(res.ptr - digits));
+}
+
+}  // namespace
+
+double round_dong(double amount) {
+    if (!std::isfinite(amount)) return 0.0;
+    const double a = std::fabs(amount);
+    if (a >= 4503599627370496.0) return amount;  // 2^52: every such double is already whole
+    // A few units in the last place of slack, so that a product meant to be an exact half is one.
+    const double r = std::floor(a + 0.5 + std::max(1e-9, a * 64 * DBL_EPSILON));
+    return amount < 0 ? -r : r;
+}
+
+QString max_quantity_text() {
+    const QString n = whole_digits(static_cast<double>(MAX_QUANTITY));
+    return QStringLiteral("⚠️ Số lượng tối đa là ") + grouped(n.toLatin1().constData(), int(n.size())) + u'!';
+}
+
+QString vat_percent_text(double rate) {
+    const double r = round_dong(rate);
+    return whole_digits(r).prepend(r < 0 ? QStringLiteral("-") : QString()) + u'%';
+}
+
+QString format_money(double val) {
+    static const QString unit = QStringLiteral(" VNĐ");
+    if (!std::isfinite(val)) return QStringLiteral("0") + unit;
+    const QByteArray digits = whole_digits(round_dong(val)).toLatin1();
+    return (val < 0 ? QStringLiteral("-") : QString()) + grouped(digits.constData(), int(digits.size())) + unit;
 }
 
 QString format_money(std::optional<double> val) {

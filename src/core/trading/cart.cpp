@@ -1,6 +1,7 @@
 #include "core/trading/cart.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -122,9 +123,14 @@ std::optional<qint64> parse_whole(const QString& text, std::optional<qint64> if_
     return v;
 }
 
+void check_quantity(qint64 so_luong) {
+    if (so_luong > MAX_QUANTITY) refuse("Lỗi", max_quantity_text());
+}
+
 qint64 parse_quantity(const QString& text) {
     const auto q = parse_whole(text, 1);
     if (!q || *q <= 0) refuse("Lỗi", "⚠️ SL không hợp lệ!");
+    check_quantity(*q);
     return *q;
 }
 
@@ -146,6 +152,7 @@ LineValues parse_line_values(const QString& quantity, const QString& price) {
     const auto q = parse_whole(quantity);
     const auto p = parse_number(price);
     if (!q || !p || *q <= 0 || *p <= 0) refuse("Lỗi", "⚠️ Giá trị không hợp lệ!");
+    check_quantity(*q);
     return {*q, *p};
 }
 
@@ -161,17 +168,20 @@ qint64 quantity_in_cart(const Cart& cart, qint64 sp_id) {
 namespace {
 
 void merge_into(Cart& cart, const CartProduct& product, qint64 quantity, double price) {
+    check_quantity(quantity);
     auto it = std::find_if(cart.begin(), cart.end(), [&](const CartLine& l) { return l.sp_id == product.id; });
     if (it == cart.end()) {
         cart.push_back(make_cart_line(product.id, product.ma_sp, product.ten_sp, quantity, price, product.thue_vat));
         return;
     }
+    check_quantity(it->so_luong + quantity);
     *it = make_cart_line(it->sp_id, it->ma_sp, it->ten_sp, it->so_luong + quantity, price, product.thue_vat);
 }
 
 }  // namespace
 
 void add_to_sales_cart(Cart& cart, const CartProduct& product, qint64 quantity, double price) {
+    check_quantity(quantity);
     const qint64 in_cart = quantity_in_cart(cart, product.id);
     if (quantity + in_cart > product.ton_kho)
         refuse("⚠️ Vượt tồn kho", QString("'%1' chỉ còn %2 (đã thêm %3 vào giỏ)!\nKhông thể bán thêm %4.")
@@ -193,6 +203,7 @@ namespace {
 }  // namespace
 
 void append_to_edit_cart(InvoiceKind kind, Cart& cart, const CartProduct& product, qint64 quantity, double price) {
+    check_quantity(quantity);
     if (kind == InvoiceKind::Sales && quantity + quantity_in_cart(cart, product.id) > product.ton_kho)
         refuse_edit_stock(product.ten_sp, product.ton_kho);
     cart.push_back(make_cart_line(product.id, product.ma_sp, product.ten_sp, quantity, price, product.thue_vat));
@@ -202,6 +213,7 @@ void change_edit_line(InvoiceKind kind, Cart& cart, std::size_t index, qint64 qu
                       qint64 ton_kho) {
     if (index >= cart.size()) return;
     CartLine& line = cart[index];
+    check_quantity(quantity);
     if (kind == InvoiceKind::Sales && quantity > line.so_luong && quantity - line.so_luong > ton_kho)
         refuse_edit_stock(line.ten_sp, ton_kho);
     line = make_cart_line(line.sp_id, line.ma_sp, line.ten_sp, quantity, price, line.vat_pct);
@@ -218,13 +230,6 @@ StockHint line_dialog_stock_hint(InvoiceKind kind, const CartProduct& product, q
 }
 
 // ---------------------------------------------------------------- money
-
-double round_dong(double amount) {
-    if (!std::isfinite(amount)) return 0.0;
-    const double a = std::fabs(amount);
-    const double r = std::floor(a + 0.5 + std::max(1e-9, a * 1e-12));
-    return amount < 0 ? -r : r;
-}
 
 namespace {
 
@@ -288,11 +293,19 @@ InvoiceAmounts invoice_amounts(const Cart& cart, double discount_pct) {
     return amounts_at_share(cart, discount_pct / 100.0);
 }
 
-InvoiceAmounts invoice_amounts_keeping_rate(const Cart& cart, double stored_giam_gia, double stored_tong_tien) {
-    const double base = stored_tong_tien + stored_giam_gia;
-    double share = base > 0 && std::isfinite(base) ? stored_giam_gia / base : 0.0;
-    share = std::clamp(std::isfinite(share) ? share : 0.0, 0.0, 1.0);
-    return amounts_at_share(cart, share);
+double stored_discount_pct(double giam_gia, double tong_tien) {
+    const double goods = tong_tien + giam_gia;
+    if (!std::isfinite(goods) || !(goods > 0) || !(giam_gia > 0)) return 0.0;
+    const double exact = std::clamp(giam_gia / goods * 100.0, 0.0, 100.0);
+    const auto gives_back = [&](double pct) { return pct >= 0 && pct <= 100 && round_dong(goods * pct / 100.0) == giam_gia; };
+    double scale = 1;
+    for (int decimals = 0; decimals <= 4; ++decimals, scale *= 10) {
+        const double below = std::floor(exact * scale) / scale, above = std::ceil(exact * scale) / scale;
+        const bool below_first = exact - below <= above - exact;
+        for (double pct : below_first ? std::array{below, above} : std::array{above, below})
+            if (gives_back(pct)) return pct;
+    }
+    return exact;
 }
 
 }  // namespace kova

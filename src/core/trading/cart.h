@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/store/money.h"
+
 namespace kova {
 
 // The two invoice families share one shape; where they differ, functions take the kind.
@@ -63,8 +65,12 @@ CartProduct product_for_line(const CartLine& line);
 std::optional<double> parse_number(const QString& text, std::optional<double> if_empty = std::nullopt);
 std::optional<qint64> parse_whole(const QString& text, std::optional<qint64> if_empty = std::nullopt);
 
+// A quantity above MAX_QUANTITY: "Lỗi" / max_quantity_text(). Every typed quantity, merged cart
+// line and saved line passes here, so that no sum or amount built from quantities can overflow.
+void check_quantity(qint64 so_luong);
+
 // The quantity spin box of an add bar: empty counts as 1; must be a whole number above 0, else
-// "Lỗi" / "⚠️ SL không hợp lệ!".
+// "Lỗi" / "⚠️ SL không hợp lệ!"; at most MAX_QUANTITY.
 qint64 parse_quantity(const QString& text);
 // The purchase add bar's price: empty counts as 0; must be above 0, else
 // "Lỗi" / "⚠️ Đơn giá không hợp lệ!".
@@ -74,7 +80,7 @@ double parse_purchase_price(const QString& text);
 double parse_edit_price(InvoiceKind kind, const QString& text, const CartProduct& product);
 
 // The line dialogs (product card, edit line): a whole quantity and a numeric price, both above 0,
-// else "Lỗi" / "⚠️ Giá trị không hợp lệ!".
+// else "Lỗi" / "⚠️ Giá trị không hợp lệ!"; the quantity at most MAX_QUANTITY.
 struct LineValues {
     qint64 so_luong = 0;
     double don_gia = 0;
@@ -93,7 +99,8 @@ qint64 quantity_in_cart(const Cart& cart, qint64 sp_id);
 //   "⚠️ Vượt tồn kho" / "'{ten_sp}' chỉ còn {ton_kho} (đã thêm {in-cart} vào giỏ)!\nKhông thể bán thêm {quantity}."
 // The cart is unchanged by a refusal.
 void add_to_sales_cart(Cart& cart, const CartProduct& product, qint64 quantity, double price);
-// Purchase dialog: the same merge, without a stock limit.
+// Purchase dialog: the same merge, without a stock limit (a merged line still holds at most
+// MAX_QUANTITY).
 void add_to_purchase_cart(Cart& cart, const CartProduct& product, qint64 quantity, double price);
 
 // Edit dialogs: always a new line (no merge). Sales refuse when the quantity plus the product's
@@ -116,10 +123,6 @@ struct StockHint {
 StockHint line_dialog_stock_hint(InvoiceKind kind, const CartProduct& product, qint64 in_cart);
 
 // ---------------------------------------------------------------- money
-
-// Whole đồng, halves away from zero. Sums and products that are a hair off an exact half (987.6
-// × 0.9) count as that half.
-double round_dong(double amount);
 
 // The cart panel: sums before any invoice discount, in whole đồng.
 struct CartTotals {
@@ -150,8 +153,11 @@ double parse_discount_pct(const QString& text);
 // Refuses a percentage outside 0..100 with the message above.
 void check_discount_pct(double pct);
 InvoiceAmounts invoice_amounts(const Cart& cart, double discount_pct = 0);
-// The amounts of corrected lines at the discount rate an invoice was saved with: stored giam_gia ÷
-// (stored tong_tien + stored giam_gia), none when that sum is not above 0.
-InvoiceAmounts invoice_amounts_keeping_rate(const Cart& cart, double stored_giam_gia, double stored_tong_tien);
+// The discount percentage a sale was saved with, recovered from its rounded amounts: of the
+// percentages with at most 4 decimals that give back the stored discount on the stored goods
+// (giam_gia + tong_tien), the one with the fewest decimals nearest the exact ratio; the exact ratio
+// when none does; 0 without goods or discount. Applying it to changed lines cannot drift the way
+// the ratio of rounded amounts does (12,345 at 10 % stores 1,235: 10.004 %).
+double stored_discount_pct(double stored_giam_gia, double stored_tong_tien);
 
 }  // namespace kova

@@ -1,25 +1,14 @@
 #include "core/trading/invoice_html.h"
 
-#include <QDir>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
-#include "core/common/clock.h"
-#include "core/common/errors.h"
-#include "core/store/config.h"
-#include "core/store/db.h"
-#include "core/store/logo.h"
 #include "core/store/money.h"
-#include "core/store/shop_info.h"
-#include "core/store/temp_files.h"
 
 namespace kova {
 
-namespace {
-
-QString esc(const QString& s) {
+QString html_escape(const QString& s) {
     QString out;
     out.reserve(s.size() + s.size() / 8);
     for (QChar c : s) {
@@ -35,8 +24,10 @@ QString esc(const QString& s) {
     return out;
 }
 
-// Whole đồng, as format_money rounds.
-double whole(double v) { return std::isfinite(v) ? std::nearbyint(v) : 0.0; }
+namespace {
+
+QString esc(const QString& s) { return html_escape(s); }
+
 
 // "1,234,567" — amounts inside the table carry no unit.
 QString amount(double v) {
@@ -45,117 +36,9 @@ QString amount(double v) {
     return s;
 }
 
-QString percent(double v) { return QString::number(std::isfinite(v) ? std::llround(v) : 0) + u'%'; }
-
-double column_double(const SQLite::Column& c) { return c.isNull() ? 0.0 : c.getDouble(); }
-
-QDate date_of(const QString& stored) { return QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd")); }
-
 bool is_hex_colour(const QString& s) {
     static const QRegularExpression re(QStringLiteral("^#[0-9A-Fa-f]{3,8}$"));
     return re.match(s).hasMatch();
-}
-
-// ---- store ----------------------------------------------------------------------------------
-
-struct Source {
-    const char* header;  // selects number, date, partner, goods-after-discount, discount, VAT, note, id
-    const char* lines;   // code, name, quantity, price, amount, VAT %, VAT amount, product VAT %
-    QString walk_in;     // partner name when none is stored
-};
-
-Source source_of(DocKind kind) {
-    switch (kind) {
-    case DocKind::Sales:
-        return {"SELECT h.ma_hd, h.ngay_ban, k.ten_kh, h.tong_tien, h.giam_gia, h.tien_thue, h.ghi_chu, h.id "
-                "FROM hoa_don_xuat h LEFT JOIN khach_hang k ON k.id = h.kh_id WHERE ",
-                "SELECT s.ma_sp, s.ten_sp, c.so_luong, c.don_gia, c.thanh_tien, c.vat_pct, c.tien_thue, s.thue_vat "
-                "FROM chi_tiet_xuat c LEFT JOIN san_pham s ON s.id = c.sp_id WHERE c.hd_xuat_id = ? ORDER BY c.id",
-                QStringLiteral("Khách lẻ")};
-    case DocKind::Purchase:
-        return {"SELECT h.ma_hd, h.ngay_nhap, n.ten_ncc, h.tong_tien, 0, h.tien_thue, h.ghi_chu, h.id "
-                "FROM hoa_don_nhap h LEFT JOIN nha_cung_cap n ON n.id = h.ncc_id WHERE ",
-                "SELECT s.ma_sp, s.ten_sp, c.so_luong, c.don_gia, c.thanh_tien, c.vat_pct, c.tien_thue, s.thue_vat "
-                "FROM chi_tiet_nhap c LEFT JOIN san_pham s ON s.id = c.sp_id WHERE c.hd_nhap_id = ? ORDER BY c.id",
-                QStringLiteral("?")};
-    case DocKind::Quotation:
-        // giam_gia of a quotation is a percentage; its note stays off the page.
-        return {"SELECT h.ma_bg, h.ngay_lap, h.kh_ten, h.tong_tien, h.giam_gia, h.tien_thue, '', h.id "
-                "FROM bao_gia h WHERE ",
-                "SELECT c.ma_sp, c.ten_sp, c.so_luong, c.don_gia, c.thanh_tien, c.vat_pct, c.tien_thue, NULL "
-                "FROM chi_tiet_bg c WHERE c.bg_id = ? ORDER BY c.id",
-                QStringLiteral("Khách lẻ")};
-    }
-    return {};
-}
-
-std::optional<InvoicePrint> load(DocKind kind, const QString* number, qint64 id) {
-    const Source src = source_of(kind);
-    const char* key = kind == DocKind::Quotation ? "h.ma_bg = ?" : "h.ma_hd = ?";
-    SQLite::Database db = get_db();
-    SQLite::Statement head(db, std::string(src.header) + (number ? key : "h.id = ?"));
-    if (number)
-        bind_text(head, 1, *number);
-    else
-        head.bind(1, static_cast<int64_t>(id));
-    if (!head.executeStep()) return std::nullopt;
-
-    InvoicePrint doc;
-    doc.kind = kind;
-    doc.ma_hd = qtext(head.getColumn(0));
-    doc.ngay = date_of(qtext(head.getColumn(1)));
-    doc.partner = qtext(head.getColumn(2)).trimmed();
-    if (doc.partner.isEmpty()) doc.partner = src.walk_in;
-    const double stored_total = column_double(head.getColumn(3));
-    const double stored_discount = column_double(head.getColumn(4));
-    const double stored_vat = column_double(head.getColumn(5));
-    doc.ghichu = qtext(head.getColumn(6)).trimmed();
-    const int64_t row_id = head.getColumn(7).getInt64();
-
-    SQLite::Statement q(db, src.lines);
-    q.bind(1, row_id);
-    while (q.executeStep()) {
-        PrintLine l;
-        l.ma_sp = qtext(q.getColumn(0));
-        l.ten_sp = qtext(q.getColumn(1));
-        l.so_luong = q.getColumn(2).getInt64();
-        l.don_gia = column_double(q.getColumn(3));
-        l.thanh_tien = column_double(q.getColumn(4));
-        // A line stored before VAT was recorded (NULL) takes its product's rate; a stored 0 is
-        // what was charged and stays 0.
-        if (q.getColumn(5).isNull()) {
-            l.vat_pct = column_double(q.getColumn(7));
-            l.tien_thue = l.thanh_tien * l.vat_pct / 100.0;
-        } else {
-            l.vat_pct = q.getColumn(5).getDouble();
-            l.tien_thue = q.getColumn(6).isNull() ? l.thanh_tien * l.vat_pct / 100.0 : q.getColumn(6).getDouble();
-        }
-        doc.lines.push_back(std::move(l));
-    }
-
-    InvoiceTotals& t = doc.totals;
-    t = totals_of_lines(doc.lines);
-    switch (kind) {
-    case DocKind::Sales:
-        // What the customer owes is the stored invoice, not a sum recomputed from the lines.
-        t.discount = stored_discount;
-        t.vat = stored_vat;
-        t.grand = stored_total + stored_vat;
-        break;
-    case DocKind::Purchase:
-        t.vat = stored_vat;
-        t.grand = stored_total + stored_vat;
-        break;
-    case DocKind::Quotation: {
-        // The offer as its conversion will charge it: the percentage off the quotation's total.
-        const double pct = stored_discount;
-        t.discount = stored_total * pct / 100.0;
-        t.vat = t.vat * (1.0 - pct / 100.0);
-        t.grand = stored_total - t.discount + t.vat;
-        break;
-    }
-    }
-    return doc;
 }
 
 // ---- page pieces ----------------------------------------------------------------------------
@@ -362,7 +245,7 @@ QString fit_rules(int tpl, const QString& paper, const std::vector<PrintLine>& l
         code = std::max(code, std::min<qsizetype>(l.ma_sp.size(), 13));
         qty = std::max(qty, QString::number(l.so_luong).size());
         price = std::max(price, amount(l.don_gia).size());
-        pct = std::max(pct, percent(l.vat_pct).size());
+        pct = std::max(pct, vat_percent_text(l.vat_pct).size());
         vat = std::max(vat, amount(l.tien_thue).size());
         total = std::max(total, amount(l.thanh_tien).size());
     }
@@ -439,7 +322,7 @@ QString table_html(int tpl, const std::vector<PrintLine>& lines) {
                             "<td class=\"right\">%5</td><td>%6</td><td class=\"right\">%7</td>"
                             "<td class=\"right\">%8</td></tr>\n")
                  .arg(QString::number(++n), esc(l.ma_sp), esc(l.ten_sp), QString::number(l.so_luong),
-                      amount(l.don_gia), percent(l.vat_pct), amount(l.tien_thue), amount(l.thanh_tien));
+                      amount(l.don_gia), vat_percent_text(l.vat_pct), amount(l.tien_thue), amount(l.thanh_tien));
     }
     h += QStringLiteral("</tbody>\n</table>\n");
     if (tpl == 5) h += QStringLiteral("<div class=\"content-padded\"></div>\n");
@@ -528,14 +411,10 @@ InvoiceTotals totals_of_lines(const std::vector<PrintLine>& lines) {
     return t;
 }
 
-bool shows_vat(const InvoiceTotals& t) { return whole(t.vat) != 0; }
-bool shows_discount(const InvoiceTotals& t) { return whole(t.discount) != 0; }
+QDate document_date(const InvoicePrint& doc, const QDate& today) { return doc.ngay.isValid() ? doc.ngay : today; }
 
-std::optional<InvoicePrint> load_invoice_print(DocKind kind, const QString& number) {
-    return load(kind, &number, 0);
-}
-
-std::optional<InvoicePrint> load_invoice_print_by_id(DocKind kind, qint64 id) { return load(kind, nullptr, id); }
+bool shows_vat(const InvoiceTotals& t) { return round_dong(t.vat) != 0; }
+bool shows_discount(const InvoiceTotals& t) { return round_dong(t.discount) != 0; }
 
 // ---- templates and paper ---------------------------------------------------------------------
 
@@ -564,15 +443,6 @@ QString effective_paper(int template_id, const QString& paper) {
     return paper_sizes().contains(p) ? p : QStringLiteral("A4");
 }
 
-ShopHeader load_shop_header() {
-    const auto info = get_shop_info();
-    auto get = [&](const char* key) {
-        const auto it = info.find(QString::fromLatin1(key));
-        return it == info.end() ? QString() : it->second;
-    };
-    return {get("ten_cua_hang"), get("dia_chi"), get("dien_thoai"), get("email"), get("footer"), get_logo_base64()};
-}
-
 QString template_css(int template_id, const QString& banner_color) {
     const char* css = CSS_MODERN;
     switch (template_id) {
@@ -588,12 +458,11 @@ QString template_css(int template_id, const QString& banner_color) {
 }
 
 QString render_invoice_html(const InvoicePrint& doc, const ShopHeader& shop, int template_id, const QString& paper,
-                            bool auto_print) {
+                            const QDateTime& printed_at, bool auto_print) {
     const int tpl = template_id >= 1 && template_id <= 6 ? template_id : 1;
     const QString used_paper = effective_paper(tpl, paper);
     const QString banner = page_banner_color(doc.kind);
-    const QDateTime printed_at = now();
-    const QDate doc_date = doc.ngay.isValid() ? doc.ngay : printed_at.date();
+    const QDate doc_date = document_date(doc, printed_at.date());
     const QString number = esc(doc.ma_hd);
 
     QString h;
@@ -640,92 +509,6 @@ QString render_invoice_html(const InvoicePrint& doc, const ShopHeader& shop, int
         h += QStringLiteral("<script>window.addEventListener('load', function () { window.print(); });</script>\n");
     h += QStringLiteral("</body>\n</html>\n");
     return h;
-}
-
-QString generate_invoice_html(const InvoicePrint& doc, int template_id, const QString& paper, bool auto_print) {
-    return render_invoice_html(doc, load_shop_header(), template_id, paper, auto_print);
-}
-
-// ---- files and marks -------------------------------------------------------------------------
-
-QString safe_file_part(const QString& number) {
-    QString out;
-    out.reserve(number.size());
-    for (QChar c : number) {
-        const bool refused = c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Format ||
-                             QStringLiteral("/\\:*?\"<>|").contains(c);
-        out += refused ? QChar(u'_') : c;
-    }
-    static const QRegularExpression dots(QStringLiteral("\\.{2,}"));
-    out.replace(dots, QStringLiteral("."));
-    // Windows drops trailing dots and spaces; a leading dot hides the file.
-    while (!out.isEmpty() && (out.front() == u'.' || out.front().isSpace())) out.remove(0, 1);
-    while (!out.isEmpty() && (out.back() == u'.' || out.back().isSpace())) out.chop(1);
-    if (out.size() > 80) out.truncate(80);
-    if (out.isEmpty()) out = QStringLiteral("khong_so");
-    return out;
-}
-
-QString saved_file_name(DocKind kind, const QString& number) {
-    return QStringLiteral("%1_%2_%3.html")
-        .arg(saved_file_prefix(kind), safe_file_part(number), now().toString(QStringLiteral("yyyyMMdd_HHmmss")));
-}
-
-void mark_printed(DocKind kind, const QString& number) {
-    const char* sql = nullptr;
-    if (kind == DocKind::Sales) sql = "UPDATE hoa_don_xuat SET da_in = 1 WHERE ma_hd = ?";
-    if (kind == DocKind::Purchase) sql = "UPDATE hoa_don_nhap SET da_in = 1 WHERE ma_hd = ?";
-    if (!sql) return;
-    SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
-    SQLite::Statement st(db, sql);
-    bind_text(st, 1, number);
-    st.exec();
-    tx.commit();
-}
-
-namespace {
-
-QString failure_text(const std::exception& e) {
-    if (const auto* u = dynamic_cast<const UserError*>(&e)) return u->text();
-    return QString::fromUtf8(e.what());
-}
-
-}  // namespace
-
-PrintResult print_invoice(const InvoicePrint& doc, int template_id, const QString& paper,
-                          const std::function<void(const QString& path)>& open_in_browser) {
-    try {
-        PrintResult r;
-        r.paper = effective_paper(template_id, paper);
-        const QString html = generate_invoice_html(doc, template_id, r.paper, true);
-        r.path = write_temp_file(html.toUtf8(), QStringLiteral(".html"));
-        if (open_in_browser) open_in_browser(r.path);
-        mark_printed(doc.kind, doc.ma_hd);
-        r.status = QStringLiteral("🖨️ Đã in hóa đơn %1 (khổ %2) ✅").arg(doc.ma_hd, r.paper);
-        return r;
-    } catch (const std::exception& e) {
-        throw UserError(QStringLiteral("Lỗi in"),
-                        QStringLiteral("Không thể mở trình duyệt để in.\nVui lòng dùng nút 'Lưu HTML' thay thế.\n\nLỗi: ") +
-                            failure_text(e));
-    }
-}
-
-InvoiceFileSaved save_invoice_html(const InvoicePrint& doc, int template_id) {
-    try {
-        const QString html = generate_invoice_html(doc, template_id, QStringLiteral("A4"), false);
-        const QString dir = invoice_dir();
-        if (!QDir().mkpath(dir)) throw std::runtime_error(("Không tạo được thư mục " + dir).toStdString());
-        const QString name = saved_file_name(doc.kind, doc.ma_hd);
-        const QString path = QDir(dir).filePath(name);
-        QSaveFile file(path);
-        const QByteArray bytes = html.toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            throw std::runtime_error(file.errorString().toStdString());
-        return {path, QStringLiteral("💾 Đã lưu hóa đơn HTML: ") + name};
-    } catch (const std::exception& e) {
-        throw UserError(QStringLiteral("Lỗi lưu"), QStringLiteral("Không thể lưu file HTML.\nLỗi: ") + failure_text(e));
-    }
 }
 
 }  // namespace kova

@@ -1,16 +1,18 @@
 #pragma once
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
-#include <functional>
-#include <optional>
 #include <vector>
 
 namespace kova {
 
-// Printable invoice pages: the HTML page of a sales invoice, purchase invoice or quotation in one
-// of six templates and five paper sizes, the temporary print file, the saved copy in the invoice
-// folder and the printed mark.
+// The text with &, <, >, " and ' escaped, for every text placed into a printed page.
+QString html_escape(const QString& text);
+
+// The printable page of a sales invoice, purchase invoice or quotation in one of six templates
+// and five paper sizes: a pure renderer. Loading a document and the print and save files are in
+// core/trading/invoice_print.h.
 
 enum class DocKind { Sales, Purchase, Quotation };
 
@@ -55,13 +57,9 @@ struct InvoicePrint {
     InvoiceTotals totals;
     QString ghichu;
 };
-
-// A stored document with its lines, partner name and totals; nothing when it no longer exists.
-// Sales totals are the stored ones (discount giam_gia, VAT tien_thue, grand tong_tien + tien_thue);
-// a quotation's discount percentage is applied to its total as its conversion to a sale does.
-// Store errors reach the caller.
-std::optional<InvoicePrint> load_invoice_print(DocKind kind, const QString& number);
-std::optional<InvoicePrint> load_invoice_print_by_id(DocKind kind, qint64 id);
+// The date a page and its preview show: the document's own (a reprint shows the day of the sale),
+// `today` only for a document without a valid date.
+QDate document_date(const InvoicePrint& doc, const QDate& today);
 
 // Drop-down texts "1: Hiện đại" … "6: In K80", and the id before the colon (1 when unreadable).
 const QStringList& template_names();
@@ -74,49 +72,20 @@ const QStringList& paper_sizes();
 // paper_sizes() (compared without case and surrounding spaces) prints on A4.
 QString effective_paper(int template_id, const QString& paper);
 
-// The shop's part of the page, read from the store's shop profile and logo.
+// The shop's part of the page.
 struct ShopHeader {
     QString ten_cua_hang, dia_chi, dien_thoai, email, footer;
     QString logo_data_uri;  // '' without a usable logo
 };
-ShopHeader load_shop_header();
 
 // Style rules of a template (any id but 2 to 6 is template 1); templates 1, 3 and 4 use the banner colour.
 QString template_css(int template_id, const QString& banner_color);
 
-// The complete page. Every value from the store or the user is HTML-escaped. With auto_print the
-// page opens the browser's print dialog once loaded.
+// The complete page, from what it is given alone (no store, no clock): the same arguments give the
+// same bytes. Every value from the store or the user is HTML-escaped. The footer shows `printed_at`;
+// a document without a valid date shows the date of `printed_at`. With auto_print the page opens
+// the browser's print dialog once loaded.
 QString render_invoice_html(const InvoicePrint& doc, const ShopHeader& shop, int template_id, const QString& paper,
-                            bool auto_print = false);
-// The same with the shop header read from the store.
-QString generate_invoice_html(const InvoicePrint& doc, int template_id = 1, const QString& paper = QStringLiteral("A4"),
-                              bool auto_print = false);
-
-// The document number as a file-name part: no path separators, no "..", no characters that file
-// systems refuse, not empty, at most 80 characters.
-QString safe_file_part(const QString& number);
-// "{prefix}_{number}_{YYYYmmdd_HHMMSS}.html" with the number made safe and the time of now().
-QString saved_file_name(DocKind kind, const QString& number);
-
-// Sets da_in = 1 on the sales or purchase invoice with that number; quotations have no mark.
-void mark_printed(DocKind kind, const QString& number);
-
-struct PrintResult {
-    QString path;   // the temporary .html file, deleted when the program exits
-    QString paper;  // the paper actually used
-    QString status; // "🖨️ Đã in hóa đơn {ma_hd} (khổ {paper}) ✅"
-};
-// Writes the page with the print script to a registered temporary file, hands its path to
-// open_in_browser, then marks the document printed. Any failure throws UserError "Lỗi in".
-PrintResult print_invoice(const InvoicePrint& doc, int template_id, const QString& paper,
-                          const std::function<void(const QString& path)>& open_in_browser);
-
-struct InvoiceFileSaved {
-    QString path;    // the file in invoice_dir()
-    QString status;  // "💾 Đã lưu hóa đơn HTML: {file name}"
-};
-// Writes the A4 page without the print script into the invoice folder, replacing a file of the
-// same name; never leaves a half-written file. Any failure throws UserError "Lỗi lưu".
-InvoiceFileSaved save_invoice_html(const InvoicePrint& doc, int template_id);
+                            const QDateTime& printed_at, bool auto_print = false);
 
 }  // namespace kova

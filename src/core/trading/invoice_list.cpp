@@ -2,11 +2,13 @@
 
 #include <sqlite3.h>
 
+#include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/masterdata/form_values.h"
 #include "core/store/csv_writer.h"
 #include "core/store/db.h"
 #include "core/store/money.h"
+#include "core/store/text_fold.h"
 
 namespace kova {
 namespace {
@@ -32,14 +34,6 @@ QString amount(const char* column) {
         .arg(QLatin1String(column));
 }
 
-QDate checked_date(const QString& text) {
-    const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        throw UserError(QStringLiteral("Lỗi"),
-                        QStringLiteral("⚠️ Ngày không hợp lệ: '%1'\nNhập ngày dạng YYYY-MM-DD (ví dụ 2025-03-31).").arg(text));
-    return d;
-}
-
 QString iso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // round_dong for SQL, so the unpaid-only filter decides as the later payment does.
@@ -59,8 +53,8 @@ std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFil
     const QString search = filter.search.trimmed();
     const QString from_text = filter.from.trimmed();
     const QString to_text = filter.to.trimmed();
-    const QDate from = from_text.isEmpty() ? QDate() : checked_date(from_text);
-    const QDate to = to_text.isEmpty() ? QDate() : checked_date(to_text);
+    const QDate from = from_text.isEmpty() ? QDate() : checked_iso_date(from_text);
+    const QDate to = to_text.isEmpty() ? QDate() : checked_iso_date(to_text);
 
     const QString date = QStringLiteral("h.") + QLatin1String(f.date_col);
     const QString partner = QStringLiteral("COALESCE(p.%1, %2)").arg(QLatin1String(f.partner_name), QString::fromUtf8(f.fallback));
@@ -73,8 +67,12 @@ std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFil
         binds << value;
         return QStringLiteral("?%1").arg(binds.size());
     };
-    if (!search.isEmpty())
-        where << QStringLiteral("(h.ma_hd LIKE %1 OR %2 LIKE %1 OR h.ghi_chu LIKE %1)").arg(bind('%' + search + '%'), partner);
+    if (!search.isEmpty()) {
+        const TextMatch match = fold_match_sql({"h.ma_hd", partner, "h.ghi_chu"}, search,
+                                               QStringLiteral("?%1").arg(binds.size() + 1), Wildcards::Like);
+        bind(match.pattern);
+        where << match.sql;
+    }
     // The plain text bounds let the date index narrow the rows; DATE() keeps the calendar-day
     // meaning for stored texts of any form it reads. A stored date-time starts with its day, so
     // for the forms the program writes both agree (23:59 on the "to" day is inside).
@@ -118,12 +116,12 @@ std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFil
         r.ma_hd = qtext(q.getColumn(1));
         r.ngay = qtext(q.getColumn(2));
         r.partner = qtext(q.getColumn(3));
-        const double tong_tien = q.getColumn(4).getDouble();
-        const double tien_thue = q.getColumn(5).getDouble();
+        const double tong_tien = real_or_zero(q.getColumn(4));
+        const double tien_thue = real_or_zero(q.getColumn(5));
         r.payable = round_dong(tong_tien + tien_thue);
         r.vat = round_dong(tien_thue);
-        r.vat_rate = q.getColumn(6).getDouble();
-        r.paid = round_dong(q.getColumn(7).getDouble());
+        r.vat_rate = real_or_zero(q.getColumn(6));
+        r.paid = round_dong(real_or_zero(q.getColumn(7)));
         r.ghi_chu = qtext(q.getColumn(8));
         rows.push_back(std::move(r));
     }

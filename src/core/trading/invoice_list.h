@@ -16,7 +16,7 @@ namespace kova {
 inline constexpr int INVOICE_LIST_LIMIT = 200;
 
 struct InvoiceListFilter {
-    QString search;  // in the number, the partner's shown name or the note; "%" and "_" are wildcards
+    QString search;  // in the number, the partner's shown name or the note (fold_match_sql); "%" and "_" are wildcards
     QString from;    // YYYY-MM-DD or empty; calendar days of the stored date-time
     QString to;
     bool unpaid_only = false;

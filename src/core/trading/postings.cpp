@@ -10,250 +10,10 @@
 #include "core/store/db.h"
 #include "core/store/money.h"
 #include "core/store/numbering.h"
+#include "core/trading/posting_rows.h"
 
 namespace kova {
-namespace {
-
-// Everything that tells the two families apart in the store.
-struct Family {
-    bool sales;
-    const char* header;
-    const char* lines;
-    const char* link;          // line → header
-    const char* partner_col;   // header → partner
-    const char* partner_table;
-    const char* partner_name;
-    const char* partner_fallback;
-    const char* date_col;
-    const char* prefix;
-    const char* debt_kind;
-    const char* cash_kind;
-    const char* cash_source;
-    const char* returns;
-    const char* return_lines;
-    const char* return_link;     // return line → return note
-    const char* return_invoice;  // return note → invoice
-};
-
-const Family& family(InvoiceKind kind) {
-    static const Family sales{true, "hoa_don_xuat", "chi_tiet_xuat", "hd_xuat_id", "kh_id", "khach_hang",
-                              "ten_kh",       "Khách lẻ",      "ngay_ban",   "HDX",   "khach_hang",
-                              "thu",          "ban_hang",      "phieu_tra_ban", "chi_tiet_tra_ban",
-                              "pt_ban_id",    "hd_xuat_id"};
-    static const Family purchase{false, "hoa_don_nhap", "chi_tiet_nhap", "hd_nhap_id", "ncc_id", "nha_cung_cap",
-                                 "ten_ncc",      "?",             "ngay_nhap",  "HDN",    "nha_cung_cap",
-                                 "chi",          "nhap_hang",     "phieu_tra_nhap", "chi_tiet_tra_nhap",
-                                 "pt_nhap_id",   "hd_nhap_id"};
-    return kind == InvoiceKind::Sales ? sales : purchase;
-}
-
-std::string sql(std::initializer_list<const char*> parts) {
-    std::string s;
-    for (const char* p : parts) s += p;
-    return s;
-}
-
-[[noreturn]] void refuse(const QString& title, const QString& text) { throw UserError(title, text); }
-[[noreturn]] void refuse_missing_invoice() { refuse("Lỗi", "❌ Không tìm thấy đơn!"); }
-
-void bind_id(SQLite::Statement& q, int i, qint64 id) { q.bind(i, static_cast<int64_t>(id)); }
-void bind_opt_id(SQLite::Statement& q, int i, std::optional<qint64> id) {
-    if (id) bind_id(q, i, *id);
-    else q.bind(i);  // NULL
-}
-
-
-// Whether a note names a document: its number followed by nothing or by something other than a
-// digit, so that the notes of ...-10000 are not taken for those of ...-1000.
-bool names_document(const QString& note, const QString& stem) {
-    for (qsizetype at = note.indexOf(stem); at >= 0; at = note.indexOf(stem, at + 1)) {
-        const qsizetype after = at + stem.size();
-        if (after >= note.size() || !note[after].isDigit()) return true;
-    }
-    return false;
-}
-
-// Ids of the rows of `table` (cong_no or thu_chi) whose note names the document `stem`, optionally
-// of one kind (`column` = `value`). instr() narrows the scan; names_document() decides.
-std::vector<qint64> rows_naming(SQLite::Database& db, const char* table, const char* column, const char* value,
-                                const QString& stem) {
-    // "+" keeps SQLite on one pass over the table instead of an index walk with a lookup per row.
-    SQLite::Statement q(db, column ? sql({"SELECT id, ghi_chu FROM ", table, " WHERE +", column,
-                                          " = ? AND instr(ghi_chu, ?) > 0 ORDER BY id"})
-                                   : sql({"SELECT id, ghi_chu FROM ", table, " WHERE instr(ghi_chu, ?) > 0 ORDER BY id"}));
-    int i = 1;
-    if (column) q.bind(i++, value);
-    bind_text(q, i, stem);
-    std::vector<qint64> ids;
-    while (q.executeStep())
-        if (names_document(qtext(q.getColumn(1)), stem)) ids.push_back(q.getColumn(0).getInt64());
-    return ids;
-}
-
-void delete_rows(SQLite::Database& db, const char* table, const std::vector<qint64>& ids) {
-    SQLite::Statement del(db, sql({"DELETE FROM ", table, " WHERE id = ?"}));
-    for (qint64 id : ids) {
-        del.reset();
-        del.bind(1, static_cast<int64_t>(id));
-        del.exec();
-    }
-}
-
-QString debt_stem(const QString& ma_hd) { return "HĐ " + ma_hd; }
-
-QString debt_status(double paid) { return paid > 0 ? "dang_tra" : "chua_tra"; }
-
-// Lines as they will be stored: amounts recomputed from quantity, price and VAT.
-Cart checked_lines(const Cart& cart) {
-    Cart out;
-    out.reserve(cart.size());
-    for (const CartLine& l : cart) {
-        if (l.so_luong < 1 || !std::isfinite(l.don_gia) || l.don_gia < 0 || !std::isfinite(l.vat_pct) ||
-            l.vat_pct < 0)
-            refuse("Lỗi", "⚠️ Giá trị không hợp lệ!");
-        out.push_back(make_cart_line(l.sp_id, l.ma_sp, l.ten_sp, l.so_luong, l.don_gia, l.vat_pct));
-    }
-    return out;
-}
-
-std::optional<qint64> real_partner(std::optional<qint64> id) {
-    return id && *id > 0 ? id : std::nullopt;
-}
-
-void require_partner(SQLite::Database& db, const Family& f, qint64 id, const QString& missing_text) {
-    SQLite::Statement q(db, sql({"SELECT 1 FROM ", f.partner_table, " WHERE id = ?"}));
-    bind_id(q, 1, id);
-    if (!q.executeStep()) refuse("Lỗi", missing_text);
-}
-
-struct StockRow {
-    QString ten_sp;
-    qint64 ton_kho = 0;
-};
-// The product of a line as it is now; refuses a product that is gone.
-StockRow stock_of(SQLite::Statement& q, const CartLine& line) {
-    q.reset();
-    bind_id(q, 1, line.sp_id);
-    if (!q.executeStep()) refuse("Lỗi", "❌ Không tìm thấy '" + line.ma_sp + "'!");
-    StockRow row{qtext(q.getColumn(0)), q.getColumn(1).getInt64()};
-    q.reset();
-    return row;
-}
-constexpr const char* STOCK_SQL = "SELECT ten_sp, COALESCE(ton_kho, 0) FROM san_pham WHERE id = ?";
-
-// Stock movements. Taking goods out never goes below 0, and never raises a stock that some other
-// document already left negative.
-class StockMover {
-public:
-    explicit StockMover(SQLite::Database& db)
-        : add_(db, "UPDATE san_pham SET ton_kho = COALESCE(ton_kho, 0) + ? WHERE id = ?"),
-          sub_(db, "UPDATE san_pham SET ton_kho = COALESCE(ton_kho, 0) - ? WHERE id = ?"),
-          take_(db, "UPDATE san_pham SET ton_kho = MAX(COALESCE(ton_kho, 0) - ?1, MIN(COALESCE(ton_kho, 0), 0)) "
-                    "WHERE id = ?2") {}
-    void put_back(qint64 sp_id, qint64 qty) { run(add_, sp_id, qty); }
-    void subtract(qint64 sp_id, qint64 qty) { run(sub_, sp_id, qty); }
-    void take_out_floored(qint64 sp_id, qint64 qty) { run(take_, sp_id, qty); }
-
-private:
-    static void run(SQLite::Statement& q, qint64 sp_id, qint64 qty) {
-        q.reset();
-        q.bind(1, static_cast<int64_t>(qty));
-        q.bind(2, static_cast<int64_t>(sp_id));
-        q.exec();
-    }
-    SQLite::Statement add_, sub_, take_;
-};
-
-void insert_line(SQLite::Statement& ins, qint64 invoice_id, const CartLine& line) {
-    ins.reset();
-    bind_id(ins, 1, invoice_id);
-    bind_id(ins, 2, line.sp_id);
-    ins.bind(3, static_cast<int64_t>(line.so_luong));
-    ins.bind(4, line.don_gia);
-    ins.bind(5, line.thanh_tien);
-    ins.bind(6, line.vat_pct);
-    ins.bind(7, line.tien_thue);
-    ins.exec();
-}
-std::string insert_line_sql(const Family& f) {
-    return sql({"INSERT INTO ", f.lines, " (", f.link,
-                ", sp_id, so_luong, don_gia, thanh_tien, vat_pct, tien_thue) VALUES (?, ?, ?, ?, ?, ?, ?)"});
-}
-
-void insert_cash(SQLite::Database& db, const Family& f, double amount, const QString& note) {
-    SQLite::Statement q(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu) VALUES (?, ?, ?, ?, ?)");
-    q.bind(1, f.cash_kind);
-    q.bind(2, amount);
-    bind_text(q, 3, today_iso());
-    q.bind(4, f.cash_source);
-    bind_text(q, 5, note);
-    q.exec();
-}
-
-void insert_debt(SQLite::Database& db, const Family& f, std::optional<qint64> partner, double amount, double paid,
-                 const QString& status, const QString& ma_hd) {
-    SQLite::Statement q(db,
-                        "INSERT INTO cong_no (loai, doi_tac_id, so_tien, da_tra, trang_thai, ghi_chu, ngay_phat_sinh) "
-                        "VALUES (?, ?, ?, ?, ?, ?, ?)");
-    q.bind(1, f.debt_kind);
-    bind_id(q, 2, partner.value_or(0));
-    q.bind(3, amount);
-    q.bind(4, paid);
-    bind_text(q, 5, status);
-    bind_text(q, 6, "HĐ " + ma_hd);
-    bind_text(q, 7, today_iso());
-    q.exec();
-}
-
-// An invoice's stored header (its lines are not read), on the caller's connection: the one
-// query behind every posting and the view and edit dialogs.
-std::optional<StoredInvoice> read_header(SQLite::Database& db, const Family& f, const char* key_col,
-                                         const std::function<void(SQLite::Statement&)>& bind) {
-    SQLite::Statement q(db, sql({"SELECT h.id, h.ma_hd, h.", f.partner_col, ", p.", f.partner_name, ", h.", f.date_col,
-                                 ", COALESCE(h.tong_tien, 0), ", f.sales ? "COALESCE(h.giam_gia, 0)" : "0",
-                                 ", COALESCE(h.tien_thue, 0), COALESCE(h.thue_vat, 0), COALESCE(h.da_thanh_toan, 0), "
-                                 "COALESCE(h.ghi_chu, '') FROM ",
-                                 f.header, " h LEFT JOIN ", f.partner_table, " p ON p.id = h.", f.partner_col,
-                                 " WHERE h.", key_col, " = ?"}));
-    bind(q);
-    if (!q.executeStep()) return std::nullopt;
-    StoredInvoice inv;
-    inv.id = q.getColumn(0).getInt64();
-    inv.ma_hd = qtext(q.getColumn(1));
-    if (!q.getColumn(2).isNull()) inv.partner_id = q.getColumn(2).getInt64();
-    inv.partner_name = q.getColumn(3).isNull() ? QString(f.partner_fallback) : qtext(q.getColumn(3));
-    inv.ngay = qtext(q.getColumn(4));
-    inv.tong_tien = real_or_zero(q.getColumn(5));
-    inv.giam_gia = real_or_zero(q.getColumn(6));
-    inv.tien_thue = real_or_zero(q.getColumn(7));
-    inv.thue_vat = real_or_zero(q.getColumn(8));
-    inv.da_thanh_toan = real_or_zero(q.getColumn(9));
-    inv.ghi_chu = qtext(q.getColumn(10));
-    return inv;
-}
-
-std::optional<StoredInvoice> read_header(SQLite::Database& db, const Family& f, qint64 id) {
-    return read_header(db, f, "id", [&](SQLite::Statement& q) { bind_id(q, 1, id); });
-}
-
-struct QtyRow {
-    qint64 sp_id = 0, so_luong = 0;
-};
-std::vector<QtyRow> quantities(SQLite::Database& db, const std::string& select, qint64 id) {
-    SQLite::Statement q(db, select);
-    bind_id(q, 1, id);
-    std::vector<QtyRow> rows;
-    while (q.executeStep()) rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64()});
-    return rows;
-}
-
-void delete_matching_debts(SQLite::Database& db, const Family* kind_only, const QString& ma_hd) {
-    delete_rows(db, "cong_no",
-                rows_naming(db, "cong_no", kind_only ? "loai" : nullptr, kind_only ? kind_only->debt_kind : nullptr,
-                            debt_stem(ma_hd)));
-}
-
-}  // namespace
+using namespace posting;
 
 Partner parse_partner_choice(const QString& choice) {
     Partner p;
@@ -377,56 +137,6 @@ SaveResult save_purchase(const PurchaseInput& in) {
     return save(InvoiceKind::Purchase, {&in.cart, supplier, in.supplier.name, 0.0, in.note, in.paid});
 }
 
-// ---------------------------------------------------------------- stored invoices
-
-namespace {
-
-std::optional<StoredInvoice> load(InvoiceKind kind, const char* key_col, const std::function<void(SQLite::Statement&)>& bind) {
-    const Family& f = family(kind);
-    SQLite::Database db = get_db();
-    std::optional<StoredInvoice> found = read_header(db, f, key_col, bind);
-    if (!found) return std::nullopt;
-    StoredInvoice& inv = *found;
-
-    SQLite::Statement l(db, sql({"SELECT l.sp_id, s.ma_sp, s.ten_sp, l.so_luong, l.don_gia, l.thanh_tien, l.vat_pct, "
-                                 "l.tien_thue, s.thue_vat FROM ",
-                                 f.lines, " l LEFT JOIN san_pham s ON s.id = l.sp_id WHERE l.", f.link,
-                                 " = ? ORDER BY l.id"}));
-    bind_id(l, 1, inv.id);
-    while (l.executeStep()) {
-        CartLine line;
-        line.sp_id = l.getColumn(0).getInt64();
-        line.ma_sp = qtext(l.getColumn(1));
-        line.ten_sp = qtext(l.getColumn(2));
-        line.so_luong = l.getColumn(3).getInt64();
-        line.don_gia = real_or_zero(l.getColumn(4));
-        line.thanh_tien = real_or_zero(l.getColumn(5));
-        // Lines from before VAT was kept per line hold 0 there: they take the product's rate.
-        const double line_pct = real_or_zero(l.getColumn(6));
-        line.vat_pct = line_pct != 0 ? line_pct : real_or_zero(l.getColumn(8));
-        const double line_vat = real_or_zero(l.getColumn(7));
-        line.tien_thue = line_vat != 0 ? line_vat : line.thanh_tien * line.vat_pct / 100.0;
-        inv.lines.push_back(line);
-    }
-    return found;
-}
-
-}  // namespace
-
-std::optional<StoredInvoice> load_invoice(InvoiceKind kind, const QString& ma_hd) {
-    return load(kind, "ma_hd", [&](SQLite::Statement& q) { bind_text(q, 1, ma_hd); });
-}
-
-std::optional<StoredInvoice> load_invoice(InvoiceKind kind, qint64 id) {
-    return load(kind, "id", [&](SQLite::Statement& q) { bind_id(q, 1, id); });
-}
-
-StoredInvoice invoice_for_edit(InvoiceKind kind, const QString& ma_hd) {
-    auto inv = load_invoice(kind, ma_hd);
-    if (!inv) refuse_missing_invoice();
-    return std::move(*inv);
-}
-
 // ---------------------------------------------------------------- later payment
 
 LaterPaymentInfo later_payment_info(InvoiceKind kind, qint64 invoice_id) {
@@ -519,22 +229,28 @@ void update_totals(SQLite::Database& db, const Family& f, qint64 id, const Invoi
     up.exec();
 }
 
-void delete_lines(SQLite::Database& db, const Family& f, qint64 id) {
-    SQLite::Statement del(db, sql({"DELETE FROM ", f.lines, " WHERE ", f.link, " = ?"}));
-    bind_id(del, 1, id);
-    del.exec();
-}
-
-std::string line_quantities_sql(const Family& f) {
-    return sql({"SELECT sp_id, so_luong FROM ", f.lines, " WHERE ", f.link, " = ? ORDER BY id"});
-}
-
-EditResult finish_edit(SQLite::Database& db, const Family& f, const StoredInvoice& h, const InvoiceAmounts& a) {
-    update_totals(db, f, h.id, a);
+// Posts the amounts of the edited lines. Lines the user left as they were keep every stored
+// amount and the debt rows as they are, so an edit-save never moves an invoice by a rounding;
+// changed lines are priced afresh at the invoice's own discount percentage and re-post the debt.
+EditResult finish_edit(SQLite::Database& db, const Family& f, const StoredInvoice& h, const Cart& old_lines,
+                       const Cart& lines) {
     EditResult r;
     r.ma_hd = h.ma_hd;
-    r.amounts = a;
     r.paid = round_dong(h.da_thanh_toan);
+    if (same_lines(old_lines, lines)) {
+        InvoiceAmounts& a = r.amounts;
+        a.goods = h.tong_tien + h.giam_gia;
+        a.discount = h.giam_gia;
+        a.net = h.tong_tien;
+        a.vat = h.tien_thue;
+        a.payable = h.payable();
+        a.vat_rate = h.thue_vat;
+        r.remaining = a.payable - r.paid;
+        return r;
+    }
+    const InvoiceAmounts a = invoice_amounts(lines, f.sales ? stored_discount_pct(h.giam_gia, h.tong_tien) : 0.0);
+    update_totals(db, f, h.id, a);
+    r.amounts = a;
     r.remaining = a.payable - r.paid;
     // Sales clear debts of any kind that name the invoice; purchases only supplier debts.
     delete_matching_debts(db, f.sales ? nullptr : &f, h.ma_hd);
@@ -554,8 +270,9 @@ EditResult save_sale_edit(qint64 invoice_id, const Cart& cart) {
     const auto h = read_header(db, f, invoice_id);
     if (!h) refuse_missing_invoice();
 
+    const Cart old_lines = read_lines(db, f, h->id);
     StockMover stock(db);
-    for (const QtyRow& old : quantities(db, line_quantities_sql(f), h->id)) stock.put_back(old.sp_id, old.so_luong);
+    for (const CartLine& old : old_lines) stock.put_back(old.sp_id, old.so_luong);
     delete_lines(db, f, h->id);
 
     SQLite::Statement read(db, STOCK_SQL);
@@ -567,8 +284,7 @@ EditResult save_sale_edit(qint64 invoice_id, const Cart& cart) {
         insert_line(ins, h->id, line);
         stock.subtract(line.sp_id, line.so_luong);
     }
-    const EditResult r =
-        finish_edit(db, f, *h, invoice_amounts_keeping_rate(lines, h->giam_gia, h->tong_tien));
+    const EditResult r = finish_edit(db, f, *h, old_lines, lines);
     tx.commit();
     return r;
 }
@@ -585,8 +301,9 @@ EditResult save_purchase_edit(qint64 invoice_id, const Cart& cart) {
 
     // Each product moves by its new quantity less its old one, so that changing only prices
     // leaves stock alone even when some of the goods have been sold since.
+    const Cart old_lines = read_lines(db, f, h->id);
     std::map<qint64, qint64> delta;
-    for (const QtyRow& old : quantities(db, line_quantities_sql(f), h->id)) delta[old.sp_id] -= old.so_luong;
+    for (const CartLine& old : old_lines) delta[old.sp_id] -= old.so_luong;
     delete_lines(db, f, h->id);
 
     SQLite::Statement read(db, STOCK_SQL);
@@ -601,7 +318,7 @@ EditResult save_purchase_edit(qint64 invoice_id, const Cart& cart) {
         if (d > 0) stock.put_back(sp_id, d);
         else if (d < 0) stock.take_out_floored(sp_id, -d);
     }
-    const EditResult r = finish_edit(db, f, *h, invoice_amounts(lines, 0));
+    const EditResult r = finish_edit(db, f, *h, old_lines, lines);
     tx.commit();
     return r;
 }
@@ -635,11 +352,14 @@ DeleteResult delete_invoices(InvoiceKind kind, const std::vector<qint64>& invoic
         }
         const QString ma_hd = qtext(find.getColumn(0));
 
-        // Return notes first: their goods went back before this invoice is undone.
-        for (const QtyRow& r : quantities(db, returned_sql, id)) {
-            if (sales) stock.take_out_floored(r.sp_id, r.so_luong);
-            else stock.put_back(r.sp_id, r.so_luong);
-        }
+        // The movement that adds stock goes first, then the one that takes it out: a sale's lines
+        // come back before its customer returns leave, a supplier return comes back before the
+        // purchase leaves. The other order lets the floor at 0 swallow goods and invent stock.
+        const std::vector<QtyRow> returned = quantities(db, returned_sql, id);
+        const std::vector<QtyRow> own = quantities(db, line_quantities_sql(f), id);
+        for (const QtyRow& r : sales ? own : returned) stock.put_back(r.sp_id, r.so_luong);
+        for (const QtyRow& r : sales ? returned : own) stock.take_out_floored(r.sp_id, r.so_luong);
+
         SQLite::Statement del_ret_lines(db, sql({"DELETE FROM ", f.return_lines, " WHERE ", f.return_link,
                                                  " IN (SELECT id FROM ", f.returns, " WHERE ", f.return_invoice,
                                                  " = ?)"}));
@@ -648,11 +368,6 @@ DeleteResult delete_invoices(InvoiceKind kind, const std::vector<qint64>& invoic
         SQLite::Statement del_ret(db, sql({"DELETE FROM ", f.returns, " WHERE ", f.return_invoice, " = ?"}));
         bind_id(del_ret, 1, id);
         del_ret.exec();
-
-        for (const QtyRow& l : quantities(db, line_quantities_sql(f), id)) {
-            if (sales) stock.put_back(l.sp_id, l.so_luong);
-            else stock.take_out_floored(l.sp_id, l.so_luong);
-        }
         delete_lines(db, f, id);
         SQLite::Statement del(db, sql({"DELETE FROM ", f.header, " WHERE id = ?"}));
         bind_id(del, 1, id);

@@ -6,6 +6,7 @@
 
 #include "core/trading/cart.h"
 #include "core/trading/payment.h"
+#include "core/trading/stored_invoice.h"
 
 // What the store records when sales and purchase invoices are saved, paid, corrected and
 // deleted. Every action runs on one connection in one transaction and commits once; a refusal is
@@ -55,7 +56,9 @@ struct SaveResult {
 //   empty cart                   "Trống" / "⚠️ Thêm SP!"
 //   discount outside 0..100      "Lỗi" / "⚠️ Giảm% phải là số từ 0 đến 100!"
 //   negative paid amount         "Lỗi" / "⚠️ Số không hợp lệ!"
-//   a line with no quantity or a negative price   "Lỗi" / "⚠️ Giá trị không hợp lệ!"
+//   a line with no quantity, a negative price or an amount that is no finite number
+//                                "Lỗi" / "⚠️ Giá trị không hợp lệ!"
+//   a quantity above MAX_QUANTITY  "Lỗi" / "⚠️ Số lượng tối đa là 1,000,000,000!"
 //   customer no longer stored    "Lỗi" / "❌ Không tìm thấy khách hàng!"
 //   product no longer stored     "Lỗi" / "❌ Không tìm thấy '{ma_sp}'!"
 //   stock short (per product, lines in order)
@@ -72,23 +75,7 @@ SaveResult save_purchase(const PurchaseInput& in);
 
 // ---------------------------------------------------------------- stored invoices
 
-struct StoredInvoice {
-    qint64 id = 0;
-    QString ma_hd;
-    std::optional<qint64> partner_id;
-    QString partner_name;  // customer name or "Khách lẻ"; supplier name or "?"
-    QString ngay;          // ngay_ban / ngay_nhap as stored
-    double tong_tien = 0, giam_gia = 0, tien_thue = 0, thue_vat = 0, da_thanh_toan = 0;
-    QString ghi_chu;
-    // Lines in stored order. A line without a VAT percentage takes the product's, and one without a
-    // VAT amount gets thanh_tien × that percentage / 100.
-    Cart lines;
-    double payable() const { return round_dong(tong_tien + tien_thue); }
-};
-std::optional<StoredInvoice> load_invoice(InvoiceKind kind, const QString& ma_hd);
-std::optional<StoredInvoice> load_invoice(InvoiceKind kind, qint64 id);
-// The invoice the edit dialogs open; none: "Lỗi" / "❌ Không tìm thấy đơn!".
-StoredInvoice invoice_for_edit(InvoiceKind kind, const QString& ma_hd);
+// StoredInvoice, load_invoice and invoice_for_edit: core/trading/stored_invoice.h.
 
 // ---------------------------------------------------------------- later payment
 
@@ -131,8 +118,10 @@ struct EditResult {
     double paid = 0;       // da_thanh_toan, unchanged
     double remaining = 0;  // payable − paid; a debt row exists only when above 0
 };
-// Replaces the invoice's lines, re-posts stock, totals and the debt. Sales keep the stored
-// discount rate and refuse a line beyond the stock left after the old lines are given back
+// Replaces the invoice's lines, re-posts stock, totals and the debt. Lines left as they were
+// (same products, quantities, prices and VAT rates in the same order) keep every stored amount
+// and the debt rows exactly; changed lines are priced afresh, sales at the discount percentage the invoice was saved
+// with (stored_discount_pct). Sales refuse a line beyond the stock left after the old lines are given back
 // ("⚠️ Vượt tồn kho" / "'{ten_sp}' chỉ còn {ton_kho}!"); purchases move each product's stock by
 // the difference between its new and old quantities, taking out no more than is there.
 // Other refusals: an empty cart; an invoice that no longer exists "Lỗi" / "❌ Không tìm thấy đơn!";
@@ -150,9 +139,10 @@ struct DeleteResult {
     QStringList deleted;  // document numbers, in the given order
     int skipped = 0;      // ids whose invoice no longer existed
 };
-// Deletes the invoices in the given order, all or none: for each, its return notes are reversed
-// and deleted first, then its own lines are reversed, then lines, invoice, its debt rows and its
-// sale/purchase cash entries are deleted. No ids: "Chưa chọn" / "⚠️ Chọn đơn cần xóa!".
+// Deletes the invoices in the given order, all or none: for each, the stock movements of its own
+// lines and of its return notes are undone, the one that adds stock first (a sale's lines, a
+// supplier return's lines), then the one that takes stock out, floored at 0; then its return
+// notes, lines, invoice, its debt rows and its sale/purchase cash entries are deleted. No ids: "Chưa chọn" / "⚠️ Chọn đơn cần xóa!".
 DeleteResult delete_invoices(InvoiceKind kind, const std::vector<qint64>& invoice_ids);
 
 }  // namespace kova

@@ -44,8 +44,6 @@ QFrame* rule(QWidget* parent, int height, const QString& color_name) {
 
 QString banner_color_name(DocKind kind) { return kind == DocKind::Sales ? QStringLiteral("success") : QStringLiteral("primary"); }
 
-QString vat_percent(double pct) { return QString::number(qRound64(pct)) + QLatin1Char('%'); }
-
 }  // namespace
 
 InvoiceDialog::InvoiceDialog(App& app, DocKind kind, qint64 id, const InvoicePrint& doc)
@@ -73,7 +71,7 @@ InvoiceDialog::InvoiceDialog(App& app, DocKind kind, qint64 id, const InvoicePri
     heading->setTextFormat(Qt::PlainText);
     heading->setStyleSheet("color: #ffffff; background: transparent;");
     banner_col->addWidget(heading, 0, Qt::AlignHCenter);
-    auto* sub = new QLabel(QStringLiteral("Số: %1  |  Ngày: %2").arg(doc.ma_hd, today().toString("dd/MM/yyyy")), banner);
+    auto* sub = new QLabel(QStringLiteral("Số: %1  |  Ngày: %2").arg(doc.ma_hd, document_date(doc, today()).toString("dd/MM/yyyy")), banner);
     sub->setObjectName("banner_sub");
     sub->setFont(FONT_LABEL());
     sub->setTextFormat(Qt::PlainText);
@@ -182,7 +180,7 @@ QWidget* InvoiceDialog::build_paper(const InvoicePrint& doc) {
         const PrintLine& l = doc.lines[i];
         // The first row takes row_odd, as on the printed page.
         rows.add({QString::number(i + 1), l.ma_sp, l.ten_sp, QString::number(l.so_luong), format_money(l.don_gia),
-                  vat_percent(l.vat_pct), format_money(l.tien_thue), format_money(l.thanh_tien)},
+                  vat_percent_text(l.vat_pct), format_money(l.tien_thue), format_money(l.thanh_tien)},
                  {i % 2 == 0 ? TAG_ODD : TAG_EVEN});
     }
     rows.commit();

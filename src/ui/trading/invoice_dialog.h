@@ -2,7 +2,7 @@
 #include <QDialog>
 #include <QObject>
 
-#include "core/trading/invoice_html.h"
+#include "core/trading/invoice_print.h"
 #include "ui/shell/app.h"
 
 class QComboBox;

@@ -10,7 +10,7 @@
 
 #include "core/common/clock.h"
 #include "core/store/csv_writer.h"
-#include "core/trading/invoice_html.h"
+#include "core/trading/invoice_print.h"
 #include "core/trading/postings.h"
 #include "ui/masterdata/page_parts.h"
 #include "ui/shell/app.h"

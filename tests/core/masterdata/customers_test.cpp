@@ -72,6 +72,11 @@ TEST_F(CustomersTest, SearchByNameOrPhoneLiterally) {
     EXPECT_EQ(names("090"), QStringList({"Chị Lan"}));
     EXPECT_EQ(names("anh"), QStringList({"Anh Tú"}));
     EXPECT_EQ(names("%"), QStringList({"Cửa hàng 100%"}));
+    EXPECT_EQ(names("CHỊ LAN"), QStringList({"Chị Lan"}));
+    EXPECT_EQ(names("chi lan"), QStringList({"Chị Lan"}));
+    EXPECT_EQ(names("TU"), QStringList({"Anh Tú"}));
+    EXPECT_EQ(names("cua hang"), QStringList({"Cửa hàng 100%"}));
+    EXPECT_EQ(names("cưa"), QStringList());
 }
 
 TEST_F(CustomersTest, CustomerOnAnInvoiceCannotBeDeletedUntilTheInvoiceGoes) {
@@ -103,6 +108,9 @@ TEST_F(CustomersTest, SupplierRulesMirrorCustomers) {
     supplier_add({"Hòa Phát", "0209", "", "", ""});
     EXPECT_EQ(suppliers_search("090").size(), 1u);
     EXPECT_EQ(suppliers_search("09").size(), 2u);
+    EXPECT_EQ(suppliers_search("HOA PHAT").size(), 1u);
+    EXPECT_EQ(suppliers_search("hòa").size(), 1u);
+    EXPECT_EQ(suppliers_search("họa").size(), 0u);
 
     exec(QString("INSERT INTO hoa_don_nhap (ma_hd, ncc_id) VALUES ('HDN-1', %1)").arg(id));
     EXPECT_EQ(refusal_of([&] { supplier_delete(id); }),

@@ -38,10 +38,6 @@ TEST(FormValues, NumberTexts) {
     EXPECT_EQ(decimal_text(15000), "15000.0");
     EXPECT_EQ(decimal_text(10), "10.0");
     EXPECT_EQ(decimal_text(0.3), "0.3");
-    EXPECT_EQ(vat_percent_text(10), "10%");
-    EXPECT_EQ(vat_percent_text(0), "0%");
-    EXPECT_EQ(vat_percent_text(7.6), "8%");
-    EXPECT_EQ(vat_percent_text(2.5), "2%");
     EXPECT_EQ(vat_choice(8), "8");
     EXPECT_EQ(vat_choice(7), "0");
     EXPECT_EQ(choice_key("dang_lam - Đang làm"), "dang_lam");

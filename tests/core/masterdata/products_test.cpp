@@ -129,8 +129,11 @@ TEST_F(ProductsTest, AddRefusals) {
     text_stock.ton_toi_thieu = "năm";
     ProductForm nan = form("D", "X4");
     nan.gia_nhap = "nan";
+    ProductForm huge_stock = form("G", "X5");
+    huge_stock.ton_toi_thieu = "1000000001";
     for (Case c : {Case{blank, "Tên sản phẩm không được để trống!"}, Case{price, numbers}, Case{stock, numbers},
-                   Case{text_stock, numbers}, Case{nan, numbers}}) {
+                   Case{text_stock, numbers}, Case{nan, numbers},
+                   Case{huge_stock, "⚠️ Số lượng tối đa là 1,000,000,000!"}}) {
         EXPECT_EQ(refusal_of([&] { product_add(c.f); }), c.message) << c.f.ten_sp.toStdString();
     }
     EXPECT_EQ(count("san_pham"), 0);
@@ -271,6 +274,8 @@ TEST_F(ProductUpdateTest, RefusalsStoreNothing) {
     f.ten_sp = "Tên mới";
     f.ton_toi_thieu = "abc";
     EXPECT_THROW(product_update(id, f, "x"), UserError);
+    f.ton_toi_thieu = "1000000001";
+    EXPECT_EQ(refusal_of([&] { product_update(id, f, "x"); }), "⚠️ Số lượng tối đa là 1,000,000,000!");
     EXPECT_EQ(product_get(id)->ten_sp, "Bình nước");
     EXPECT_EQ(product_get(id)->gia_ban, 100000);
     EXPECT_EQ(count("lich_su_gia"), 0);
@@ -335,6 +340,11 @@ TEST_F(ProductsTest, SearchMatchesNameCodeOrCategoryLiterallyOrderedByName) {
     EXPECT_EQ(names(product_search("phòng")), QStringList({"An toàn"}));
     EXPECT_EQ(names(product_search("%")), QStringList({"Vở 100% giấy"}));
     EXPECT_EQ(names(product_search("_")), QStringList({"Thước"}));
+    // Accents and case folded in name and category; an accent typed must be there.
+    EXPECT_EQ(names(product_search("BUT BI")), QStringList({"Bút bi"}));
+    EXPECT_EQ(names(product_search("van phong")), QStringList({"An toàn"}));
+    EXPECT_EQ(names(product_search("THƯỚC")), QStringList({"Thước"}));
+    EXPECT_EQ(names(product_search("thươc")), QStringList());
     EXPECT_EQ(product_search("An")[0].ma_vach, "BC4");
 }
 

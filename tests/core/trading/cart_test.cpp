@@ -189,15 +189,6 @@ TEST(CartMoney, TotalsAndInvoiceAmounts) {
     EXPECT_EQ(invoice_amounts(two, 100).vat_rate, 0);
 }
 
-TEST(CartMoney, RoundDong) {
-    EXPECT_EQ(round_dong(0.5), 1);
-    EXPECT_EQ(round_dong(1234.4), 1234);
-    EXPECT_EQ(round_dong(987.6 * 0.9), 889);
-    EXPECT_EQ(round_dong(11110.499999999998), 11111);        // a product that should have been 11110.5
-    EXPECT_EQ(round_dong(-2.5), -3);
-    EXPECT_EQ(round_dong(std::numeric_limits<double>::quiet_NaN()), 0);
-}
-
 TEST(LineDialog, StockHint) {
     const CartProduct a = product(1, "A", 5);
     const StockHint sales = line_dialog_stock_hint(InvoiceKind::Sales, a, 3);

@@ -11,7 +11,7 @@
 #include "core/store/money.h"
 #include "core/store/schema.h"
 #include "core/store/shop_info.h"
-#include "core/trading/invoice_html.h"
+#include "core/trading/invoice_print.h"
 #include "support/temp_home.h"
 
 namespace kova {
@@ -64,6 +64,12 @@ protected:
 
     static ShopHeader shop() {
         return {"CỬA HÀNG KOVA", "12 Lê Lợi", "0900 000 111", "", "Hẹn gặp lại", ""};
+    }
+
+    // The renderer on the test clock's moment.
+    static QString page(const InvoicePrint& doc, const ShopHeader& shop, int tpl, const QString& paper,
+                        bool auto_print = false) {
+        return render_invoice_html(doc, shop, tpl, paper, NOW, auto_print);
     }
 
     // The amount written after "TỔNG CỘNG:".
@@ -142,7 +148,7 @@ TEST_F(InvoiceHtmlTest, QuotationOffersItsDiscountedPrice) {
     EXPECT_EQ(q->totals.goods, 1000000);
     EXPECT_EQ(q->totals.discount, 100000);
     EXPECT_EQ(q->totals.grand, 900000);
-    EXPECT_EQ(grand_of(render_invoice_html(*q, shop(), 1, "A4")), "900,000 VNĐ");
+    EXPECT_EQ(grand_of(page(*q, shop(), 1, "A4")), "900,000 VNĐ");
 }
 
 // ---- the page ---------------------------------------------------------------------------------
@@ -185,7 +191,7 @@ TEST_F(InvoiceHtmlTest, TotalsLinesFollowVatAndDiscount) {
         EXPECT_EQ(shows_discount(doc.totals), c.discount_line) << c.name;
         for (int tpl = 1; tpl <= 6; ++tpl) {
             SCOPED_TRACE(testing::Message() << c.name << " template " << tpl);
-            const QString html = render_invoice_html(doc, shop(), tpl, "A4");
+            const QString html = page(doc, shop(), tpl, "A4");
             const QString vat_label = tpl == 2 || tpl == 5 ? "Thuế:" : "Tổng tiền thuế:";
             EXPECT_EQ(html.contains(vat_label), c.vat_line);
             EXPECT_EQ(html.contains("Giảm giá:"), c.discount_line);
@@ -207,7 +213,7 @@ TEST_F(InvoiceHtmlTest, EverythingFromTheStoreOrTheUserIsEscaped) {
     const ShopHeader hostile{"Tạp hóa <i>Ba & Con</i>", "Số 5 \"Hẻm\" <7>", "09<0>", "a&b@<x>.vn", "Cảm ơn <3 & \"hẹn\"", ""};
     for (int tpl = 1; tpl <= 6; ++tpl) {
         SCOPED_TRACE(tpl);
-        const QString html = render_invoice_html(doc, hostile, tpl, "A4", true);
+        const QString html = page(doc, hostile, tpl, "A4", true);
         for (const char* raw : {"<x>", "<A&B>", "<b>\"Ngon", "<script>alert", "<i>", "<7>", "<0>", "\"Ngon\"", "\"Sài Gòn\"",
                                 "<3 &", "M<1>"})
             EXPECT_FALSE(html.contains(QString::fromUtf8(raw))) << raw;
@@ -245,7 +251,7 @@ TEST_F(InvoiceHtmlTest, PaperSizesHaveTheirPageRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.asked << " template " << c.tpl);
-        const QString html = render_invoice_html(sample(), shop(), c.tpl, c.asked);
+        const QString html = page(sample(), shop(), c.tpl, c.asked);
         const QString style = html.section("<style>", 1).section("</style>", 0, 0);
         // The paper's rule comes first; template 6 repeats the roll's rule in its own rules.
         EXPECT_TRUE(style.trimmed().startsWith(c.rule)) << style.left(80).toStdString();
@@ -257,14 +263,14 @@ TEST_F(InvoiceHtmlTest, PaperSizesHaveTheirPageRules) {
 }
 
 TEST_F(InvoiceHtmlTest, PrintRulesKeepColoursAndHideTheButton) {
-    const QString html = render_invoice_html(sample(), shop(), 1, "A4");
+    const QString html = page(sample(), shop(), 1, "A4");
     EXPECT_TRUE(html.contains("-webkit-print-color-adjust: exact; print-color-adjust: exact;"));
     EXPECT_TRUE(html.contains(".no-print { display: none !important; }"));
     EXPECT_TRUE(html.contains("<button class=\"print-btn no-print\" onclick=\"window.print()\""));
     EXPECT_TRUE(html.contains(">🖨️  In hóa đơn</button>"));
     EXPECT_TRUE(html.startsWith("<!DOCTYPE html>\n<html lang=\"vi\">"));
     EXPECT_TRUE(html.contains("<meta charset=\"UTF-8\">"));
-    const QString printing = render_invoice_html(sample(), shop(), 1, "A4", true);
+    const QString printing = page(sample(), shop(), 1, "A4", true);
     EXPECT_TRUE(printing.contains("window.print(); });</script>\n</body>"));
 }
 
@@ -283,7 +289,7 @@ TEST_F(InvoiceHtmlTest, KindsGiveHeadingLabelAndBannerColour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prefix);
-        const QString html = render_invoice_html(sample(c.kind), shop(), 1, "A4");
+        const QString html = page(sample(c.kind), shop(), 1, "A4");
         EXPECT_TRUE(html.contains(c.heading));
         EXPECT_TRUE(html.contains(c.partner));
         EXPECT_TRUE(html.contains(QString(".banner { background: %1;").arg(c.colour)));
@@ -291,7 +297,7 @@ TEST_F(InvoiceHtmlTest, KindsGiveHeadingLabelAndBannerColour) {
         EXPECT_EQ(saved_file_prefix(c.kind), c.prefix);
     }
     // Template 5 keeps its own blue banner whatever the kind.
-    EXPECT_TRUE(render_invoice_html(sample(), shop(), 5, "A4").contains(".banner { background: #1e40af;"));
+    EXPECT_TRUE(page(sample(), shop(), 5, "A4").contains(".banner { background: #1e40af;"));
 }
 
 TEST_F(InvoiceHtmlTest, LogoOnlyWithALogo) {
@@ -312,9 +318,9 @@ TEST_F(InvoiceHtmlTest, LogoOnlyWithALogo) {
 }
 
 TEST_F(InvoiceHtmlTest, UnknownTemplateIsStyledAsTheFirst) {
-    const QString first = render_invoice_html(sample(), shop(), 1, "A5");
-    for (int id : {0, -3, 7, 99}) EXPECT_EQ(render_invoice_html(sample(), shop(), id, "A5"), first) << id;
-    EXPECT_NE(render_invoice_html(sample(), shop(), 3, "A5"), first);
+    const QString first = page(sample(), shop(), 1, "A5");
+    for (int id : {0, -3, 7, 99}) EXPECT_EQ(page(sample(), shop(), id, "A5"), first) << id;
+    EXPECT_NE(page(sample(), shop(), 3, "A5"), first);
 
     EXPECT_EQ(template_names().size(), 6);
     EXPECT_EQ(template_names().front(), "1: Hiện đại");
@@ -341,14 +347,14 @@ TEST_F(InvoiceHtmlTest, TemplatesDifferInShopLineTableHeadAndFooter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tpl);
-        const QString html = render_invoice_html(sample(), with_mail, c.tpl, "A4");
+        const QString html = page(sample(), with_mail, c.tpl, "A4");
         EXPECT_TRUE(html.contains(c.info));
         EXPECT_TRUE(html.contains(QString("<div class=\"footer\">🙏 Hẹn gặp lại<br>%1</div>").arg(c.printed)));
         EXPECT_EQ(html.contains("<th class=\"left\" style=\"width:24%\">Tên SP</th>"), c.tpl != 5);
         EXPECT_EQ(html.contains("</table>\n<div class=\"content-padded\"></div>"), c.tpl == 5);
     }
     // Without an e-mail no template shows an e-mail part.
-    for (int tpl = 1; tpl <= 6; ++tpl) EXPECT_FALSE(render_invoice_html(sample(), shop(), tpl, "A4").contains("✉️"));
+    for (int tpl = 1; tpl <= 6; ++tpl) EXPECT_FALSE(page(sample(), shop(), tpl, "A4").contains("✉️"));
 }
 
 TEST_F(InvoiceHtmlTest, LineRowsAndNotes) {
@@ -356,22 +362,22 @@ TEST_F(InvoiceHtmlTest, LineRowsAndNotes) {
     doc.lines[0].vat_pct = 8;
     doc.lines[0].tien_thue = 8000;
     doc.lines[0].don_gia = 1234567;
-    const QString html = render_invoice_html(doc, shop(), 4, "A4");
+    const QString html = page(doc, shop(), 4, "A4");
     EXPECT_TRUE(html.contains("<tr><td>1</td><td>A01</td><td class=\"left\">Nước mắm</td><td>2</td>"
                               "<td class=\"right\">1,234,567</td><td>8%</td><td class=\"right\">8,000</td>"
                               "<td class=\"right\">100,000</td></tr>"));
     EXPECT_TRUE(html.contains("<tr><td>2</td><td>B02</td>"));
     EXPECT_FALSE(html.contains("class=\"notes\""));
     doc.ghichu = "  Giao trước 5 giờ ";
-    EXPECT_TRUE(render_invoice_html(doc, shop(), 4, "A4")
+    EXPECT_TRUE(page(doc, shop(), 4, "A4")
                     .contains("<div class=\"notes\"><b>📝 Ghi chú:</b> Giao trước 5 giờ</div>"));
 }
 
 TEST_F(InvoiceHtmlTest, DateIsTheDocumentsOwnDateElseToday) {
     InvoicePrint doc = sample();
-    EXPECT_TRUE(render_invoice_html(doc, shop(), 1, "A4").contains("  |  Ngày: 14/03/2025</div>"));
+    EXPECT_TRUE(page(doc, shop(), 1, "A4").contains("  |  Ngày: 14/03/2025</div>"));
     doc.ngay = QDate(2025, 1, 2);
-    EXPECT_TRUE(render_invoice_html(doc, shop(), 1, "A4").contains("  |  Ngày: 02/01/2025</div>"));
+    EXPECT_TRUE(page(doc, shop(), 1, "A4").contains("  |  Ngày: 02/01/2025</div>"));
 }
 
 // ---- files ------------------------------------------------------------------------------------

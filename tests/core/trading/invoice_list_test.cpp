@@ -100,6 +100,14 @@ TEST_F(InvoiceListTest, SearchFindsNumberPartnerAndNoteWithLikeWildcards) {
         {"50%", {"HDX-2025-03-01-0002"}},
         {"1%0", {"HDX-2025-03-12-0001", "HDX-2025-03-01-0002", "HDX-2025-03-01-0001"}},
         {"không có", {}},
+        // Accents and case folded in name, note and number.
+        {"chi lan", {"HDX-2025-03-01-0001"}},
+        {"KHACH LE", {"HDX-2025-03-12-0001", "HDX-2025-03-02-0001"}},
+        {"GIAO SANG", {"HDX-2025-03-01-0001"}},
+        {"hdx-2025-03-12", {"HDX-2025-03-12-0001"}},
+        {"hai%", {"HDX-2025-03-01-0002"}},
+        {"hải", {"HDX-2025-03-01-0002"}},
+        {"hài", {}},
     };
     for (const Case& c : cases) {
         InvoiceListFilter f;
@@ -130,6 +138,8 @@ TEST_F(InvoiceListTest, PurchasesListSupplierNamesAndSearchThem) {
 
     InvoiceListFilter f;
     f.search = "Hải Long";
+    EXPECT_EQ(numbers(list_invoices(InvoiceKind::Purchase, f)), QStringList{"HDN-1"});
+    f.search = "hai long";
     EXPECT_EQ(numbers(list_invoices(InvoiceKind::Purchase, f)), QStringList{"HDN-1"});
     f.search = "HDX";
     EXPECT_TRUE(list_invoices(InvoiceKind::Purchase, f).empty());
@@ -188,8 +198,8 @@ TEST_F(InvoiceListTest, RowTextsAndEmptyColumns) {
               (QStringList{"HDX-1", "2025-03-01 17:45:00", "Chị Lan", "117,000 VNĐ", "8%", "50,000 VNĐ", "67,000 VNĐ",
                            "🟡 TT 1 phần", "Giao chiều, trước 5 giờ"}));
     EXPECT_EQ(invoice_row_texts(rows[1]).join('|'), "HDX-2|2025-03-02|Khách lẻ|20,000 VNĐ|0%|0 VNĐ|20,000 VNĐ|⚠️ Chưa TT|");
-    // Text where an amount belongs counts 0, as the postings read it; the rate rounds to even.
-    EXPECT_EQ(invoice_row_texts(rows[0]).join('|'), "HDX-3|2025-03-03 08:00:00|Khách lẻ|0 VNĐ|10%|0 VNĐ|0 VNĐ|✅ Đã TT|");
+    // Text where an amount belongs counts 0, as the postings read it; the rate rounds as money does.
+    EXPECT_EQ(invoice_row_texts(rows[0]).join('|'), "HDX-3|2025-03-03 08:00:00|Khách lẻ|0 VNĐ|11%|0 VNĐ|0 VNĐ|✅ Đã TT|");
     EXPECT_EQ(invoice_list_headings(InvoiceKind::Sales).join('|'),
               "Mã HĐ|Ngày|KH|Tổng tiền|VAT%|Đã trả|Còn nợ|Trạng thái|Ghi chú");
     EXPECT_EQ(invoice_list_headings(InvoiceKind::Purchase)[2], "NCC");

@@ -355,6 +355,16 @@ TEST_F(SalesPostingTest, DeletingASaleWithACustomerReturnRestoresStock) {
     EXPECT_EQ(cash(), QStringList{"thu|20000|2025-03-01|thu_no|Thu nợ HĐ HDX-2025-03-01-0001"});
 }
 
+TEST_F(SalesPostingTest, DeletingASaleAfterItsReturnWasSoldAgainInventsNoStock) {
+    const qint64 c = add_product("C", "Cốc sứ", 30000, 5);
+    const SaveResult first = sell({line(c, 5, 30000)}, 150000);  // 5 → 0
+    customer_return(first.id, c, 2, 30000);                       // 2
+    sell({line(c, 2, 30000)}, 60000);                             // 0
+    delete_invoices(InvoiceKind::Sales, {first.id});
+    // The 5 come back, then the 2 that had already come back leave again.
+    EXPECT_EQ(stock(c), 3);
+}
+
 TEST_F(SalesPostingTest, DeletingSeveralIsAllOrNothing) {
     const SaveResult first = sell({line(a, 1, 50000)}, 0);
     const SaveResult second = sell({line(b, 1, 20000)}, 20000);
@@ -403,8 +413,9 @@ TEST_F(SalesPostingTest, DeleteRefusalsAndQuestion) {
 
 TEST_F(SalesPostingTest, LoadInvoiceFallsBackToProductVatForOldLines) {
     exec("INSERT INTO hoa_don_xuat (ma_hd, tong_tien, ngay_ban) VALUES ('HDX-2024-01-01-0001', 150000, '2024-01-01')");
-    exec(QString("INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien) "
-                 "VALUES (1, %1, 3, 50000, 150000)")
+    // An old store's line without a rate (NULL), unlike a stored 0, borrows the product's.
+    exec(QString("INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien, vat_pct, tien_thue) "
+                 "VALUES (1, %1, 3, 50000, 150000, NULL, NULL)")
              .arg(a));
     const auto inv = load_invoice(InvoiceKind::Sales, QString("HDX-2024-01-01-0001"));
     ASSERT_TRUE(inv.has_value());
@@ -559,6 +570,15 @@ TEST_F(PurchasePostingTest, DeleteReversesReturnNotesBeforeItsOwnLines) {
     EXPECT_EQ(count("hoa_don_nhap") + count("chi_tiet_nhap") + count("phieu_tra_nhap") + count("chi_tiet_tra_nhap") +
                   count("cong_no"),
               0);
+}
+
+TEST_F(PurchasePostingTest, DeletingAPurchaseWhoseRestWasSoldLeavesNothing) {
+    const SaveResult r = buy({line(a, 10, 30000)}, 0);  // 0 → 10
+    supplier_return(r.id, a, 4, 30000);                 // 6
+    sell_elsewhere(6);                                  // 0
+    delete_invoices(InvoiceKind::Purchase, {r.id});
+    // The 4 returned come back first, then the 10 bought leave, down to 0 and no further.
+    EXPECT_EQ(stock(a), 0);
 }
 
 TEST_F(PurchasePostingTest, DeleteTakesOutNoMoreThanIsThere) {

@@ -145,7 +145,7 @@ TEST_F(EditDialogTest, OpensOverTheMainWindowWithTheStoredLines) {
          "Tổng tiền hàng: 120,000 VNĐ", "Tổng tiền thuế: 10,000 VNĐ", "Tổng cộng (có VAT): 130,000 VNĐ  |  2 món"},
         {InvoiceKind::Purchase, p.ma_hd, "nhap_edit_popup", "✏️ Sửa đơn nhập - " + p.ma_hd,
          "✏️ SỬA ĐƠN NHẬP " + p.ma_hd + " | NCC: Cty Hòa Phát",
-         {"1|B|Bút bi|4|12,500 VNĐ|0%|0 VNĐ|50,002 VNĐ"},
+         {"1|B|Bút bi|4|12,501 VNĐ|0%|0 VNĐ|50,002 VNĐ"},  // 12,500.5 rounds up, as stored amounts do
          "Tổng tiền hàng: 50,002 VNĐ", "Tổng tiền thuế: 0 VNĐ", "Tổng cộng (có VAT): 50,002 VNĐ  |  1 món"},
     };
     for (const Case& c : cases) {

@@ -16,7 +16,7 @@
 #include "core/common/clock.h"
 #include "core/store/config.h"
 #include "core/store/money.h"
-#include "core/trading/invoice_html.h"
+#include "core/trading/invoice_print.h"
 #include "support/store_fixture.h"
 #include "support/strict_dialogs.h"
 #include "ui/shell/app.h"
@@ -95,14 +95,16 @@ TEST_F(InvoiceDialogTest, PreviewShowsPartnerLinesAndOnlyTheTotalsThatApply) {
     struct Case {
         DocKind kind;
         qint64 id;
-        QString title, heading, partner_label, partner, goods, discount, vat, grand, count, note;
+        QString title, heading, date, partner_label, partner, goods, discount, vat, grand, count, note;
         int lines;
     } cases[] = {
-        {DocKind::Sales, 1, "Hóa đơn - " + SALE, "HÓA ĐƠN BÁN HÀNG", "Khách hàng:", "Trần Thị Bích", format_money(120000),
-         format_money(-12000), format_money(9000), format_money(117000), "(2 mặt hàng)", "📝 Ghi chú: Giao chiều", 2},
-        {DocKind::Purchase, 1, "Hóa đơn - HDN-1", "HÓA ĐƠN NHẬP HÀNG", "Nhà cung cấp:", "Công ty Hải Long",
+        // The banner shows the document's own date, as its printed page does, not today's.
+        {DocKind::Sales, 1, "Hóa đơn - " + SALE, "HÓA ĐƠN BÁN HÀNG", "01/03/2026", "Khách hàng:", "Trần Thị Bích",
+         format_money(120000), format_money(-12000), format_money(9000), format_money(117000), "(2 mặt hàng)",
+         "📝 Ghi chú: Giao chiều", 2},
+        {DocKind::Purchase, 1, "Hóa đơn - HDN-1", "HÓA ĐƠN NHẬP HÀNG", "02/03/2026", "Nhà cung cấp:", "Công ty Hải Long",
          format_money(40000), none, none, format_money(40000), "(1 mặt hàng)", none, 1},
-        {DocKind::Quotation, 4, "Hóa đơn - BG-1", "HÓA ĐƠN BÁO GIÁ", "Khách hàng:", "Trần Thị Bích",
+        {DocKind::Quotation, 4, "Hóa đơn - BG-1", "HÓA ĐƠN BÁO GIÁ", "03/03/2026", "Khách hàng:", "Trần Thị Bích",
          format_money(1000000), none, none, format_money(1000000), "(1 mặt hàng)", none, 1},
     };
     for (const Case& c : cases) {
@@ -111,7 +113,7 @@ TEST_F(InvoiceDialogTest, PreviewShowsPartnerLinesAndOnlyTheTotalsThatApply) {
         EXPECT_TRUE(dialog_->isVisible());
         EXPECT_EQ(dialog_->windowTitle(), c.title);
         EXPECT_EQ(shown("banner_title"), c.heading);
-        EXPECT_EQ(shown("banner_sub"), "Số: " + c.title.mid(10) + "  |  Ngày: 09/03/2026");
+        EXPECT_EQ(shown("banner_sub"), "Số: " + c.title.mid(10) + "  |  Ngày: " + c.date);
         EXPECT_EQ(shown("partner_label"), c.partner_label);
         EXPECT_EQ(shown("partner_name"), c.partner);
         EXPECT_EQ(shown("total_goods"), c.goods);
@@ -135,6 +137,20 @@ TEST_F(InvoiceDialogTest, PreviewShowsPartnerLinesAndOnlyTheTotalsThatApply) {
     EXPECT_EQ(first, (QStringList{"1", "A01", "Nước mắm", "2", format_money(50000), "10%", format_money(10000),
                                   format_money(100000)}));
     EXPECT_TRUE(dialogs_->calls.empty());
+}
+
+TEST_F(InvoiceDialogTest, LineCellsAndTotalsRoundAHalfAlike) {
+    // 12.5 % of 500 is 62.5 đồng: the rate, the line's VAT and the VAT total all round up.
+    exec("INSERT INTO hoa_don_xuat (id, ma_hd, ngay_ban, tong_tien, giam_gia, tien_thue) "
+         "VALUES (2, 'HDX-R', '2026-03-05', 500, 0, 62.5)");
+    exec("INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien, vat_pct, tien_thue) "
+         "VALUES (2, 2, 4, 125, 500, 12.5, 62.5)");
+    open(DocKind::Sales, 2);
+    auto* model = dialog_->findChild<QTableView*>("invoice_lines")->model();
+    EXPECT_EQ(model->index(0, 5).data().toString(), "13%");
+    EXPECT_EQ(model->index(0, 6).data().toString(), "63 VNĐ");
+    EXPECT_EQ(shown("total_vat"), "63 VNĐ");
+    EXPECT_EQ(shown("total_grand"), "563 VNĐ");
 }
 
 TEST_F(InvoiceDialogTest, PrintButtonsOpenThePageInTheBrowserAndMarkTheSalePrinted) {
@@ -165,6 +181,7 @@ TEST_F(InvoiceDialogTest, PrintButtonsOpenThePageInTheBrowserAndMarkTheSalePrint
         EXPECT_TRUE(page.contains(SALE_ESCAPED));
         EXPECT_FALSE(page.contains(SALE));
         EXPECT_TRUE(page.contains("<script>"));  // prints itself once loaded
+        EXPECT_TRUE(page.contains("  |  Ngày: 01/03/2026</div>"));  // the date of the preview
         EXPECT_EQ(page.contains(k80_css), c.k80_template);
         EXPECT_EQ(status(), "🖨️ Đã in hóa đơn " + SALE + " (khổ " + c.paper + ") ✅");
         EXPECT_EQ(text("SELECT da_in FROM hoa_don_xuat WHERE id = 1"), "1");
