@@ -1,7 +1,9 @@
-# Sourced by run.sh and test.sh: installs the Debian packages that are missing, and only those.
+# Sourced by run.sh, test.sh and bench.sh: installs the Debian packages that are missing, and only those.
 KOVA_RUNTIME_PKGS=(qt6-base-dev libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libzip-dev
   libsodium-dev fonts-noto-core fonts-noto-color-emoji cmake ninja-build g++ pkg-config ccache xdg-utils)
-KOVA_TEST_PKGS=(libgtest-dev libgmock-dev libbenchmark-dev sqlite3 zip)
+KOVA_BENCH_PKGS=(libbenchmark-dev)
+# The test build compiles the benchmarks too, so they cannot rot unnoticed.
+KOVA_TEST_PKGS=(libgtest-dev libgmock-dev "${KOVA_BENCH_PKGS[@]}" sqlite3 zip)
 
 kova_missing_pkgs() {
   local p

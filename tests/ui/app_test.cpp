@@ -212,18 +212,31 @@ TEST_F(AppTest, BuildOperationsRunOnceIntoTheirFrames) {
         EXPECT_NE(app.findChild<QWidget*>(name), nullptr) << name;
 }
 
-TEST(ConsoleBanner, ListsShortcutsInOrder) {
-    const QStringList lines = App::console_banner().split('\n');
-    ASSERT_GE(lines.size(), 23);
-    EXPECT_EQ(lines[0], "");
-    EXPECT_EQ(lines[1], QString(55, '='));
-    EXPECT_EQ(lines[2], "  KOVA - PHẦN MỀM QUẢN LÝ BÁN HÀNG v5.0");
-    EXPECT_EQ(lines[4], "  Phím tắt:");
-    EXPECT_EQ(lines[5], "    <F1>             = Tab Tổng quan");
-    EXPECT_EQ(lines[15], "    <Control-f>      = Tìm kiếm nhanh");
-    EXPECT_EQ(lines[20], "    <Delete>         = Xóa dòng đã chọn");
-    EXPECT_EQ(lines[21], QString(55, '='));
-    EXPECT_EQ(lines[22], "");
+// Printed as is: an empty line first and last, so the banner stands apart from what follows.
+TEST(ConsoleBanner, ListsShortcutsInOrderBetweenEmptyLines) {
+    const QString rule(55, '=');
+    const QString expected = "\n" + rule + "\n"
+        "  KOVA - PHẦN MỀM QUẢN LÝ BÁN HÀNG v5.0\n" + rule + "\n"
+        "  Phím tắt:\n"
+        "    <F1>             = Tab Tổng quan\n"
+        "    <F2>             = Tab Sản phẩm\n"
+        "    <F3>             = Tab Khách hàng\n"
+        "    <F4>             = Tab Nhập hàng\n"
+        "    <F5>             = Tab Bán hàng\n"
+        "    <F6>             = Tab Tồn kho\n"
+        "    <F7>             = Tab Công nợ\n"
+        "    <F8>             = Tab Sổ quỹ\n"
+        "    <F9>             = Tab Đối soát\n"
+        "    <F10>            = Tab Hệ Thống\n"
+        "    <Control-f>      = Tìm kiếm nhanh\n"
+        "    <Control-s>      = Xuất dữ liệu\n"
+        "    <Control-b>      = Backup DB\n"
+        "    <Return>         = Thêm/Xác nhận\n"
+        "    <Escape>         = Xóa form / Đóng\n"
+        "    <Delete>         = Xóa dòng đã chọn\n" +
+        rule + "\n"
+        "\n";
+    EXPECT_EQ(App::console_banner(), expected);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -69,8 +71,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return entry_->popup_visible(); }, 3000));
     }
 
-    // Long enough for any pending query or focus check to have run.
-    static void settle() { QTest::qWait(AutocompleteEntry::kDebounceMs + AutocompleteEntry::kFocusCheckMs + 100); }
+    // Until every pending query and focus check has run (the entry's own timers are idle), however
+    // slowly the machine runs them.
+    void settle() const {
+        const auto timers = entry_->findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+        ASSERT_FALSE(timers.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return std::none_of(timers.begin(), timers.end(), [](const QTimer* t) { return t->isActive(); }); },
+            10000));
+        QCoreApplication::processEvents();
+    }
 
     std::unique_ptr<QWidget> window_;
     AutocompleteEntry* entry_ = nullptr;

@@ -27,7 +27,7 @@ void write_csv_file(const QString& path, const QStringList& lines) {
     QByteArray bytes("\xEF\xBB\xBF");
     for (const QString& line : lines) {
         bytes += line.toUtf8();
-        bytes += '\n';
+        bytes += "\r\n";
     }
     QSaveFile file(path);
     const bool ok = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();

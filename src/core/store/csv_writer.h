@@ -12,7 +12,8 @@ QString csv_quoted(const QString& value);
 // Fields that are already CSV text, joined with commas.
 QString csv_join(const QStringList& csv_fields);
 
-// Writes the lines as UTF-8 with a byte-order mark, each ending in "\n". The file appears whole
+// Writes the lines as UTF-8 with a byte-order mark, each ending in CRLF as RFC 4180 records do
+// (line breaks inside a quoted field stay as the caller gave them). The file appears whole
 // or not at all (an existing file is replaced only when everything was written). Throws UserError
 // "Lỗi" naming the file when it cannot be written.
 void write_csv_file(const QString& path, const QStringList& lines);

@@ -510,7 +510,7 @@ QString App::console_banner() {
     QString out = "\n" + rule + "\n" + QStringLiteral("  KOVA - PHẦN MỀM QUẢN LÝ BÁN HÀNG v%1\n").arg(KOVA_VERSION) + rule +
                   "\n  Phím tắt:\n";
     for (const auto& [keys, description] : SHORTCUTS()) out += "    " + keys.leftJustified(16) + " = " + description + "\n";
-    return out + rule + "\n";
+    return out + rule + "\n\n";
 }
 
 }  // namespace kova::ui

@@ -293,6 +293,13 @@ void KButton::set_command(std::function<void()> command) { command_ = std::move(
 
 bool KButton::animation_pending() const { return timer_->isActive(); }
 
+bool KButton::advance_animation() {
+    if (!timer_->isActive()) return false;
+    timer_->stop();
+    run_step();
+    return true;
+}
+
 bool KButton::eventFilter(QObject* watched, QEvent* event) {
     // While the button is being torn down (it still gets a last Leave) it is no longer a
     // QPushButton: qobject_cast says so, and the animation leaves it alone.

@@ -81,6 +81,9 @@ public:
     QString border_color() const { return border_; }  // empty: no outline
     QString current_background() const { return current_; }
     bool animation_pending() const;
+    // Runs the pending step now instead of when its timer fires, so a test can walk the animation
+    // step by step without sleeping; false when no step is pending.
+    bool advance_animation();
 
     static constexpr int ANIMATION_STEPS = 5;
     static constexpr int ANIMATION_STEP_MS = 25;

@@ -127,8 +127,8 @@ TEST_F(CategoriesTest, TemplateFileHasExactlyFourLines) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF") +
-                               QString("Tên danh mục,Ghi chú\nThực phẩm,Đồ ăn thức uống\nVăn phòng phẩm,Bút thước giấy\n"
-                                       "Điện tử,Thiết bị điện\n")
+                               QString("Tên danh mục,Ghi chú\r\nThực phẩm,Đồ ăn thức uống\r\nVăn phòng phẩm,Bút thước giấy\r\n"
+                                       "Điện tử,Thiết bị điện\r\n")
                                    .toUtf8());
 }
 

@@ -414,9 +414,9 @@ TEST_F(ProductsTest, CsvExportQuotesAndFormats) {
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_EQ(QString::fromUtf8(bytes.mid(3)),
-              "ID,Mã SP,Tên SP,Danh mục,ĐVT,Giá nhập,Giá bán,VAT%,Tồn kho,Tối thiểu,Ngày tạo\n"
-              "2,\"SP0002\",\"Áo\",\"Chung\",\"Cái\",0.0,0.0,0.0,0,5,2025-05-07\n" +
-                  QString("%1,\"SP0001\",\"Ống \"\"PVC\"\", 21mm\",\"Chung\",\"Cây\",12000.5,15000.0,10.0,3,2,2025-05-06\n")
+              "ID,Mã SP,Tên SP,Danh mục,ĐVT,Giá nhập,Giá bán,VAT%,Tồn kho,Tối thiểu,Ngày tạo\r\n"
+              "2,\"SP0002\",\"Áo\",\"Chung\",\"Cái\",0.0,0.0,0.0,0,5,2025-05-07\r\n" +
+                  QString("%1,\"SP0001\",\"Ống \"\"PVC\"\", 21mm\",\"Chung\",\"Cây\",12000.5,15000.0,10.0,3,2,2025-05-06\r\n")
                       .arg(id));
 }
 

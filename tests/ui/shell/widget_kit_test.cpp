@@ -4,6 +4,7 @@
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -133,19 +134,45 @@ TEST(Button, FailingCommandBecomesAMessage) {
     EXPECT_TRUE(dialogs->calls[1].text.contains("disk I/O error"));
 }
 
-TEST(Button, HoverAnimationLandsExactlyOnTheTarget) {
+// The first step runs at once, four more follow 25 ms apart; each covers a growing share of what
+// remains (1/5, 2/5, ... 5/5), so the last lands exactly on the target. The test runs the pending
+// steps itself instead of sleeping.
+TEST(Button, HoverAnimationWalksFiveStepsOntoTheTarget) {
     std::unique_ptr<KButton> b(make_btn(nullptr, "Thêm", {}, "primary"));
+    const QString rest = "#2563eb", hover = "#3b82f6";
+    ASSERT_EQ(b->rest_color(), rest);
+    ASSERT_EQ(b->hover_color(), hover);
+    const QTimer* timer = b->findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+
     send_enter(b->button());
-    // The first step runs at once, a fifth of the way.
-    EXPECT_EQ(b->current_background(), interpolate_color("#2563eb", "#3b82f6", 0.2));
-    EXPECT_TRUE(b->animation_pending());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->animation_pending(); }, 2000));
-    EXPECT_EQ(b->current_background(), "#3b82f6");
-    EXPECT_EQ(b->button()->grab().toImage().pixelColor(2, 2), QColor("#3b82f6"));
+    QString expected = interpolate_color(rest, hover, 0.2);
+    EXPECT_EQ(b->current_background(), expected);
+    for (int step = 2; step <= 5; ++step) {
+        ASSERT_TRUE(b->animation_pending()) << step;
+        EXPECT_EQ(timer->interval(), 25) << step;
+        ASSERT_TRUE(b->advance_animation());
+        expected = interpolate_color(expected, hover, double(step) / 5);
+        EXPECT_EQ(b->current_background(), expected) << step;
+    }
+    EXPECT_EQ(b->current_background(), hover);
+    EXPECT_FALSE(b->animation_pending());
+    EXPECT_FALSE(b->advance_animation());
+    EXPECT_EQ(b->button()->grab().toImage().pixelColor(2, 2), QColor(hover));
 
     send_leave(b->button());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->animation_pending(); }, 2000));
-    EXPECT_EQ(b->current_background(), "#2563eb");
+    int steps = 1;
+    while (b->advance_animation()) ++steps;
+    EXPECT_EQ(steps, 5);
+    EXPECT_EQ(b->current_background(), rest);
+}
+
+// Left alone, the timer runs the remaining steps by itself.
+TEST(Button, HoverAnimationRunsOnItsTimer) {
+    std::unique_ptr<KButton> b(make_btn(nullptr, "Thêm", {}, "success"));
+    send_enter(b->button());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->animation_pending(); }, 5000));
+    EXPECT_EQ(b->current_background(), b->hover_color());
 }
 
 // Counts the colours a button is given (each animation step restyles it once).
@@ -160,22 +187,25 @@ public:
 
 TEST(Button, QuickInAndOutKeepsOneStepPending) {
     std::unique_ptr<KButton> b(make_btn(nullptr, "Thêm", {}, "warning"));
+    b->ensurePolished();  // as on screen: only a polished widget hears of its restyling
     StyleChanges changes;
     b->button()->installEventFilter(&changes);
     for (int i = 0; i < 6; ++i) {
         send_enter(b->button());
-        EXPECT_LE(active_timers(b.get()), 1);
-        QTest::qWait(30);  // part-way through the animation
+        EXPECT_EQ(active_timers(b.get()), 1);
+        ASSERT_TRUE(b->advance_animation());  // part-way through the animation
         send_leave(b->button());
-        EXPECT_LE(active_timers(b.get()), 1);
+        EXPECT_EQ(active_timers(b.get()), 1);
     }
     // After the last event exactly one animation runs: its first step at once, four more timed.
     changes.count = 0;
     send_enter(b->button());
     send_leave(b->button());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b->animation_pending(); }, 2000));
-    QTest::qWait(150);  // a forgotten step of an earlier animation would show up here
+    int timed = 0;
+    while (b->advance_animation()) ++timed;
+    EXPECT_EQ(timed, 4);
     EXPECT_EQ(changes.count, 2 + 4);
+    EXPECT_EQ(active_timers(b.get()), 0);  // no step of an earlier animation is left to run
     EXPECT_EQ(b->current_background(), color_hex("warning"));
 }
 
@@ -183,13 +213,15 @@ TEST(Button, DestroyedMidAnimationStopsQuietly) {
     auto* b = make_btn(nullptr, "X", {}, "teal");
     send_enter(b->button());
     ASSERT_TRUE(b->animation_pending());
+    QPointer<QTimer> timer = b->findChild<QTimer*>();
     delete b;
-    QTest::qWait(150);  // no pending step may touch the deleted button
+    EXPECT_TRUE(timer.isNull());  // the pending step goes with the button
 
     std::unique_ptr<KButton> keeper(make_btn(nullptr, "Y", {}, "teal"));
     send_enter(keeper->button());
     delete keeper->button();  // the button alone goes; its container stays
-    QTest::qWait(150);
+    EXPECT_TRUE(keeper->advance_animation());  // the pending step finds no button and stops
+    EXPECT_FALSE(keeper->animation_pending());
     EXPECT_EQ(keeper->button(), nullptr);
     EXPECT_EQ(keeper->text(), "");
 }

@@ -11,7 +11,7 @@
 namespace kova {
 namespace {
 
-// Fields of one CSV text as RFC 4180 reads them: records of fields, quotes undone.
+// Fields of one CSV text as RFC 4180 reads them: records end in CRLF, quotes undone.
 QList<QStringList> parse_csv(const QString& text) {
     QList<QStringList> records;
     QStringList fields;
@@ -33,7 +33,8 @@ QList<QStringList> parse_csv(const QString& text) {
         } else if (c == ',') {
             fields << field;
             field.clear();
-        } else if (c == '\n') {
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
             fields << field;
             records << fields;
             fields.clear();
@@ -208,10 +209,10 @@ TEST_F(InvoiceListScreenTest, ExportWritesTheShownRowsQuoted) {
     const QByteArray bytes = f.readAll();
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QString content = QString::fromUtf8(bytes.mid(3));
-    EXPECT_EQ(content, "Mã HĐ,Ngày,KH,Tổng tiền,VAT%,Đã trả,Còn nợ,Trạng thái,Ghi chú\n"
-                       "HDX-3,2026-03-03 08:00:00,Khách lẻ,900 VNĐ,0%,0 VNĐ,900 VNĐ,⚠️ Chưa TT,\n"
+    EXPECT_EQ(content, "Mã HĐ,Ngày,KH,Tổng tiền,VAT%,Đã trả,Còn nợ,Trạng thái,Ghi chú\r\n"
+                       "HDX-3,2026-03-03 08:00:00,Khách lẻ,900 VNĐ,0%,0 VNĐ,900 VNĐ,⚠️ Chưa TT,\r\n"
                        "HDX-1,2026-03-01 08:00:00,Chị Lan,\"1,234,567 VNĐ\",0%,0 VNĐ,\"1,234,567 VNĐ\",⚠️ Chưa TT,"
-                       "\"gói \"\"quà\"\", giao sau\"\n");
+                       "\"gói \"\"quà\"\", giao sau\"\r\n");
     const QList<QStringList> records = parse_csv(content);
     ASSERT_EQ(records.size(), 3);
     for (const QStringList& r : records) EXPECT_EQ(r.size(), 9) << r.join('|').toStdString();

@@ -1,0 +1,123 @@
+#include <QStringList>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <set>
+
+#include "core/auth/auth.h"
+#include "core/store/schema.h"
+#include "support/temp_home.h"
+#include "ui/shell/app.h"
+#include "ui/shell/page_tables.h"
+#include "ui/shell/scripted_dialogs.h"
+
+namespace kova::ui {
+namespace {
+
+// Operations of pages that are not built yet. The shell finds operations by name, so a name that
+// nobody registers simply does nothing when it is run. Every name the tables use must be registered
+// except these; when a page lands its names must leave this list, and once it is empty every
+// name is required.
+const std::set<QString>& not_built_yet() {
+    static const std::set<QString> names = {
+        // dashboard
+        "build_dashboard", "refresh_dashboard",
+        // inventory
+        "build_inventory", "refresh_inventory",
+        // returns and quotations (their refreshes belong to the shell)
+        "build_returns", "build_quotation",
+        // debts, cash book, reconciliation
+        "build_debt", "refresh_debt", "_debt_export_current",
+        "build_cashbook", "refresh_cashbook", "_cb_export",
+        "build_reconciliation", "refresh_reconciliation", "_ds_export",
+        // statistics
+        "build_thongke", "refresh_thongke",
+        // System pages: users, shop profile, backup, guide, update
+        "build_users", "load_users", "build_shop_info", "build_backup", "build_guide", "build_capnhat",
+    };
+    return names;
+}
+
+// A name the shell looks up, and where it comes from (for the failure message).
+struct NamedEntry {
+    QString name;
+    QString source;
+    bool is_field = false;  // a widget set with App::set_field rather than an operation
+};
+
+std::vector<NamedEntry> names_in_tables() {
+    std::vector<NamedEntry> out;
+    auto pages = [&](const std::vector<PageRow>& rows, const char* table) {
+        for (const PageRow& r : rows) {
+            if (!r.build.isEmpty()) out.push_back({r.build, QStringLiteral("%1 %2 build").arg(table, r.key)});
+            if (!r.refresh.isEmpty()) out.push_back({r.refresh, QStringLiteral("%1 %2 refresh").arg(table, r.key)});
+        }
+    };
+    pages(TAB_CONFIG(), "TAB_CONFIG");
+    pages(SETTINGS_SUBTABS(), "SETTINGS_SUBTABS");
+    for (const auto& [key, op] : EXPORT_ACTIONS()) out.push_back({op, "EXPORT_ACTIONS " + key});
+    for (const auto& [key, field] : SEARCH_ACTIONS()) out.push_back({field, "SEARCH_ACTIONS " + key, true});
+    return out;
+}
+
+class OperationsTest : public test::TempHomeTest {
+protected:
+    void SetUp() override {
+        TempHomeTest::SetUp();
+        init_database();
+        CURRENT_USER() = User{1, "admin", "Quản trị viên", "admin", "all"};
+        app_ = std::make_unique<App>();
+        app_->build_after_login();
+    }
+    void TearDown() override {
+        app_.reset();
+        CURRENT_USER().reset();
+        TempHomeTest::TearDown();
+    }
+    bool registered(const NamedEntry& e) const {
+        return e.is_field ? app_->field(e.name) != nullptr : app_->has_operation(e.name);
+    }
+
+    ScopedScriptedDialogs dialogs_;
+    std::unique_ptr<App> app_;
+};
+
+TEST_F(OperationsTest, EveryNameInThePageTablesIsRegisteredUnlessItsPageIsStillToBeBuilt) {
+    const std::vector<NamedEntry> entries = names_in_tables();
+    std::set<QString> named;
+    QStringList missing;
+    for (const NamedEntry& e : entries) {
+        named.insert(e.name);
+        if (registered(e)) {
+            EXPECT_EQ(not_built_yet().count(e.name), 0u)
+                << e.name.toStdString() << " (" << e.source.toStdString()
+                << ") is registered now: take it off the not-built-yet list";
+            continue;
+        }
+        missing << e.name;
+        EXPECT_EQ(not_built_yet().count(e.name), 1u)
+            << e.name.toStdString() << " (" << e.source.toStdString()
+            << ") is not registered: a misspelt name, or a page that does not register it";
+    }
+    for (const QString& name : not_built_yet())
+        EXPECT_EQ(named.count(name), 1u) << name.toStdString() << " is on the not-built-yet list but no table names it";
+
+    std::cout << "Operations not registered yet (" << missing.size() << "): "
+              << (missing.isEmpty() ? QStringLiteral("none") : missing.join(", ")).toStdString() << std::endl;
+}
+
+// Building every page and showing each one on an empty store asks nothing, shows no message and
+// logs no failed refresh.
+TEST_F(OperationsTest, EveryPageBuildsAndShowsQuietlyOnAnEmptyStore) {
+    testing::internal::CaptureStdout();
+    for (const PageRow& page : TAB_CONFIG()) app_->navigate_to(page.key);
+    for (const PageRow& page : SETTINGS_SUBTABS()) app_->on_settings_sub_click(page.key);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.find("[WARN]"), std::string::npos) << console;
+    EXPECT_EQ(app_->current_tab_key(), SETTINGS_SUBTABS().back().key);
+    for (const auto& call : dialogs_->calls)
+        ADD_FAILURE() << call.kind.toStdString() << " " << call.title.toStdString() << ": " << call.text.toStdString();
+}
+
+}  // namespace
+}  // namespace kova::ui
