@@ -26,10 +26,6 @@ const std::set<QString>& not_built_yet() {
         "build_inventory", "refresh_inventory",
         // returns and quotations (their refreshes belong to the shell)
         "build_returns", "build_quotation",
-        // debts, cash book, reconciliation
-        "build_debt", "refresh_debt", "_debt_export_current",
-        "build_cashbook", "refresh_cashbook", "_cb_export",
-        "build_reconciliation", "refresh_reconciliation", "_ds_export",
         // statistics
         "build_thongke", "refresh_thongke",
         // System pages: users, shop profile, backup, guide, update
