@@ -40,10 +40,6 @@ void reset_combo_items(QComboBox* combo, const QStringList& items);
 // Adds "label: field" at (row, pair) of a form grid: label in column 2*pair, field in 2*pair+1.
 void add_form_pair(QGridLayout* grid, int row, int pair, QLabel* label, QWidget* field, int field_span = 1);
 
-// Runs a handler: a refusal from core is shown as an error box with its own title and text;
-// anything else goes to the common boundary.
-void run_handler(const std::function<void()>& fn);
-
 // Refreshes the dashboard after a change; a failure only warns on the console.
 void refresh_dashboard(App& app);
 // Opens the spreadsheet import for an entity ("sanpham", "danhmuc", "khachhang", "ncc") through

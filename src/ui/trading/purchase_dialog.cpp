@@ -9,6 +9,7 @@
 #include "core/masterdata/suppliers.h"
 #include "ui/masterdata/page_parts.h"
 #include "ui/shell/autocomplete.h"
+#include "ui/shell/dialogs.h"
 
 namespace kova::ui {
 
@@ -48,7 +49,7 @@ QWidget* PurchaseDialog::build_supplier_row(QWidget* parent) {
     ncc_ = make_readonly_combo(box, QStringLiteral("NCC:"), {}, 28);
     ncc_->setObjectName("nhap_ncc");
     row->addWidget(ncc_);
-    row->addWidget(make_btn(box, QStringLiteral("➕ Thêm NCC"), [this] { run_trading([this] { _quick_add_ncc(); }); },
+    row->addWidget(make_btn(box, QStringLiteral("➕ Thêm NCC"), [this] { _quick_add_ncc(); },
                             "info", 11, FONT_TABLE()));
     row->addSpacing(12);
     row->addWidget(caption(box, QStringLiteral("Ghi chú:")));
@@ -61,7 +62,7 @@ QWidget* PurchaseDialog::build_supplier_row(QWidget* parent) {
 QWidget* PurchaseDialog::build_add_bar(QWidget* parent) {
     QHBoxLayout* row = nullptr;
     QFrame* bar = make_add_bar(parent, QStringLiteral("nhap_add_bar"), theme_document_colors(), &row);
-    const auto add = [this] { run_trading([this] { _add_to_cart(); }); };
+    const auto add = [this] { guarded([this] { _add_to_cart(); }); };
 
     const QString sp_caption = QStringLiteral("Mã SP:");
     row->addWidget(caption(bar, sp_caption));
@@ -80,7 +81,7 @@ QWidget* PurchaseDialog::build_add_bar(QWidget* parent) {
     row->addWidget(price_);
 
     row->addWidget(make_btn(bar, QStringLiteral("➕ Thêm"), add, "success", 8));
-    row->addWidget(make_btn(bar, QStringLiteral("➕ SP Mới"), [this] { run_trading([this] { _quick_add_sp_nhap(); }); },
+    row->addWidget(make_btn(bar, QStringLiteral("➕ SP Mới"), [this] { _quick_add_sp_nhap(); },
                             "success", 10, FONT_TABLE()));
     return bar;
 }
@@ -135,7 +136,7 @@ KeyDialog* PurchaseDialog::_quick_add_sp_nhap() { return open_quick_product(&Qui
 
 std::optional<SaveResult> PurchaseDialog::_save(double paid) {
     std::optional<SaveResult> result;
-    run_trading([&] {
+    guarded([&] {
         PurchaseInput in;
         in.cart = cart_;
         in.supplier = parse_partner_choice(ncc_->currentText());
