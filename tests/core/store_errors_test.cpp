@@ -1,4 +1,4 @@
-#include <QFile>
+#include <QDir>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
@@ -44,6 +44,7 @@ TEST_F(StoreErrorsTest, EachSqliteFailureReadsAsItsOwnTextWithSqlitesReason) {
     put_on_sales_invoice(sold);
     const QString junk = write_file("rác.db", QByteArray(4096, 'x'));
     const QString store = get_db_path();
+    const QString folder = home() + "/kho.db";
     test::ShortBusyWait quick;
 
     struct Case {
@@ -91,12 +92,13 @@ TEST_F(StoreErrorsTest, EachSqliteFailureReadsAsItsOwnTextWithSqlitesReason) {
              get_db();
          },
          "❌ File dữ liệu bị hỏng hoặc không phải là database.\n" + junk + "\n", "not a database"},
-        {"a path through a file where a folder should be",
+        {"a folder where the file should be",
          [&] {
-             set_db_path(junk + "/kova.db");
+             QDir().mkpath(folder);
+             set_db_path(folder);
              get_db();
          },
-         "❌ Không mở được file dữ liệu.\n" + junk + "/kova.db\n", "unable to open"},
+         "❌ Không mở được file dữ liệu.\n" + folder + "\n", "unable to open"},
         {"a write through a read-only connection",
          [&] {
              SQLite::Database db(store.toStdString(), SQLite::OPEN_READONLY);
