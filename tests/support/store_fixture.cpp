@@ -61,4 +61,13 @@ qint64 StoreTest::put_on_sales_invoice(qint64 sp_id, std::optional<qint64> kh_id
 WriteLockHolder::WriteLockHolder() : db_(get_db()) { db_.exec("BEGIN IMMEDIATE"); }
 WriteLockHolder::~WriteLockHolder() { db_.exec("ROLLBACK"); }
 
+ExclusiveLockHolder::ExclusiveLockHolder(const QString& path) : db_(path.toStdString(), SQLite::OPEN_READWRITE) {
+    db_.exec("PRAGMA locking_mode = EXCLUSIVE");
+    db_.exec("BEGIN EXCLUSIVE");
+    db_.exec("COMMIT");  // the lock stays with the connection
+}
+
+ShortBusyWait::ShortBusyWait(int ms) : before_(busy_timeout_ms()) { set_busy_timeout_ms(ms); }
+ShortBusyWait::~ShortBusyWait() { set_busy_timeout_ms(before_); }
+
 }  // namespace kova::test

@@ -34,4 +34,24 @@ private:
     SQLite::Database db_;
 };
 
+// Holds the store at `path` the way another program can: exclusive locking mode, so not even a
+// reader gets in while it lives.
+class ExclusiveLockHolder {
+public:
+    explicit ExclusiveLockHolder(const QString& path);
+
+private:
+    SQLite::Database db_;
+};
+
+// Shortens how long connections wait for a lock while it lives, so a busy store is reported at once.
+class ShortBusyWait {
+public:
+    explicit ShortBusyWait(int ms = 50);
+    ~ShortBusyWait();
+
+private:
+    int before_;
+};
+
 }  // namespace kova::test

@@ -1,13 +1,17 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 #include "core/auth/auth.h"
 #include "core/common/clock.h"
 #include "core/store/config.h"
 #include "core/store/schema.h"
-#include "support/temp_home.h"
+#include "support/store_fixture.h"
 #include "ui/shell/app.h"
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/scripted_dialogs.h"
@@ -66,6 +70,62 @@ TEST_F(StartupTest, AbandonedLoginEndsWithStoreAndBackupInPlace) {
     EXPECT_TRUE(QFile::exists(home() + "/.kova/kova_data.db"));
     EXPECT_TRUE(QFile::exists(home() + "/.kova/backups/kova_backup_20261215.db"));
     for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<App*>(w), nullptr);
+}
+
+// Logs in as the administrator when the login dialog opens, then runs `after` while the window
+// has not been built yet.
+void log_in_then(const QString& password, std::function<void()> after) {
+    QTimer::singleShot(50, [password, after] {
+        auto* login = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
+        if (!login) {
+            log_in_then(password, after);
+            return;
+        }
+        login->password_field()->setText(password);
+        login->login_button()->click();
+        after();
+    });
+}
+
+TEST_F(StartupTest, StoreFailingRightAfterTheLoginIsReportedAndEndsTheProgram) {
+    const QString store = home() + "/.kova/kova_data.db";
+    std::optional<test::ExclusiveLockHolder> other_program;
+    test::ShortBusyWait quick(100);
+    struct Case {
+        const char* what;
+        std::function<void()> break_store;
+        QString text_start;
+    };
+    const Case cases[] = {
+        {"locked by another program", [&] { other_program.emplace(store); },
+         "⚠️ Database đang bận, thử lại sau.\n"},
+        {"no longer a database",
+         [&] {
+             QFile f(store);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(QByteArray(4096, 'x'));
+         },
+         "❌ File dữ liệu bị hỏng hoặc không phải là database.\n" + store + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(store);
+        init_database();
+        set_admin_password("quantri");
+        dialogs_->clear_calls();
+        CURRENT_USER().reset();
+        log_in_then("quantri", c.break_store);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run_application(), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no banner, no main loop
+        ASSERT_EQ(dialogs_->calls.size(), 1u);
+        EXPECT_EQ(dialogs_->calls[0].kind, "error");
+        EXPECT_EQ(dialogs_->calls[0].title, "Lỗi");
+        EXPECT_TRUE(dialogs_->calls[0].text.startsWith(c.text_start)) << dialogs_->calls[0].text.toStdString();
+        for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<App*>(w), nullptr);
+        other_program.reset();
+    }
+    CURRENT_USER().reset();
 }
 
 TEST_F(StartupTest, FirstStartAsksForTheAdministratorPasswordBeforeTheLogin) {

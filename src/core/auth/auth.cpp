@@ -94,12 +94,15 @@ std::optional<User> login(const QString& username, const QString& password) {
     if (needs_rehash(stored)) {
         // A failed upgrade must not refuse a correct password; the next login tries again.
         try {
+            const QString upgraded = hash_password(password);  // slow: before the write lock
+            WriteTx tx(db);
             SQLite::Statement upd(db, "UPDATE users SET password_hash = ? WHERE id = ? AND password_hash = ?");
-            bind_text(upd, 1, hash_password(password));
+            bind_text(upd, 1, upgraded);
             upd.bind(2, static_cast<int64_t>(u.id));
             bind_text(upd, 3, stored);
             upd.exec();
-        } catch (const SQLite::Exception&) {
+            tx.commit();
+        } catch (const std::exception&) {
         }
     }
     return u;
@@ -114,10 +117,13 @@ bool admin_password_unset() {
 
 void set_admin_password(const QString& password) {
     if (password.isEmpty()) throw UserError("Trống", "⚠️ Mật khẩu không được để trống!");
+    const QString hash = hash_password(password);
     SQLite::Database db = get_db();
+    WriteTx tx(db);
     SQLite::Statement upd(db, "UPDATE users SET password_hash = ? WHERE username = 'admin'");
-    bind_text(upd, 1, hash_password(password));
+    bind_text(upd, 1, hash);
     upd.exec();
+    tx.commit();
 }
 
 }  // namespace kova

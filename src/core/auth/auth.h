@@ -28,7 +28,8 @@ const std::vector<std::pair<QString, int>>& PERM_TAB_MAP();
 QString role_label(const QString& role);
 
 // The account when the name and password match an active account. An old unsalted hash is
-// replaced by an argon2id hash on the way. Store errors propagate.
+// replaced by an argon2id hash on the way (a failed upgrade is ignored). Store errors
+// propagate; an unopenable store as StoreError.
 std::optional<User> login(const QString& username, const QString& password);
 
 std::set<QString> get_user_permissions(const std::optional<User>& user);

@@ -74,7 +74,7 @@ std::optional<CategoryRow> category_find(const QString& name) {
 qint64 category_add(const QString& name, const QString& vat_text, const QString& note) {
     const QString ten = require_name(name);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     SQLite::Statement ins(db, "INSERT INTO danh_muc (ten_danh_muc, thue_vat, ghi_chu) VALUES (?, ?, ?)");
     bind_text(ins, 1, ten);
     ins.bind(2, vat_of(vat_text));
@@ -83,7 +83,7 @@ qint64 category_add(const QString& name, const QString& vat_text, const QString&
         ins.exec();
     } catch (const SQLite::Exception& e) {
         if (is_unique_error(e)) throw duplicate(ten);
-        throw;
+        throw store_error(e);
     }
     const qint64 id = db.getLastInsertRowid();
     tx.commit();
@@ -94,20 +94,20 @@ void category_quick_add(const QString& name) {
     const QString ten = require_name(name);
     try {
         SQLite::Database db = get_db();
-        SQLite::Transaction tx(db);
+        WriteTx tx(db);
         SQLite::Statement ins(db, "INSERT OR IGNORE INTO danh_muc (ten_danh_muc) VALUES (?)");
         bind_text(ins, 1, ten);
         ins.exec();
         tx.commit();
     } catch (const SQLite::Exception& e) {
-        throw UserError(LOI, sql_error_text(e));
+        throw store_error(e);
     }
 }
 
 bool category_update(qint64 id, const QString& name, const QString& vat_text, const QString& note) {
     const QString ten = require_name(name);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     const auto old = stored_name(db, id);
     if (!old) return false;
     try {
@@ -119,7 +119,7 @@ bool category_update(qint64 id, const QString& name, const QString& vat_text, co
         up.exec();
     } catch (const SQLite::Exception& e) {
         if (is_unique_error(e)) throw duplicate(ten);
-        throw;
+        throw store_error(e);
     }
     detail::move_name_references(db, "san_pham", "danh_muc", *old, ten);
     tx.commit();
@@ -136,7 +136,7 @@ std::optional<QString> category_name_for_delete(qint64 id) {
 std::optional<QString> category_delete(qint64 id) {
     try {
         SQLite::Database db = get_db();
-        SQLite::Transaction tx(db);
+        WriteTx tx(db);
         const auto name = stored_name(db, id);
         if (!name) return std::nullopt;
         refuse_default(*name);
@@ -150,7 +150,7 @@ std::optional<QString> category_delete(qint64 id) {
         tx.commit();
         return name;
     } catch (const SQLite::Exception& e) {
-        throw UserError(LOI, sql_error_text(e));
+        throw store_error(e);
     }
 }
 

@@ -27,8 +27,7 @@ std::optional<CategoryRow> category_find(const QString& name);
 // vat_text: the drop-down's text; text that is no number counts as 0.
 qint64 category_add(const QString& name, const QString& vat_text, const QString& note);
 // The quick-add of the product form: an existing name is accepted silently (the category keeps
-// its VAT and note). An empty name is refused; a store failure becomes UserError "Lỗi" with
-// SQLite's text.
+// its VAT and note). An empty name is refused; a store failure becomes StoreError.
 void category_quick_add(const QString& name);
 // Renames (products follow the new name), sets VAT and note, in one transaction. False when the
 // category no longer exists (nothing is written).
@@ -36,7 +35,7 @@ bool category_update(qint64 id, const QString& name, const QString& vat_text, co
 // The stored name of a category about to be deleted. Refuses "Chung"; nullopt when it is gone.
 std::optional<QString> category_name_for_delete(qint64 id);
 // Moves the category's products to "Chung" and deletes it, in one transaction; returns the name
-// (nullopt when it is gone). Refuses "Chung"; store failures become UserError "Lỗi" with SQLite's text.
+// (nullopt when it is gone). Refuses "Chung"; store failures become StoreError.
 std::optional<QString> category_delete(qint64 id);
 
 // The sample file for the category import.

@@ -98,7 +98,7 @@ QStringList customer_type_names() {
 qint64 customer_type_add(const QString& name, const QString& tier, const QString& note) {
     const QString ten = require_name(name);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     SQLite::Statement ins(db, "INSERT INTO loai_kh (ten_loai, gia_ap_dung, ghi_chu) VALUES (?, ?, ?)");
     bind_text(ins, 1, ten);
     bind_text(ins, 2, price_tier_key(tier));
@@ -107,7 +107,7 @@ qint64 customer_type_add(const QString& name, const QString& tier, const QString
         ins.exec();
     } catch (const SQLite::Exception& e) {
         if (is_unique_error(e)) throw duplicate(ten);
-        throw;
+        throw store_error(e);
     }
     const qint64 id = db.getLastInsertRowid();
     tx.commit();
@@ -117,7 +117,7 @@ qint64 customer_type_add(const QString& name, const QString& tier, const QString
 bool customer_type_update(qint64 id, const QString& name, const QString& tier, const QString& note) {
     const QString ten = require_name(name);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     const auto old = stored_name(db, id);
     if (!old) return false;
     try {
@@ -129,7 +129,7 @@ bool customer_type_update(qint64 id, const QString& name, const QString& tier, c
         up.exec();
     } catch (const SQLite::Exception& e) {
         if (is_unique_error(e)) throw duplicate(ten);
-        throw;
+        throw store_error(e);
     }
     detail::move_name_references(db, "khach_hang", "loai_kh", *old, ten);
     tx.commit();
@@ -143,7 +143,7 @@ std::optional<QString> customer_type_name(qint64 id) {
 
 bool customer_type_delete(qint64 id) {
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     const auto name = stored_name(db, id);
     if (!name) return false;
     SQLite::Statement move(db, "UPDATE khach_hang SET loai_kh = 'Khách lẻ' WHERE loai_kh = ?");

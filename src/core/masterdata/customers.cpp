@@ -62,7 +62,7 @@ std::optional<CustomerRecord> customer_get(qint64 id) {
 qint64 customer_add(const CustomerForm& form) {
     const CheckedCustomer c = check(form);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     SQLite::Statement ins(db, "INSERT INTO khach_hang (ten_kh, sdt, ma_so_thue, email, dia_chi, loai_kh, diem_tich_luy) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?)");
     bind_customer(ins, c);
@@ -83,7 +83,7 @@ qint64 customer_quick_add(const QString& ten_kh, const QString& sdt, const QStri
 void customer_update(qint64 id, const CustomerForm& form) {
     const CheckedCustomer c = check(form);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     SQLite::Statement up(db, "UPDATE khach_hang SET ten_kh = ?, sdt = ?, ma_so_thue = ?, email = ?, dia_chi = ?, "
                              "loai_kh = ?, diem_tich_luy = ? WHERE id = ?");
     bind_customer(up, c);

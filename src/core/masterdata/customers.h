@@ -37,7 +37,7 @@ QStringList customer_choices();
 qint64 customer_quick_add(const QString& ten_kh, const QString& sdt, const QString& dia_chi);
 
 // Refused with "Không thể xóa" while invoices, returns or quotations name the customer, with
-// "Lỗi" and the busy message when the store is busy. False when the customer was gone already.
+// StoreError when the store fails (busy: "Lỗi" and the busy message). False when the customer was gone already.
 bool customer_delete(qint64 id);
 
 }  // namespace kova

@@ -115,7 +115,7 @@ EmployeeForm employee_to_form(const EmployeeRecord& e) {
 qint64 employee_add(const EmployeeForm& form) {
     const CheckedEmployee c = check(form);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     SQLite::Statement ins(db, "INSERT INTO employees (ho_ten, ngay_sinh, sdt, email, dia_chi, chuc_vu, luong_co_ban, "
                               "hoa_hong_pct, ngay_vao_lam, trang_thai, ghi_chu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bind_employee(ins, c);
@@ -128,7 +128,7 @@ qint64 employee_add(const EmployeeForm& form) {
 void employee_update(qint64 id, const EmployeeForm& form) {
     const CheckedEmployee c = check(form);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     SQLite::Statement up(db, "UPDATE employees SET ho_ten = ?, ngay_sinh = ?, sdt = ?, email = ?, dia_chi = ?, "
                              "chuc_vu = ?, luong_co_ban = ?, hoa_hong_pct = ?, ngay_vao_lam = ?, trang_thai = ?, "
                              "ghi_chu = ? WHERE id = ?");

@@ -38,8 +38,8 @@ EmployeeForm employee_to_form(const EmployeeRecord& e);
 qint64 employee_add(const EmployeeForm& form);
 // The same rules; rewrites the eleven columns.
 void employee_update(qint64 id, const EmployeeForm& form);
-// Refused with "Không thể xóa" when other rows refer to it, with "Lỗi" and the busy message when
-// the store is busy. False when it was gone already.
+// Refused with "Không thể xóa" when other rows refer to it, with StoreError when the
+// store fails (busy: "Lỗi" and the busy message). False when it was gone already.
 bool employee_delete(qint64 id);
 
 }  // namespace kova

@@ -192,7 +192,7 @@ QString next_product_code() {
 qint64 product_add(ProductForm& form) {
     require_name(form);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
 
     QString ma = form.ma_sp.trimmed();
     if (ma.isEmpty()) {
@@ -218,7 +218,7 @@ qint64 product_add(ProductForm& form) {
         ins.exec();
     } catch (const SQLite::Exception& e) {
         if (is_unique_error(e)) throw duplicate();
-        throw;
+        throw store_error(e);
     }
     const qint64 id = db.getLastInsertRowid();
     tx.commit();
@@ -262,7 +262,7 @@ int product_update(qint64 id, const ProductForm& form, const QString& author) {
     if (!n) throw refusal(QStringLiteral("Giá trị nhập không hợp lệ!"));
 
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     double old_prices[3];
     {
         SQLite::Statement old(db, "SELECT gia_nhap, gia_ban, gia_dai_ly FROM san_pham WHERE id = ?");
@@ -303,7 +303,7 @@ DeleteOutcome products_delete(const std::vector<qint64>& ids) {
     DeleteOutcome out;
     try {
         SQLite::Database db = get_db();
-        SQLite::Transaction tx(db);
+        WriteTx tx(db);
         SQLite::Statement del(db, "DELETE FROM san_pham WHERE id = ?");
         for (qint64 id : ids) {
             del.tryReset();  // reset() would throw the previous statement's refusal again
@@ -318,8 +318,7 @@ DeleteOutcome products_delete(const std::vector<qint64>& ids) {
         }
         tx.commit();
     } catch (const SQLite::Exception& e) {
-        if (is_busy_or_locked(e)) throw UserError(LOI, busy_message(e));
-        throw;
+        throw store_error(e);
     }
     return out;
 }

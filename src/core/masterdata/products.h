@@ -88,8 +88,8 @@ struct DeleteOutcome {
     int skipped = 0;  // refused by the store because other rows refer to them
 };
 // Deletes each product by its own statement in one transaction; referenced products are
-// skipped. A busy or locked store rolls everything back and throws UserError "Lỗi" with the
-// busy message.
+// skipped. Any other store failure rolls everything back and throws StoreError (busy: "Lỗi" and
+// the busy message).
 DeleteOutcome products_delete(const std::vector<qint64>& ids);
 // The confirmation question for deleting the products with these names (in selection order).
 QString products_delete_question(const QStringList& names);

@@ -11,7 +11,7 @@ namespace kova::detail {
 bool delete_register_row(const char* table, qint64 id, const QString& fk_title, const QString& fk_text) {
     try {
         SQLite::Database db = get_db();
-        SQLite::Transaction tx(db);
+        WriteTx tx(db);
         SQLite::Statement del(db, std::string("DELETE FROM ") + table + " WHERE id = ?");
         del.bind(1, int64_t(id));
         const bool deleted = del.exec() > 0;
@@ -19,8 +19,7 @@ bool delete_register_row(const char* table, qint64 id, const QString& fk_title, 
         return deleted;
     } catch (const SQLite::Exception& e) {
         if (is_foreign_key_error(e)) throw UserError(fk_title, fk_text);
-        if (is_busy_or_locked(e)) throw UserError(QStringLiteral("Lỗi"), busy_message(e));
-        throw;
+        throw store_error(e);
     }
 }
 
@@ -45,7 +44,7 @@ qint64 quick_add_partner(const char* table, const char* name_col, const QString&
     const QString ten = name.trimmed();
     if (ten.isEmpty()) throw UserError(QStringLiteral("Lỗi"), empty_name_text);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     SQLite::Statement ins(db, std::string("INSERT INTO ") + table + " (" + name_col + ", sdt, dia_chi) VALUES (?, ?, ?)");
     bind_text(ins, 1, ten);
     bind_text(ins, 2, sdt.trimmed());

@@ -48,7 +48,7 @@ std::optional<SupplierRecord> supplier_get(qint64 id) {
 qint64 supplier_add(const SupplierForm& form) {
     const SupplierForm c = check(form);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     SQLite::Statement ins(db, "INSERT INTO nha_cung_cap (ten_ncc, sdt, ma_so_thue, email, dia_chi) VALUES (?, ?, ?, ?, ?)");
     bind_supplier(ins, c);
     ins.exec();
@@ -66,7 +66,7 @@ qint64 supplier_quick_add(const QString& ten_ncc, const QString& sdt, const QStr
 void supplier_update(qint64 id, const SupplierForm& form) {
     const SupplierForm c = check(form);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     SQLite::Statement up(db, "UPDATE nha_cung_cap SET ten_ncc = ?, sdt = ?, ma_so_thue = ?, email = ?, dia_chi = ? "
                              "WHERE id = ?");
     bind_supplier(up, c);

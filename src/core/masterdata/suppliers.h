@@ -29,7 +29,7 @@ QStringList supplier_choices();
 qint64 supplier_quick_add(const QString& ten_ncc, const QString& sdt, const QString& dia_chi);
 void supplier_update(qint64 id, const SupplierForm& form);
 // Refused with "Không thể xóa" while purchase invoices or supplier returns name the supplier,
-// with "Lỗi" and the busy message when the store is busy. False when it was gone already.
+// with StoreError when the store fails (busy: "Lỗi" and the busy message). False when it was gone already.
 bool supplier_delete(qint64 id);
 
 }  // namespace kova

@@ -413,8 +413,9 @@ void seed_admin(SQLite::Database& db) {
 void init_database() {
     const QString path = get_db_path();
     try {
-        SQLite::Database db = get_db();
-        SQLite::Transaction tx(db);
+        // Not get_db()/WriteTx: start-up reports its own failure, with SQLite's reason, as DatabaseOpenError.
+        SQLite::Database db = open_db(path);
+        SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
         db.exec(BASE_SCRIPT);
         run_column_migrations(db, COLUMN_MIGRATIONS);
         run_vat_fix(db);

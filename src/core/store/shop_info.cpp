@@ -24,7 +24,7 @@ std::map<QString, QString> get_shop_info() {
 
 void save_shop_info(const std::map<QString, QString>& info) {
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     SQLite::Statement upsert(db,
                              "INSERT INTO cau_hinh (khoa, gia_tri) VALUES (?, ?) "
                              "ON CONFLICT(khoa) DO UPDATE SET gia_tri = excluded.gia_tri");

@@ -2,6 +2,8 @@
 #include <QString>
 #include <SQLiteCpp/Exception.h>
 
+#include "core/common/errors.h"
+
 namespace kova {
 
 // What kind of refusal a store error is, by SQLite's extended result code. Callers that report
@@ -13,7 +15,11 @@ bool is_unique_error(const SQLite::Exception& e);       // SQLITE_CONSTRAINT_UNI
 // SQLite's own message for the error, as the user sees it after our explanation.
 QString sql_error_text(const SQLite::Exception& e);
 
-// "⚠️ Database đang bận, thử lại sau.\n{error text}"
-QString busy_message(const SQLite::Exception& e);
+// The one translation of a SQLite failure into what the user reads: a headline by kind (busy or
+// locked, a broken rule, a full disk, a read/write failure, a damaged or foreign file, a file that
+// cannot be opened or written) and SQLite's own message on the line below. `file`, when given,
+// is named in the texts about the file itself. A busy store reads exactly
+// "⚠️ Database đang bận, thử lại sau.\n{SQLite's message}".
+StoreError store_error(const SQLite::Exception& e, const QString& file = {});
 
 }  // namespace kova

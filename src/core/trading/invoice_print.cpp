@@ -147,7 +147,7 @@ void mark_printed(DocKind kind, const QString& number) {
     if (kind == DocKind::Purchase) sql = "UPDATE hoa_don_nhap SET da_in = 1 WHERE ma_hd = ?";
     if (!sql) return;
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db);
+    WriteTx tx(db);
     SQLite::Statement st(db, sql);
     bind_text(st, 1, number);
     st.exec();

@@ -49,7 +49,7 @@ SaveResult save(InvoiceKind kind, const SaveSpec& s) {
     r.payment = calc_payment(r.amounts.payable, s.paid);
 
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    WriteTx tx(db);
     if (s.partner)
         require_partner(db, f, *s.partner,
                         sales ? "❌ Không tìm thấy khách hàng!" : "❌ Không tìm thấy nhà cung cấp!");
@@ -159,7 +159,7 @@ LaterPaymentResult pay_later(InvoiceKind kind, qint64 invoice_id, double amount)
     if (!(offered > 0)) refuse("Lỗi", "⚠️ Số tiền phải > 0!");
 
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    WriteTx tx(db);
     const auto h = read_header(db, f, invoice_id);
     if (!h) refuse_missing_invoice();
 
@@ -266,7 +266,7 @@ EditResult save_sale_edit(qint64 invoice_id, const Cart& cart) {
     const Cart lines = checked_lines(cart);
 
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    WriteTx tx(db);
     const auto h = read_header(db, f, invoice_id);
     if (!h) refuse_missing_invoice();
 
@@ -295,7 +295,7 @@ EditResult save_purchase_edit(qint64 invoice_id, const Cart& cart) {
     const Cart lines = checked_lines(cart);
 
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    WriteTx tx(db);
     const auto h = read_header(db, f, invoice_id);
     if (!h) refuse_missing_invoice();
 
@@ -337,7 +337,7 @@ DeleteResult delete_invoices(InvoiceKind kind, const std::vector<qint64>& invoic
     const bool sales = kind == InvoiceKind::Sales;
 
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    WriteTx tx(db);
     StockMover stock(db);
     const std::string returned_sql = sql({"SELECT l.sp_id, l.so_luong FROM ", f.return_lines, " l JOIN ", f.returns,
                                           " r ON r.id = l.", f.return_link, " WHERE r.", f.return_invoice,

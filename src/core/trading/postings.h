@@ -10,8 +10,9 @@
 
 // What the store records when sales and purchase invoices are saved, paid, corrected and
 // deleted. Every action runs on one connection in one transaction and commits once; a refusal is
-// a UserError with the exact title and text and leaves the store as it was. Store failures
-// propagate as SQLite::Exception after the transaction has been rolled back.
+// a UserError with the exact title and text and leaves the store as it was. A store that
+// cannot be opened, is busy or fails to commit throws StoreError; a failure in between rolls the
+// transaction back and reaches the caller, whose boundary reports it through as_store_error().
 //
 // Amounts are whole đồng: totals, discount, VAT, payments and debts are rounded before they are
 // written and compared. Cash-book and debt rows carry the local date (kova::today_iso()).

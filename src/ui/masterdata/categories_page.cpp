@@ -39,7 +39,7 @@ void CategoriesMixin::build_categories() {
                       QStringLiteral("Danh sách danh mục"));
     tree_.view->setObjectName("cat_tree");
     connect(tree_.view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { run_handler([this] { _cat_select(); }); });
+            [this] { guarded([this] { _cat_select(); }); });
     column->addWidget(tree_.container, 1);
 
     QGroupBox* box = make_detail_frame(page, QStringLiteral(" 📝 Chi tiết danh mục "), "cat_detail_frame");
@@ -57,7 +57,7 @@ void CategoriesMixin::build_categories() {
 
     auto* buttons = new QHBoxLayout();
     const auto button = [&](const char* text, const char* color_name, int width, void (CategoriesMixin::*fn)()) {
-        buttons->addWidget(make_btn(page, QString::fromUtf8(text), [this, fn] { run_handler([this, fn] { (this->*fn)(); }); },
+        buttons->addWidget(make_btn(page, QString::fromUtf8(text), [this, fn] { (this->*fn)(); },
                                     QString::fromLatin1(color_name), width));
     };
     button("➕ Thêm", "success", 15, &CategoriesMixin::_cat_add);
@@ -66,7 +66,7 @@ void CategoriesMixin::build_categories() {
     buttons->addStretch(1);
     button("📄 Tạo file mẫu", "teal", 14, &CategoriesMixin::_export_cat_template);
     buttons->addWidget(make_btn(page, QStringLiteral("📥 Import Excel"),
-                                [this] { run_handler([this] { open_import(*app_, "danhmuc", [this] { load_categories(); }); }); },
+                                [this] { open_import(*app_, "danhmuc", [this] { load_categories(); }); },
                                 "gold", 14));
     column->addLayout(buttons);
 }
@@ -112,7 +112,7 @@ void CategoriesMixin::_cat_add() {
         category_add(ten, vat_->currentText(), note_->text());
         added = true;
     } catch (const UserError& e) {
-        dialogs().error(e.title(), e.text());
+        show_user_error(e);
         if (ten.isEmpty()) return;  // an empty name keeps the form as it is
     }
     _cat_clear();
@@ -129,7 +129,7 @@ void CategoriesMixin::_cat_update() {
     try {
         updated = category_update(*cat_edit_id_, name_->text(), vat_->currentText(), note_->text());
     } catch (const UserError& e) {
-        dialogs().error(e.title(), e.text());
+        show_user_error(e);
         if (name_->text().trimmed().isEmpty()) return;  // an empty name keeps the form as it is
     }
     _cat_clear();
@@ -152,7 +152,7 @@ void CategoriesMixin::_cat_delete() {
     try {
         deleted = category_delete(*cat_edit_id_).has_value();
     } catch (const UserError& e) {
-        dialogs().error(e.title(), e.text());
+        show_user_error(e);
     }
     _cat_clear();
     load_categories();

@@ -36,17 +36,15 @@ void CustomerMixin::build_kh() {
     auto* search_row = new QHBoxLayout();
     QLabel* search_caption = make_form_label(page, QStringLiteral("🔍 Tìm:"));
     search_row->addWidget(search_caption);
-    search_ = new AutocompleteEntry(page, _ac_query_kh, [this](const QString&) { run_handler([this] { load_kh(); }); }, 25,
+    search_ = new AutocompleteEntry(page, _ac_query_kh, [this](const QString&) { guarded([this] { load_kh(); }); }, 25,
                                     FONT_LABEL(), QStringLiteral("Gõ tên khách hàng..."));
     search_->setObjectName("kh_search_entry");
     link_caption(search_caption, search_);
     search_row->addWidget(search_);
-    search_row->addWidget(make_btn(page, QStringLiteral("🔍 Tìm"), [this] { run_handler([this] { load_kh(); }); }, "primary", 10));
+    search_row->addWidget(make_btn(page, QStringLiteral("🔍 Tìm"), [this] { load_kh(); }, "primary", 10));
     search_row->addWidget(make_btn(page, QStringLiteral("📋 Tất cả"), [this] {
-        run_handler([this] {
-            search_->set(QString());
-            load_kh();
-        });
+        search_->set(QString());
+        load_kh();
     }, "info", 10));
     search_row->addStretch(1);
     column->addLayout(search_row);
@@ -55,7 +53,7 @@ void CustomerMixin::build_kh() {
                       {30, 160, 100, 90, 55, 45, 200}, Qt::AlignCenter, QStringLiteral("Danh sách khách hàng"));
     tree_.view->setObjectName("kh_tree");
     connect(tree_.view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { run_handler([this] { kh_select(); }); });
+            [this] { guarded([this] { kh_select(); }); });
     column->addWidget(tree_.container, 1);
 
     QGroupBox* box = make_detail_frame(page, QStringLiteral(" 📝 Chi tiết KH "), "kh_detail_frame");
@@ -80,14 +78,14 @@ void CustomerMixin::build_kh() {
 
     auto* buttons = new QHBoxLayout();
     const auto button = [&](const char* text, const char* color_name, void (CustomerMixin::*fn)()) {
-        buttons->addWidget(make_btn(page, QString::fromUtf8(text), [this, fn] { run_handler([this, fn] { (this->*fn)(); }); },
+        buttons->addWidget(make_btn(page, QString::fromUtf8(text), [this, fn] { (this->*fn)(); },
                                     QString::fromLatin1(color_name)));
     };
     button("➕ Thêm", "success", &CustomerMixin::kh_add);
     button("✏️ Cập nhật", "primary", &CustomerMixin::kh_update);
     button("🗑️ Xóa", "danger", &CustomerMixin::kh_delete);
     buttons->addWidget(make_btn(page, QStringLiteral("📥 Import Excel"),
-                                [this] { run_handler([this] { open_import(*app_, "khachhang", [this] { load_kh(); }); }); },
+                                [this] { open_import(*app_, "khachhang", [this] { load_kh(); }); },
                                 "gold", 14));
     buttons->addStretch(1);
     column->addLayout(buttons);

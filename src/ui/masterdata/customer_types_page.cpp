@@ -36,7 +36,7 @@ void CustomerTypesMixin::build_customer_types() {
                       Qt::AlignCenter, QStringLiteral("Danh sách loại khách hàng"));
     tree_.view->setObjectName("loai_kh_tree");
     connect(tree_.view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { run_handler([this] { _loai_kh_select(); }); });
+            [this] { guarded([this] { _loai_kh_select(); }); });
     column->addWidget(tree_.container, 1);
 
     QGroupBox* box = make_detail_frame(page, QStringLiteral(" 📝 Chi tiết "), "loai_kh_detail_frame");
@@ -54,7 +54,7 @@ void CustomerTypesMixin::build_customer_types() {
 
     auto* buttons = new QHBoxLayout();
     const auto button = [&](const char* text, const char* color_name, void (CustomerTypesMixin::*fn)()) {
-        buttons->addWidget(make_btn(page, QString::fromUtf8(text), [this, fn] { run_handler([this, fn] { (this->*fn)(); }); },
+        buttons->addWidget(make_btn(page, QString::fromUtf8(text), [this, fn] { (this->*fn)(); },
                                     QString::fromLatin1(color_name)));
     };
     button("➕ Thêm", "success", &CustomerTypesMixin::_loai_kh_add);
@@ -98,7 +98,7 @@ void CustomerTypesMixin::_loai_kh_add() {
     try {
         customer_type_add(name_->text(), tier_->currentText(), note_->text());
     } catch (const UserError& e) {
-        dialogs().error(e.title(), e.text());
+        show_user_error(e);
         if (name_->text().trimmed().isEmpty()) return;  // as in update: the user only has to type the name
     }
     _loai_kh_clear();
@@ -113,7 +113,7 @@ void CustomerTypesMixin::_loai_kh_update() {
     try {
         customer_type_update(*edit_id_, name_->text(), tier_->currentText(), note_->text());
     } catch (const UserError& e) {
-        dialogs().error(e.title(), e.text());
+        show_user_error(e);
         if (name_->text().trimmed().isEmpty()) return;  // an empty name keeps the form as it is
     }
     _loai_kh_clear();

@@ -38,7 +38,7 @@ void EmployeesMixin::build_employees() {
                       {30, 160, 100, 100, 100, 80, 90, 80}, Qt::AlignCenter, QStringLiteral("Danh sách nhân viên"));
     tree_.view->setObjectName("emp_tree");
     connect(tree_.view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { run_handler([this] { emp_select(); }); });
+            [this] { guarded([this] { emp_select(); }); });
     column->addWidget(tree_.container, 1);
 
     QGroupBox* box = make_detail_frame(page, QStringLiteral(" 📝 Chi tiết nhân viên "), "emp_detail_frame");
@@ -67,7 +67,7 @@ void EmployeesMixin::build_employees() {
 
     auto* buttons = new QHBoxLayout();
     const auto button = [&](const char* text, const char* color_name, void (EmployeesMixin::*fn)()) {
-        buttons->addWidget(make_btn(page, QString::fromUtf8(text), [this, fn] { run_handler([this, fn] { (this->*fn)(); }); },
+        buttons->addWidget(make_btn(page, QString::fromUtf8(text), [this, fn] { (this->*fn)(); },
                                     QString::fromLatin1(color_name)));
     };
     button("➕ Thêm", "success", &EmployeesMixin::emp_add);

@@ -126,16 +126,6 @@ void add_form_pair(QGridLayout* grid, int row, int pair, QLabel* label, QWidget*
     grid->addWidget(field, row, 2 * pair + 1, 1, field_span, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void run_handler(const std::function<void()>& fn) {
-    guarded([&] {
-        try {
-            fn();
-        } catch (const UserError& e) {
-            dialogs().error(e.title(), e.text());
-        }
-    });
-}
-
 void refresh_dashboard(App& app) {
     try {
         app.run_operation(QStringLiteral("refresh_dashboard"));

@@ -40,10 +40,6 @@ void reset_combo_items(QComboBox* combo, const QStringList& items);
 // the label is linked to the field as its caption.
 void add_form_pair(QGridLayout* grid, int row, int pair, QLabel* label, QWidget* field, int field_span = 1);
 
-// Runs a handler: a refusal from core is shown as an error box with its own title and text;
-// anything else goes to the common boundary.
-void run_handler(const std::function<void()>& fn);
-
 // Refreshes the dashboard after a change; a failure only warns on the console.
 void refresh_dashboard(App& app);
 // Opens the spreadsheet import for an entity ("sanpham", "danhmuc", "khachhang", "ncc") through

@@ -150,13 +150,13 @@ void ProductMixin::build_sanpham() {
     auto* search_row = new QHBoxLayout();
     QLabel* search_caption = make_form_label(page_, QStringLiteral("🔍 Tìm:"));
     search_row->addWidget(search_caption);
-    search_ = new AutocompleteEntry(page_, _ac_query_sanpham, [this](const QString&) { run_handler([this] { load_sanpham(); }); },
+    search_ = new AutocompleteEntry(page_, _ac_query_sanpham, [this](const QString&) { guarded([this] { load_sanpham(); }); },
                                     28, FONT_LABEL(), QStringLiteral("Gõ để tìm sản phẩm..."));
     search_->setObjectName("sp_search_entry");
     link_caption(search_caption, search_);
     search_row->addWidget(search_);
-    search_row->addWidget(make_btn(page_, QStringLiteral("🔍 Tìm"), [this] { run_handler([this] { load_sanpham(); }); }, "primary", 10));
-    search_row->addWidget(make_btn(page_, QStringLiteral("📋 Xem tất cả"), [this] { run_handler([this] { load_sanpham_all(); }); }, "info", 12));
+    search_row->addWidget(make_btn(page_, QStringLiteral("🔍 Tìm"), [this] { load_sanpham(); }, "primary", 10));
+    search_row->addWidget(make_btn(page_, QStringLiteral("📋 Xem tất cả"), [this] { load_sanpham_all(); }, "info", 12));
     search_row->addStretch(1);
     column->addLayout(search_row);
     app_->set_field(QStringLiteral("sp_search_entry"), search_);
@@ -172,8 +172,8 @@ void ProductMixin::build_sanpham() {
     tree_->set_base_widths(ProductTableModel::widths());
     tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { run_handler([this] { sp_select_to_form(); }); });
-    connect(tree_, &QAbstractItemView::doubleClicked, this, [this] { run_handler([this] { sp_select_to_form(); }); });
+            [this] { guarded([this] { sp_select_to_form(); }); });
+    connect(tree_, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { sp_select_to_form(); }); });
     column->addWidget(tree.container, 1);
 
     // Detail form.
@@ -194,9 +194,9 @@ void ProductMixin::build_sanpham() {
         auto* h = new QHBoxLayout();
         h->setSpacing(4);
         danh_muc_ = make_readonly_combo(box, QStringLiteral("Danh mục:"), {QString::fromLatin1(DEFAULT_CATEGORY)}, 16);
-        connect(danh_muc_, &QComboBox::activated, this, [this] { run_handler([this] { _on_danhmuc_changed(); }); });
+        connect(danh_muc_, &QComboBox::activated, this, [this] { guarded([this] { _on_danhmuc_changed(); }); });
         h->addWidget(danh_muc_);
-        h->addWidget(make_btn(box, QStringLiteral("➕"), [this] { run_handler([this] { _quick_add_danhmuc(); }); }, "info", 2));
+        h->addWidget(make_btn(box, QStringLiteral("➕"), [this] { _quick_add_danhmuc(); }, "info", 2));
         grid->addWidget(link_caption(make_form_label(box, QStringLiteral("Danh mục:")), danh_muc_), 0, 4);
         grid->addLayout(h, 0, 5, Qt::AlignLeft | Qt::AlignVCenter);
     }
@@ -209,7 +209,7 @@ void ProductMixin::build_sanpham() {
         fields_["hinh_anh"] = img;
         h->addWidget(img);
         cell->setFocusProxy(img);
-        h->addWidget(make_btn(cell, QStringLiteral("📁"), [this] { run_handler([this] { _choose_image(); }); }, "info", 2));
+        h->addWidget(make_btn(cell, QStringLiteral("📁"), [this] { _choose_image(); }, "info", 2));
         add_form_pair(grid, 0, 3, make_form_label(box, QStringLiteral("Hình ảnh:")), cell);
     }
     entry("don_vi", "ĐVT", 1, 0);
@@ -231,7 +231,7 @@ void ProductMixin::build_sanpham() {
     // Buttons.
     auto* buttons = new QHBoxLayout();
     const auto button = [&](const char* text, const char* color_name, int width, void (ProductMixin::*fn)()) {
-        buttons->addWidget(make_btn(page_, QString::fromUtf8(text), [this, fn] { run_handler([this, fn] { (this->*fn)(); }); },
+        buttons->addWidget(make_btn(page_, QString::fromUtf8(text), [this, fn] { (this->*fn)(); },
                                     QString::fromLatin1(color_name), width));
     };
     button("➕ Thêm (Enter)", "success", 16, &ProductMixin::sp_add);
@@ -240,7 +240,7 @@ void ProductMixin::build_sanpham() {
     button("🔄 Làm mới", "info", 12, &ProductMixin::load_sanpham_all);
     button("📤 Xuất CSV", "teal", 12, &ProductMixin::sp_export_csv);
     buttons->addWidget(make_btn(page_, QStringLiteral("📥 Import Excel"),
-                                [this] { run_handler([this] { open_import(*app_, "sanpham", [this] { load_sanpham_all(); }); }); },
+                                [this] { open_import(*app_, "sanpham", [this] { load_sanpham_all(); }); },
                                 "gold", 14));
     button("📜 Lịch sử giá", "info", 14, &ProductMixin::_sp_price_history);
     buttons->addStretch(1);
@@ -255,11 +255,11 @@ bool ProductMixin::eventFilter(QObject* watched, QEvent* event) {
     if (watched == page_ && event->type() == QEvent::KeyPress && page_->hasFocus()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            run_handler([this] { sp_add(); });
+            guarded([this] { sp_add(); });
             return true;
         }
         if (key == Qt::Key_Escape) {
-            run_handler([this] { _sp_clear_form(); });
+            guarded([this] { _sp_clear_form(); });
             return true;
         }
     }
@@ -398,12 +398,8 @@ void ProductMixin::sp_delete() {
         ids.push_back(model_->row(r).id);
     }
     if (!dialogs().ask_yes_no(QStringLiteral("Xác nhận"), products_delete_question(names))) return;
-    DeleteOutcome outcome;
-    try {
-        outcome = products_delete(ids);
-    } catch (const UserError& e) {
-        dialogs().error(e.title(), e.text());
-    }
+    // A failure deletes nothing: its box is all the user sees, the page stays as it was.
+    const DeleteOutcome outcome = products_delete(ids);
     _sp_clear_form();
     load_sanpham();
     refresh_dashboard(*app_);
@@ -481,7 +477,7 @@ void ProductMixin::_quick_add_danhmuc() {
     row->addWidget(name);
     col->addLayout(row);
     const auto save = [this, dlg, name] {
-        run_handler([&] {
+        guarded([&] {
             const QString ten = name->text().trimmed();
             try {
                 category_quick_add(ten);

@@ -29,17 +29,15 @@ void SupplierMixin::build_ncc() {
     auto* search_row = new QHBoxLayout();
     QLabel* search_caption = make_form_label(page, QStringLiteral("🔍 Tìm:"));
     search_row->addWidget(search_caption);
-    search_ = new AutocompleteEntry(page, _ac_query_ncc, [this](const QString&) { run_handler([this] { load_ncc(); }); }, 25,
+    search_ = new AutocompleteEntry(page, _ac_query_ncc, [this](const QString&) { guarded([this] { load_ncc(); }); }, 25,
                                     FONT_LABEL(), QStringLiteral("Gõ tên NCC..."));
     search_->setObjectName("ncc_search_entry");
     link_caption(search_caption, search_);
     search_row->addWidget(search_);
-    search_row->addWidget(make_btn(page, QStringLiteral("🔍 Tìm"), [this] { run_handler([this] { load_ncc(); }); }, "primary", 10));
+    search_row->addWidget(make_btn(page, QStringLiteral("🔍 Tìm"), [this] { load_ncc(); }, "primary", 10));
     search_row->addWidget(make_btn(page, QStringLiteral("📋 Tất cả"), [this] {
-        run_handler([this] {
-            search_->set(QString());
-            load_ncc();
-        });
+        search_->set(QString());
+        load_ncc();
     }, "info", 10));
     search_row->addStretch(1);
     column->addLayout(search_row);
@@ -48,7 +46,7 @@ void SupplierMixin::build_ncc() {
                       Qt::AlignCenter, QStringLiteral("Danh sách nhà cung cấp"));
     tree_.view->setObjectName("ncc_tree");
     connect(tree_.view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { run_handler([this] { ncc_select(); }); });
+            [this] { guarded([this] { ncc_select(); }); });
     column->addWidget(tree_.container, 1);
 
     QGroupBox* box = make_detail_frame(page, QStringLiteral(" 📝 Chi tiết NCC "), "ncc_detail_frame");
@@ -69,14 +67,14 @@ void SupplierMixin::build_ncc() {
 
     auto* buttons = new QHBoxLayout();
     const auto button = [&](const char* text, const char* color_name, void (SupplierMixin::*fn)()) {
-        buttons->addWidget(make_btn(page, QString::fromUtf8(text), [this, fn] { run_handler([this, fn] { (this->*fn)(); }); },
+        buttons->addWidget(make_btn(page, QString::fromUtf8(text), [this, fn] { (this->*fn)(); },
                                     QString::fromLatin1(color_name)));
     };
     button("➕ Thêm", "success", &SupplierMixin::ncc_add);
     button("✏️ Cập nhật", "primary", &SupplierMixin::ncc_update);
     button("🗑️ Xóa", "danger", &SupplierMixin::ncc_delete);
     buttons->addWidget(make_btn(page, QStringLiteral("📥 Import Excel"),
-                                [this] { run_handler([this] { open_import(*app_, "ncc", [this] { load_ncc(); }); }); },
+                                [this] { open_import(*app_, "ncc", [this] { load_ncc(); }); },
                                 "gold", 14));
     buttons->addStretch(1);
     column->addLayout(buttons);

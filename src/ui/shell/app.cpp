@@ -62,10 +62,15 @@ App::App(QWidget* parent) : QWidget(parent) {
 
 App::~App() = default;
 
-bool App::start() {
-    if (!show_login_dialog(nullptr)) return false;
-    build_after_login();
-    return true;
+App::Start App::start() {
+    if (!show_login_dialog(nullptr)) return Start::LoginAbandoned;
+    try {
+        build_after_login();
+    } catch (const std::exception& e) {
+        show_failure(e);
+        return Start::Failed;
+    }
+    return Start::Ready;
 }
 
 void App::build_after_login() {

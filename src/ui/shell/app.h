@@ -35,9 +35,12 @@ public:
     explicit App(QWidget* parent = nullptr);
     ~App() override;
 
-    // Shows the login; after a successful one builds the whole window. False when the login
-    // was abandoned: nothing is built then.
-    bool start();
+    // Shows the login; after a successful one builds the whole window. When the login is
+    // abandoned nothing is built; when the store fails while the window is built (locked by
+    // another program, unreadable) the failure is shown as "Lỗi" with its reason and the window
+    // is not to be shown.
+    enum class Start { Ready, LoginAbandoned, Failed };
+    Start start();
     // Everything that follows a successful login (CURRENT_USER is set).
     void build_after_login();
 

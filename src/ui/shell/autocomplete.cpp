@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include "ui/shell/dialogs.h"
+
 namespace kova::ui {
 namespace {
 
@@ -92,18 +94,6 @@ private:
     QListWidget* list_ = nullptr;
     Outline* outline_ = nullptr;
 };
-
-// Callbacks from pages must not throw into Qt's event loop.
-template <class F>
-void guarded(const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        qWarning("[WARN] %s failed: %s", what, e.what());
-    } catch (...) {
-        qWarning("[WARN] %s failed", what);
-    }
-}
 
 }  // namespace
 
@@ -211,7 +201,9 @@ bool AutocompleteEntry::handle_key_press(QKeyEvent* ke) {
                 // The page takes over: the list would only cover what the handler shows next.
                 query_timer_->stop();
                 hide_list();
-                guarded("enter handler", enter_handler_);
+                // A copy: the handler may close the window that owns this field.
+                const std::function<void()> handler = enter_handler_;
+                guarded(handler);
                 return true;
             }
             // Only a suggestion the user can see is taken; otherwise Enter keeps its usual
@@ -349,7 +341,7 @@ void AutocompleteEntry::choose(int row) {
     const QString value = results_.at(row).second;
     set(value);
     hide_list();
-    if (on_select_) guarded("on_select", [&] { on_select_(value); });
+    if (on_select_) guarded([&] { on_select_(value); });
     emit chosen(value);
 }
 

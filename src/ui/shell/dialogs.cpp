@@ -123,16 +123,28 @@ std::unique_ptr<Dialogs> set_dialogs(std::unique_ptr<Dialogs> impl) {
     return previous;
 }
 
+void show_user_error(const UserError& e) {
+    switch (e.severity()) {
+        case Severity::Info: dialogs().info(e.title(), e.text()); break;
+        case Severity::Warning: dialogs().warning(e.title(), e.text()); break;
+        case Severity::Error: dialogs().error(e.title(), e.text()); break;
+    }
+}
+
+void show_failure(const std::exception& e) {
+    if (const auto* refusal = dynamic_cast<const UserError*>(&e))
+        show_user_error(*refusal);
+    else if (const auto store = as_store_error(e))
+        show_user_error(*store);
+    else
+        dialogs().error(QStringLiteral("Lỗi"), QStringLiteral("❌ Đã xảy ra lỗi:\n") + QString::fromUtf8(e.what()));
+}
+
 void guarded(const std::function<void()>& fn) {
     try {
         fn();
-    } catch (const kova::UserError& e) {
-        if (e.title().startsWith(QStringLiteral("Lỗi")))
-            dialogs().error(e.title(), e.text());
-        else
-            dialogs().warning(e.title(), e.text());
     } catch (const std::exception& e) {
-        dialogs().error(QStringLiteral("Lỗi"), QStringLiteral("❌ Đã xảy ra lỗi:\n") + QString::fromUtf8(e.what()));
+        show_failure(e);
     } catch (...) {
         dialogs().error(QStringLiteral("Lỗi"), QStringLiteral("❌ Đã xảy ra lỗi không xác định."));
     }

@@ -4,6 +4,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/common/errors.h"
+
 class QFileDialog;
 class QInputDialog;
 class QMessageBox;
@@ -41,9 +43,14 @@ Dialogs& dialogs();
 // Installs an implementation (nullptr: back to the real one) and returns the previous one.
 std::unique_ptr<Dialogs> set_dialogs(std::unique_ptr<Dialogs> impl);
 
-// Runs a handler at the boundary to Qt's event loop: a kova::UserError is shown with its own
-// title and text, any other exception as "Lỗi"; nothing escapes, the window stays usable.
+// Runs a handler at the boundary to Qt's event loop; every button, key, shortcut and dialog
+// confirmation goes through it. A refusal is shown with its own title and text in the box its
+// severity asks for, a store failure as "Lỗi" with core's text for it, anything else as "Lỗi";
+// nothing escapes, the window stays usable.
 void guarded(const std::function<void()>& fn);
+// What guarded() shows for a failure, for handlers that catch one and go on.
+void show_failure(const std::exception& e);
+void show_user_error(const UserError& e);
 
 // The real dialogs, built on Qt's widgets with Vietnamese button texts and plain-text messages.
 class QtDialogs : public Dialogs {

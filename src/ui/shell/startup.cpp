@@ -57,7 +57,11 @@ int run_application() {
     }
 
     App app;
-    if (!app.start()) return 0;
+    switch (app.start()) {
+        case App::Start::LoginAbandoned: return 0;
+        case App::Start::Failed: return 1;
+        case App::Start::Ready: break;
+    }
     app.show();
     std::cout << App::console_banner().toStdString() << std::flush;
     return QApplication::exec();

@@ -23,7 +23,7 @@ AutocompleteEntry* DocumentDialog::build_search(QWidget* bar, const QString& cap
     search_ = new AutocompleteEntry(bar, _ac_query_sanpham, {}, width_chars, font, QStringLiteral("Gõ mã/tên SP..."));
     search_->setObjectName(prefix_ + QStringLiteral("_search"));
     search_->line_edit()->setAccessibleName(caption_name(caption));
-    search_->set_enter_handler([this] { run_trading([this] { _add_to_cart(); }); });
+    search_->set_enter_handler([this] { guarded([this] { _add_to_cart(); }); });
     return search_;
 }
 

@@ -51,7 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress &&
             std::find(keys_.begin(), keys_.end(), static_cast<QKeyEvent*>(event)->key()) != keys_.end()) {
-            run_trading(remove_);
+            guarded(remove_);
             return true;
         }
         return QObject::eventFilter(watched, event);
@@ -92,7 +92,7 @@ void add_dialog_buttons(KeyDialog* dlg, QVBoxLayout* col, const QString& text, c
                         int width, const QFont& font, int cancel_width) {
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    buttons->addWidget(make_btn(dlg, text, [action] { run_trading(action); }, "success", width, font));
+    buttons->addWidget(make_btn(dlg, text, action, "success", width, font));
     buttons->addWidget(make_btn(dlg, QStringLiteral("❌ Hủy"), [dlg] { dlg->close(); }, "danger", cancel_width));
     buttons->addStretch(1);
     col->addLayout(buttons);
@@ -144,7 +144,7 @@ void ProductCard::mouseReleaseEvent(QMouseEvent* event) {
     QFrame::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && on_click_) {
         const auto click = on_click_;
-        run_trading(click);
+        guarded(click);
     }
 }
 
@@ -226,14 +226,13 @@ CartPanel make_cart_panel(QWidget* parent, const QString& prefix, const Document
     p.vat = total_line(QStringLiteral("Tổng tiền thuế: 0 VNĐ"), make_font(10), c.warning);
     p.total = total_line(QStringLiteral("Tổng cộng (có VAT): 0 VNĐ"), make_font(13, true), c.danger);
 
-    const auto run = [](std::function<void()> fn) { return [fn] { run_trading(fn); }; };
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(8, 2, 8, 2);
-    buttons->addWidget(make_btn(p.frame, QStringLiteral("🗑️ Xóa Hàng"), run(actions.del), "danger", 10, make_font(9)));
-    buttons->addWidget(make_btn(p.frame, QStringLiteral("🧹 Xóa Giỏ"), run(actions.clear), "warning", 10));
-    buttons->addWidget(make_btn(p.frame, QStringLiteral("💾 Lưu"), run(actions.save), "info", 8));
+    buttons->addWidget(make_btn(p.frame, QStringLiteral("🗑️ Xóa Hàng"), actions.del, "danger", 10, make_font(9)));
+    buttons->addWidget(make_btn(p.frame, QStringLiteral("🧹 Xóa Giỏ"), actions.clear, "warning", 10));
+    buttons->addWidget(make_btn(p.frame, QStringLiteral("💾 Lưu"), actions.save, "info", 8));
     buttons->addStretch(1);
-    buttons->addWidget(make_btn(p.frame, QStringLiteral("💵 Thanh Toán"), run(actions.pay), "success", 13, make_font(9, true)));
+    buttons->addWidget(make_btn(p.frame, QStringLiteral("💵 Thanh Toán"), actions.pay, "success", 13, make_font(9, true)));
     p.column->addLayout(buttons);
     return p;
 }
@@ -409,9 +408,9 @@ KeyDialog* open_quick_partner_dialog(
                                stored = true;
                            } catch (const UserError& e) {
                                if (name.isEmpty()) throw;
-                               show_refusal(e);
+                               show_user_error(e);
                            } catch (const std::exception& e) {
-                               dialogs().error(QStringLiteral("Lỗi"), QString::fromUtf8(e.what()));
+                               show_failure(e);
                            }
                            dlg->close();
                            done(stored, name);

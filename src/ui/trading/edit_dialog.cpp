@@ -5,12 +5,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <SQLiteCpp/Exception.h>
 
 #include "core/masterdata/form_values.h"
 #include "core/masterdata/lookup.h"
 #include "core/store/money.h"
-#include "core/store/sql_errors.h"
 #include "ui/masterdata/page_parts.h"
 #include "ui/shell/app.h"
 #include "ui/shell/autocomplete.h"
@@ -61,13 +59,13 @@ InvoiceEditDialog::InvoiceEditDialog(App& app, QWidget* parent, InvoiceKind kind
                       {30, 90, 160, 40, 85, 40, 90, 120}, Qt::AlignCenter, table_name);
     tree_.view->setObjectName("edit_lines");
     tree_.view->installEventFilter(this);
-    connect(tree_.view, &QAbstractItemView::doubleClicked, this, [this] { run_trading([this] { _edit_cell(); }); });
+    connect(tree_.view, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { _edit_cell(); }); });
     col->addWidget(tree_.container, 1);
 
     col->addWidget(build_totals(this));
 
     auto* buttons = new QHBoxLayout();
-    buttons->addWidget(make_btn(this, QStringLiteral("🗑️ Xóa dòng"), [this] { run_trading([this] { _del_line(); }); },
+    buttons->addWidget(make_btn(this, QStringLiteral("🗑️ Xóa dòng"), [this] { _del_line(); },
                                 "danger", 11));
     buttons->addStretch(1);
     buttons->addWidget(make_btn(this, QStringLiteral("💾 LƯU"), [this] { _save_edit(); }, "success", 16,
@@ -92,7 +90,7 @@ QWidget* InvoiceEditDialog::build_add_row(QWidget* parent) {
     search_->setObjectName("edit_search");
     row->addWidget(link_caption(caption(bar, sp_caption), search_));
     // Enter adds what the field holds, never the highlighted suggestion.
-    search_->set_enter_handler([this] { run_trading([this] { _add_item(); }); });
+    search_->set_enter_handler([this] { guarded([this] { _add_item(); }); });
     row->addWidget(search_);
     row->addSpacing(6);
 
@@ -108,7 +106,7 @@ QWidget* InvoiceEditDialog::build_add_row(QWidget* parent) {
     row->addWidget(price_);
     row->addSpacing(6);
 
-    row->addWidget(make_btn(bar, QStringLiteral("➕ Thêm"), [this] { run_trading([this] { _add_item(); }); }, "success", 8));
+    row->addWidget(make_btn(bar, QStringLiteral("➕ Thêm"), [this] { _add_item(); }, "success", 8));
     row->addStretch(1);
     return bar;
 }
@@ -133,7 +131,7 @@ bool InvoiceEditDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == tree_.view && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Delete) {
-            run_trading([this] { _del_line(); });
+            guarded([this] { _del_line(); });
             return true;
         }
     }
@@ -228,7 +226,7 @@ KeyDialog* InvoiceEditDialog::_edit_cell() {
     };
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    buttons->addWidget(make_btn(dlg, QStringLiteral("✅ Áp dụng"), [apply] { run_trading(apply); }, "success", 10));
+    buttons->addWidget(make_btn(dlg, QStringLiteral("✅ Áp dụng"), apply, "success", 10));
     buttons->addWidget(make_btn(dlg, QStringLiteral("❌ Hủy"), [dlg] { dlg->close(); }, "danger", 8));
     buttons->addStretch(1);
     col->addLayout(buttons);
@@ -256,19 +254,19 @@ bool InvoiceEditDialog::_save_edit() {
             else
                 save_purchase_edit(invoice_.id, cart_);
             stored = finished = true;
+        } catch (const StoreError& e) {
+            show_user_error(e);
+            finished = true;
         } catch (const UserError& e) {
             // Stock, a product gone meanwhile, ...: the user corrects the lines and saves again. Only
             // an invoice that is no longer there ends the dialog.
-            show_refusal(e);
+            show_user_error(e);
             try {
                 finished = !load_invoice(kind_, invoice_.id).has_value();
             } catch (const std::exception&) {
             }
-        } catch (const SQLite::Exception& e) {
-            dialogs().error(QStringLiteral("Lỗi"), is_busy_or_locked(e) ? busy_message(e) : sql_error_text(e));
-            finished = true;
         } catch (const std::exception& e) {
-            dialogs().error(QStringLiteral("Lỗi"), QString::fromUtf8(e.what()));
+            show_failure(e);
             finished = true;
         }
     });
@@ -290,7 +288,7 @@ void InvoiceEditDialog::close_and_reload() {
 
 InvoiceEditDialog* open_invoice_edit_dialog(App& app, InvoiceKind kind, const QString& ma_hd) {
     InvoiceEditDialog* dlg = nullptr;
-    run_trading([&] {
+    guarded([&] {
         dlg = new InvoiceEditDialog(app, &app, kind, invoice_for_edit(kind, ma_hd));
         dlg->show();
         dlg->activateWindow();

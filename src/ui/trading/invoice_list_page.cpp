@@ -74,7 +74,7 @@ InvoiceListPage::InvoiceListPage(App& app, InvoiceKind kind)
     for (const DatePresetButton& p : date_preset_buttons()) {
         QPushButton* b = preset_button(this, p.label);
         const DatePreset preset = p.preset;
-        connect(b, &QPushButton::clicked, this, [this, preset] { run_trading([&] { apply_preset(preset); }); });
+        connect(b, &QPushButton::clicked, this, [this, preset] { guarded([&] { apply_preset(preset); }); });
         dates->addWidget(b);
     }
     dates->addStretch(1);
@@ -86,16 +86,16 @@ InvoiceListPage::InvoiceListPage(App& app, InvoiceKind kind)
     search_ = make_entry_styled(this, 22);
     filters->addWidget(link_caption(make_form_label(this, QStringLiteral("🔍 Tìm:")), search_));
     filters->addWidget(search_);
-    filters->addWidget(make_btn(this, QStringLiteral("🔍 Lọc"), [this] { run_trading([this] { refresh(); }); }, "primary", 8));
-    filters->addWidget(make_btn(this, QStringLiteral("🔄 Tất cả"), [this] { run_trading([this] { show_all(); }); }, "info", 9));
+    filters->addWidget(make_btn(this, QStringLiteral("🔍 Lọc"), [this] { refresh(); }, "primary", 8));
+    filters->addWidget(make_btn(this, QStringLiteral("🔄 Tất cả"), [this] { show_all(); }, "info", 9));
     filters->addWidget(
-        make_btn(this, QStringLiteral("💰 Công nợ"), [this] { run_trading([this] { toggle_unpaid(); }); }, "warning", 10));
+        make_btn(this, QStringLiteral("💰 Công nợ"), [this] { toggle_unpaid(); }, "warning", 10));
     filters->addStretch(1);
     filters->addWidget(make_btn(this, sales ? QStringLiteral("➕ Thêm Đơn Bán") : QStringLiteral("➕ Thêm Đơn Nhập"),
                                 [this] { open_new(); }, "success", 16, make_font(11, true)));
     column->addLayout(filters);
     for (QLineEdit* e : {search_, from_->line_edit(), to_->line_edit()})
-        connect(e, &QLineEdit::returnPressed, this, [this] { run_trading([this] { refresh(); }); });
+        connect(e, &QLineEdit::returnPressed, this, [this] { guarded([this] { refresh(); }); });
 
     summary_ = make_label(this, QString(), make_font(10, true), color_hex("text"));
     summary_->setObjectName(k + "_summary");
@@ -210,7 +210,7 @@ void InvoiceListPage::edit() {
     if (!edit_handler_) return;
     const QString ma_hd = tree_.model->value(*row, 0);
     const auto handler = edit_handler_;
-    run_trading([&] { handler(ma_hd); });
+    guarded([&] { handler(ma_hd); });
 }
 
 LaterPaymentDialog* InvoiceListPage::pay() {
@@ -223,7 +223,7 @@ LaterPaymentDialog* InvoiceListPage::pay() {
     }
     const qint64 id = tree_.model->id(*row).toLongLong();
     LaterPaymentDialog* dlg = nullptr;
-    run_trading([&] {
+    guarded([&] {
         // What is owed comes from the store, not from the row's texts, which may be stale.
         const LaterPaymentInfo info = later_payment_info(kind_, id);
         if (info.settled()) {
@@ -250,13 +250,13 @@ void InvoiceListPage::delete_selected() {
     }
     if (!dialogs().ask_yes_no(QStringLiteral("⚠️ Xác nhận"), delete_question(kind_, int(ids.size())))) return;
     // All or nothing: a failure has rolled every deletion back by the time it is shown.
-    run_trading([&] { delete_invoices(kind_, ids); });
+    guarded([&] { delete_invoices(kind_, ids); });
     refresh_after_posting(app_, refresh_operation());
     refresh_after_posting(app_, QStringLiteral("refresh_dashboard"));
 }
 
 void InvoiceListPage::export_csv() {
-    run_trading([this] {
+    guarded([this] {
         const int n = tree_.model->row_count();
         if (n == 0) {
             dialogs().warning(QStringLiteral("Trống"), QStringLiteral("⚠️ Chưa có dữ liệu để xuất!"));
@@ -275,7 +275,7 @@ void InvoiceListPage::export_csv() {
 }
 
 void InvoiceListPage::open_new() {
-    run_trading([this] {
+    guarded([this] {
         app_.run_operation(kind_ == InvoiceKind::Sales ? QStringLiteral("_open_ban_popup") : QStringLiteral("_open_nhap_popup"));
     });
 }

@@ -1,3 +1,4 @@
+#include "ui/shell/dialogs.h"
 #include "ui/trading/later_payment_dialog.h"
 
 #include <QHBoxLayout>
@@ -73,7 +74,7 @@ void LaterPaymentDialog::_calc() {
 }
 
 void LaterPaymentDialog::_confirm() {
-    run_trading([this] {
+    guarded([this] {
         const double amount = parse_later_amount(amount_->text());
         const LaterPaymentResult result = pay_later(kind_, info_.id, amount);
         const PaidFn paid = paid_;  // close() hands this dialog to the event loop for deletion

@@ -1,3 +1,4 @@
+#include "ui/shell/dialogs.h"
 #include "ui/trading/payment_dialog.h"
 
 #include <QGridLayout>
@@ -115,7 +116,7 @@ void PaymentDialog::_calc() {
 }
 
 void PaymentDialog::_ok() {
-    run_trading([this] {
+    guarded([this] {
         const double amount = parse_paid_amount(amount_->text());
         close();
         // Both callbacks belong to the document dialog; this one is only hidden until the event loop

@@ -9,6 +9,7 @@
 #include "core/masterdata/suppliers.h"
 #include "ui/masterdata/page_parts.h"
 #include "ui/shell/autocomplete.h"
+#include "ui/shell/dialogs.h"
 
 namespace kova::ui {
 
@@ -48,7 +49,7 @@ QWidget* PurchaseDialog::build_supplier_row(QWidget* parent) {
     ncc_->setObjectName("nhap_ncc");
     row->addWidget(link_caption(caption(box, QStringLiteral("NCC:")), ncc_));
     row->addWidget(ncc_);
-    row->addWidget(make_btn(box, QStringLiteral("➕ Thêm NCC"), [this] { run_trading([this] { _quick_add_ncc(); }); },
+    row->addWidget(make_btn(box, QStringLiteral("➕ Thêm NCC"), [this] { _quick_add_ncc(); },
                             "info", 11, FONT_TABLE()));
     row->addSpacing(12);
     note_ = make_form_entry(box, QStringLiteral("Ghi chú:"), 15);
@@ -61,7 +62,7 @@ QWidget* PurchaseDialog::build_supplier_row(QWidget* parent) {
 QWidget* PurchaseDialog::build_add_bar(QWidget* parent) {
     QHBoxLayout* row = nullptr;
     QFrame* bar = make_add_bar(parent, QStringLiteral("nhap_add_bar"), theme_document_colors(), &row);
-    const auto add = [this] { run_trading([this] { _add_to_cart(); }); };
+    const auto add = [this] { guarded([this] { _add_to_cart(); }); };
 
     const QString sp_caption = QStringLiteral("Mã SP:");
     QWidget* search = build_search(bar, sp_caption, 16, FONT_LABEL());
@@ -79,7 +80,7 @@ QWidget* PurchaseDialog::build_add_bar(QWidget* parent) {
     row->addWidget(price_);
 
     row->addWidget(make_btn(bar, QStringLiteral("➕ Thêm"), add, "success", 8));
-    row->addWidget(make_btn(bar, QStringLiteral("➕ SP Mới"), [this] { run_trading([this] { _quick_add_sp_nhap(); }); },
+    row->addWidget(make_btn(bar, QStringLiteral("➕ SP Mới"), [this] { _quick_add_sp_nhap(); },
                             "success", 10, FONT_TABLE()));
     return bar;
 }
@@ -134,7 +135,7 @@ KeyDialog* PurchaseDialog::_quick_add_sp_nhap() { return open_quick_product(&Qui
 
 std::optional<SaveResult> PurchaseDialog::_save(double paid) {
     std::optional<SaveResult> result;
-    run_trading([&] {
+    guarded([&] {
         PurchaseInput in;
         in.cart = cart_;
         in.supplier = parse_partner_choice(ncc_->currentText());

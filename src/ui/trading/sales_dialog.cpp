@@ -9,6 +9,7 @@
 #include "core/masterdata/customers.h"
 #include "ui/masterdata/page_parts.h"
 #include "ui/shell/autocomplete.h"
+#include "ui/shell/dialogs.h"
 
 namespace kova::ui {
 
@@ -70,7 +71,7 @@ QWidget* SalesDialog::build_search_bar(QWidget* parent) {
     barcode_ = make_entry_styled(bar, 14, make_font(13, true));
     barcode_->setObjectName("ban_barcode");
     row->addWidget(link_caption(caption(bar, bc_caption, make_font(9, true), sales_color("warning")), barcode_));
-    connect(barcode_, &QLineEdit::returnPressed, this, [this] { run_trading([this] { _bc_scan(); }); });
+    connect(barcode_, &QLineEdit::returnPressed, this, [this] { guarded([this] { _bc_scan(); }); });
     row->addWidget(barcode_);
     row->addSpacing(8);
 
@@ -82,8 +83,8 @@ QWidget* SalesDialog::build_search_bar(QWidget* parent) {
     qty_ = make_qty_spinbox(bar, 1, 9999, 1, 4, make_font(13));
     row->addWidget(link_caption(caption(bar, QStringLiteral("SL:")), qty_));
     row->addWidget(qty_);
-    row->addWidget(make_btn(bar, QStringLiteral("➕ THÊM"), [this] { run_trading([this] { _add_to_cart(); }); }, "primary", 10));
-    row->addWidget(make_btn(bar, QStringLiteral("➕ SP Mới"), [this] { run_trading([this] { _quick_add_sp(); }); },
+    row->addWidget(make_btn(bar, QStringLiteral("➕ THÊM"), [this] { _add_to_cart(); }, "primary", 10));
+    row->addWidget(make_btn(bar, QStringLiteral("➕ SP Mới"), [this] { _quick_add_sp(); },
                             "success", 10, FONT_TABLE()));
     return bar;
 }
@@ -104,7 +105,7 @@ void SalesDialog::add_customer_row() {
     kh_->setObjectName("ban_kh");
     kh_row->addWidget(link_caption(caption(panel, QStringLiteral("KH:")), kh_));
     kh_row->addWidget(kh_);
-    kh_row->addWidget(make_btn(panel, QStringLiteral("➕ Thêm KH"), [this] { run_trading([this] { _quick_add_kh(); }); },
+    kh_row->addWidget(make_btn(panel, QStringLiteral("➕ Thêm KH"), [this] { _quick_add_kh(); },
                                "info", 10, FONT_TABLE()));
     discount_ = make_form_entry(panel, QStringLiteral("Giảm%:"), 4);
     discount_->setText(QStringLiteral("0"));
@@ -136,7 +137,7 @@ void SalesDialog::_add_to_cart() {
 void SalesDialog::_bc_scan() {
     const QString code = barcode_->text().trimmed();
     if (code.isEmpty()) return;
-    run_trading([&] {
+    guarded([&] {
         const CartProduct product = product_for_barcode(code);
         search_->set(product.ma_sp);
         _add_to_cart();
@@ -179,7 +180,7 @@ double SalesDialog::discount_pct() const { return parse_discount_pct(discount_->
 
 std::optional<SaveResult> SalesDialog::_save(double paid) {
     std::optional<SaveResult> result;
-    run_trading([&] {
+    guarded([&] {
         SaleInput in;
         in.cart = cart_;
         in.customer = parse_partner_choice(kh_->currentText());

@@ -2,36 +2,12 @@
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <SQLiteCpp/Exception.h>
 #include <iostream>
 
-#include "core/store/sql_errors.h"
 #include "ui/shell/app.h"
 #include "ui/shell/dialogs.h"
 
 namespace kova::ui {
-
-void show_refusal(const UserError& e) {
-    const QString& t = e.title();
-    if (t == QStringLiteral("Trống") || t == QStringLiteral("Chưa chọn") || t == QStringLiteral("Cảnh báo"))
-        dialogs().warning(t, e.text());
-    else if (t.startsWith(QStringLiteral("✅")))
-        dialogs().info(t, e.text());
-    else
-        dialogs().error(t, e.text());
-}
-
-void run_trading(const std::function<void()>& fn) {
-    guarded([&] {
-        try {
-            fn();
-        } catch (const UserError& e) {
-            show_refusal(e);
-        } catch (const SQLite::Exception& e) {
-            dialogs().error(QStringLiteral("Lỗi"), is_busy_or_locked(e) ? busy_message(e) : sql_error_text(e));
-        }
-    });
-}
 
 void refresh_after_posting(App& app, const QString& operation) {
     try {
@@ -58,7 +34,7 @@ void KeyDialog::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Enter:
             if (on_return) {
                 const auto handler = on_return;  // the handler may close and delete this dialog
-                run_trading(handler);
+                guarded(handler);
             }
             event->accept();
             return;

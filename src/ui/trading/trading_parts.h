@@ -14,14 +14,6 @@ class App;
 
 // The pieces the document dialogs (sales, purchase, edit, quotation) share.
 
-// Shows a refusal from core as the box its title calls for: "Trống", "Chưa chọn" and "Cảnh báo"
-// are warnings, "✅…" is information, everything else ("Lỗi", "⚠️ Vượt tồn kho", ...) an error.
-void show_refusal(const UserError& e);
-
-// Runs a dialog handler: refusals as above, a store failure as "Lỗi" with its text, anything
-// else through the common boundary. Nothing escapes into Qt's event loop.
-void run_trading(const std::function<void()>& fn);
-
 // Runs a list or dashboard refresh after a posting; a failure (or a missing operation) only
 // prints "[WARN] refresh {operation} failed: {error}".
 void refresh_after_posting(App& app, const QString& operation);

@@ -187,22 +187,28 @@ TEST_F(ProductPageTest, DeleteThreeWithOneOnAnInvoice) {
     EXPECT_EQ(cell(tree(), 0, 1), "B");
 }
 
-TEST_F(ProductPageTest, BusyStoreOnDeleteShowsTheBusyMessageAndDeletesNothing) {
+TEST_F(ProductPageTest, BusyStoreOnDeleteShowsOnlyTheBusyMessageAndDeletesNothing) {
     add_product("A", "Một");
     add_product("B", "Hai");
     open("sanpham");
     select(tree(), {0, 1});
+    const QString status_before = status_text();
+    dialogs_->clear_calls();
     dialogs_->answer_yes_no(true);
     {
         test::WriteLockHolder lock;
         click("🗑️ Xóa");
     }
-    ASSERT_EQ(dialogs_->count("error"), 1);
-    EXPECT_EQ(dialogs_->last("error")->title, "Lỗi");
-    EXPECT_TRUE(dialogs_->last("error")->text.startsWith("⚠️ Database đang bận, thử lại sau.\n"));
-    EXPECT_EQ(status_text(), "🗑️ Đã xóa 0 sản phẩm");
+    ASSERT_EQ(dialogs_->calls.size(), 2u);  // the question, then the failure and nothing after it
+    EXPECT_EQ(dialogs_->calls[0].kind, "ask_yes_no");
+    EXPECT_EQ(dialogs_->calls[1].kind, "error");
+    EXPECT_EQ(dialogs_->calls[1].title, "Lỗi");
+    EXPECT_TRUE(dialogs_->calls[1].text.startsWith("⚠️ Database đang bận, thử lại sau.\n"));
+    EXPECT_EQ(status_text(), status_before);
+    EXPECT_FALSE(status_text().contains("Đã xóa"));
     EXPECT_EQ(count("san_pham"), 2);
     EXPECT_EQ(rows(tree()), 2);
+    EXPECT_EQ(tree()->selectionModel()->selectedRows().size(), 2);  // ready to try again
 }
 
 TEST_F(ProductPageTest, ExportWritesTheChosenFile) {

@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <SQLiteCpp/Exception.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "core/common/errors.h"
 #include "support/strict_dialogs.h"
@@ -106,7 +108,7 @@ TEST(ScriptedDialogs, ScopeInstallsAndRestores) {
     EXPECT_EQ(&dialogs(), before);
 }
 
-TEST(Guarded, ExceptionsBecomeMessages) {
+TEST(Guarded, EachFailureIsShownInTheBoxOfItsSeverity) {
     test::StrictDialogs d;
     struct Case {
         std::function<void()> fn;
@@ -114,8 +116,19 @@ TEST(Guarded, ExceptionsBecomeMessages) {
     };
     const Case cases[] = {
         {[] { throw UserError("Chưa chọn", "⚠️ Chọn một dòng!"); }, "warning", "Chưa chọn", "Chọn một dòng"},
+        {[] { throw UserError("Trống", "⚠️ Thêm SP!"); }, "warning", "Trống", "Thêm SP"},
+        {[] { throw UserError("✅ Thành công", "Đã lưu!"); }, "info", "✅ Thành công", "Đã lưu"},
         {[] { throw UserError("Lỗi", "❌ Không lưu được"); }, "error", "Lỗi", "Không lưu được"},
-        {[] { throw std::runtime_error("database is locked"); }, "error", "Lỗi", "database is locked"},
+        {[] { throw UserError("Không thể xóa", "⚠️ Đang có dữ liệu"); }, "error", "Không thể xóa", "Đang có"},
+        // The thrower's own choice wins over what the title suggests.
+        {[] { throw UserError(Severity::Warning, "Lỗi", "⚠️ Thử lại"); }, "warning", "Lỗi", "Thử lại"},
+        {[] { throw UserError(Severity::Info, "📥 Import Excel", "Chưa có"); }, "info", "📥 Import Excel", "Chưa có"},
+        {[] { throw StoreError("⚠️ Database đang bận, thử lại sau.\ndatabase is locked"); }, "error", "Lỗi",
+         "⚠️ Database đang bận, thử lại sau.\ndatabase is locked"},
+        // A store failure that reaches the boundary untranslated reads as core would have put it.
+        {[] { throw SQLite::Exception("database is locked", SQLITE_BUSY); }, "error", "Lỗi",
+         "⚠️ Database đang bận, thử lại sau.\ndatabase is locked"},
+        {[] { throw std::runtime_error("database is locked"); }, "error", "Lỗi", "❌ Đã xảy ra lỗi:\ndatabase is locked"},
         {[] { throw 42; }, "error", "Lỗi", "không xác định"},
     };
     for (const Case& c : cases) {

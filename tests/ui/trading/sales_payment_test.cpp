@@ -215,5 +215,28 @@ TEST_F(SalesPaymentTest, ASaveRefusedAfterConfirmingKeepsTheSaleOpenWithoutTheBo
     EXPECT_EQ(list_refreshes_, 0);
 }
 
+TEST_F(SalesPaymentTest, ABusyStoreAtSaveIsShownAsTheStoreErrorAndKeepsTheSale) {
+    ui::SalesDialog& d = worked_sale();
+    {
+        test::ShortBusyWait quick;
+        test::WriteLockHolder other_writer;
+        press("💾 Lưu");
+    }
+    settle();
+    ASSERT_EQ(dialogs_->calls.size(), 1u);
+    EXPECT_EQ(dialogs_->calls[0].kind, "error");
+    EXPECT_EQ(dialogs_->calls[0].title, "Lỗi");
+    EXPECT_TRUE(dialogs_->calls[0].text.startsWith("⚠️ Database đang bận, thử lại sau.\n"));
+    ASSERT_FALSE(dlg_.isNull());
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.cart().size(), 2u);
+    EXPECT_EQ(count("hoa_don_xuat"), 0);
+    EXPECT_EQ(stock(), "10,10");
+    EXPECT_EQ(list_refreshes_, 0);
+
+    press("💾 Lưu");  // the same sale goes through once the store is free
+    EXPECT_EQ(count("hoa_don_xuat"), 1);
+}
+
 }  // namespace
 }  // namespace kova
