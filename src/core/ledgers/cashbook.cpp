@@ -149,7 +149,7 @@ void bind_entry(SQLite::Statement& q, const CheckedEntry& e) {
 CashSaved add_cash_entry(const CashEntryInput& in) {
     const CheckedEntry e = checked(in);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    WriteTx tx(db);
     posting::insert_cash_entry(db, e.loai, e.amount, e.ngay, e.nguon, e.ghi_chu);
     CashSaved s{db.getLastInsertRowid(), e.loai, e.amount, {}};
     tx.commit();
@@ -160,7 +160,7 @@ CashSaved add_cash_entry(const CashEntryInput& in) {
 CashSaved update_cash_entry(qint64 id, const CashEntryInput& in) {
     const CheckedEntry e = checked(in);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    WriteTx tx(db);
     SQLite::Statement up(db, "UPDATE thu_chi SET loai = ?, so_tien = ?, ngay = ?, nguon = ?, ghi_chu = ? WHERE id = ?");
     bind_entry(up, e);
     up.bind(6, static_cast<int64_t>(id));
@@ -190,7 +190,7 @@ QString cash_delete_question(const QString& id, const QString& note, const QStri
 
 bool delete_cash_entry(qint64 id) {
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    WriteTx tx(db);
     SQLite::Statement del(db, "DELETE FROM thu_chi WHERE id = ?");
     del.bind(1, static_cast<int64_t>(id));
     const bool gone = del.exec() > 0;

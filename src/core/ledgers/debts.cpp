@@ -197,7 +197,7 @@ RepaymentResult repay_debt(DebtKind kind, qint64 debt_id, const QString& name, c
 
     const DebtSide& s = side(kind);
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    WriteTx tx(db);
     SQLite::Statement q(db, "SELECT so_tien, da_tra, COALESCE(ghi_chu, '') FROM cong_no WHERE id = ? AND loai = ?");
     q.bind(1, static_cast<int64_t>(debt_id));
     q.bind(2, s.loai);
@@ -237,7 +237,7 @@ QString debt_cleanup_question(DebtKind kind) {
 
 int cleanup_settled_debts(DebtKind kind) {
     SQLite::Database db = get_db();
-    SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+    WriteTx tx(db);
     SQLite::Statement del(db, "DELETE FROM cong_no WHERE loai = ? AND trang_thai = 'da_tra'");
     del.bind(1, side(kind).loai);
     const int n = del.exec();

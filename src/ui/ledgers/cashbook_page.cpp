@@ -83,7 +83,7 @@ CashEntryDialog::CashEntryDialog(QWidget* parent, std::optional<qint64> id, cons
 }
 
 void CashEntryDialog::_save() {
-    run_trading([this] {
+    guarded([this] {
         const CashEntryInput in{type_->currentText(), date_->text(), amount_->text(), source_->currentText(), note_->text()};
         const CashSaved saved = id_ ? update_cash_entry(*id_, in) : add_cash_entry(in);
         const SavedFn done = saved_;
@@ -123,11 +123,11 @@ CashBookPage::CashBookPage(App& app)
     caption(QStringLiteral("📅 Từ:"), from_);
     to_ = new DatePicker(this, iso(built_on_), kDefaultDateFormat, 10);
     caption(QStringLiteral("Đến:"), to_);
-    bar->addWidget(make_btn(this, QStringLiteral("🔍 Lọc"), [this] { run_trading([this] { refresh(); }); }, "primary", 8));
+    bar->addWidget(make_btn(this, QStringLiteral("🔍 Lọc"), [this] { refresh(); }, "primary", 8));
     for (const CashPreset& p : cash_presets(built_on_)) {
         QPushButton* b = make_preset_button(this, p.label);
         const QDate from = p.from;
-        connect(b, &QPushButton::clicked, this, [this, from] { run_trading([&] { apply_preset(from); }); });
+        connect(b, &QPushButton::clicked, this, [this, from] { guarded([&] { apply_preset(from); }); });
         bar->addWidget(b);
     }
     search_ = make_entry_styled(this, 18);
@@ -137,8 +137,8 @@ CashBookPage::CashBookPage(App& app)
     bar->addStretch(1);
     bar->addWidget(make_btn(this, QStringLiteral("➕ Thêm giao dịch"), [this] { add(); }, "success", 14, make_font(10, true)));
     column->addLayout(bar);
-    connect(search_, &QLineEdit::textChanged, this, [this] { run_trading([this] { refresh(); }); });
-    connect(type_, &QComboBox::currentTextChanged, this, [this] { run_trading([this] { refresh(); }); });
+    connect(search_, &QLineEdit::textChanged, this, [this] { guarded([this] { refresh(); }); });
+    connect(type_, &QComboBox::currentTextChanged, this, [this] { guarded([this] { refresh(); }); });
 
     summary_ = make_label(this, QString(), make_font(10, true), color_hex("text"));
     summary_->setObjectName("cashbook_summary");
@@ -221,7 +221,7 @@ CashEntryDialog* CashBookPage::edit() {
     }
     const qint64 id = tree_.model->id(*row).toLongLong();
     CashEntryDialog* dlg = nullptr;
-    run_trading([&] {
+    guarded([&] {
         const auto stored = cash_entry(id);
         if (!stored) {
             refresh();  // gone meanwhile: show the book as it is
@@ -245,14 +245,14 @@ void CashBookPage::delete_selected() {
                               cash_delete_question(tree_.model->value(*row, 0), tree_.model->value(*row, 5),
                                                    tree_.model->value(*row, 3))))
         return;
-    run_trading([&] {
+    guarded([&] {
         delete_cash_entry(id);
         after_change(QStringLiteral("🗑️ Đã xóa giao dịch"), "info");
     });
 }
 
 void CashBookPage::export_csv() {
-    run_trading([this] {
+    guarded([this] {
         export_shown_rows(app_, *tree_.model, QStringLiteral("Xuất sổ quỹ"), cash_csv_file_name(kova::today()),
                           cash_headings(), QStringLiteral("⚠️ Chưa có dữ liệu!"));
     });
@@ -265,7 +265,7 @@ void CashBookPage::print_receipt() {
         return;
     }
     const QStringList texts = tree_.model->values(*row);
-    run_trading([&] {
+    guarded([&] {
         open_printable_page(cash_receipt_html(texts, get_shop_info(), kova::now()));
         app_.set_status(QStringLiteral("🧾 Đã in phiếu thu/chi"), color_hex("info"));
     });

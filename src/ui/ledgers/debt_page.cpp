@@ -51,8 +51,8 @@ DebtTab::DebtTab(App& app, DebtKind kind, QWidget* parent) : QWidget(parent), ap
         bar->addWidget(make_btn(this, QStringLiteral("🔄 Làm mới"), [this] { app_.run_operation(QStringLiteral("refresh_debt")); },
                                 "primary", 10));
     column->addLayout(bar);
-    connect(search_, &QLineEdit::textChanged, this, [this] { run_trading([this] { filter(); }); });
-    connect(status_, &QComboBox::currentTextChanged, this, [this] { run_trading([this] { filter(); }); });
+    connect(search_, &QLineEdit::textChanged, this, [this] { guarded([this] { filter(); }); });
+    connect(status_, &QComboBox::currentTextChanged, this, [this] { guarded([this] { filter(); }); });
 
     summary_ = make_label(this, QString(), make_font(10, true), color_hex("text"));
     summary_->setObjectName(c ? "debt_kh_summary" : "debt_ncc_summary");
@@ -126,7 +126,7 @@ void DebtTab::print_receipt() {
         return;
     }
     const QStringList texts = tree_.model->values(*row);
-    run_trading([&] {
+    guarded([&] {
         open_printable_page(debt_receipt_html(kind_, texts, get_shop_info(), kova::now()));
         app_.set_status(QStringLiteral("📋 Đã in biên lai ") +
                             (customer(kind_) ? QStringLiteral("KHÁCH HÀNG") : QStringLiteral("NHÀ CUNG CẤP")),
@@ -135,7 +135,7 @@ void DebtTab::print_receipt() {
 }
 
 void DebtTab::export_csv() {
-    run_trading([this] {
+    guarded([this] {
         export_shown_rows(app_, *tree_.model,
                           customer(kind_) ? QStringLiteral("Xuất công nợ khách hàng") : QStringLiteral("Xuất công nợ nhà cung cấp"),
                           debt_csv_file_name(kind_, kova::today()), debt_csv_headings(),
@@ -145,7 +145,7 @@ void DebtTab::export_csv() {
 
 void DebtTab::cleanup() {
     if (!dialogs().ask_yes_no(QStringLiteral("Xác nhận"), debt_cleanup_question(kind_))) return;
-    run_trading([this] { cleanup_settled_debts(kind_); });
+    guarded([this] { cleanup_settled_debts(kind_); });
     refresh_after_posting(app_, QStringLiteral("refresh_debt"));
 }
 

@@ -14,6 +14,7 @@
 #include "ui/masterdata/page_parts.h"
 #include "ui/shell/app.h"
 #include "ui/shell/datepicker.h"
+#include "ui/shell/dialogs.h"
 #include "ui/trading/trading_parts.h"
 
 namespace kova::ui {
@@ -53,14 +54,14 @@ ReconciliationPage::ReconciliationPage(App& app)
     for (const CashPreset& p : cash_presets(built_on_)) {
         QPushButton* b = make_preset_button(this, p.label);
         const QDate from = p.from;
-        connect(b, &QPushButton::clicked, this, [this, from] { run_trading([&] { apply_preset(from); }); });
+        connect(b, &QPushButton::clicked, this, [this, from] { guarded([&] { apply_preset(from); }); });
         bar->addWidget(b);
     }
     method_ = make_readonly_combo(this, QStringLiteral("Phương thức:"), method_choices(), 14);
     caption(QStringLiteral("Phương thức:"), method_);
-    connect(method_, &QComboBox::currentTextChanged, this, [this] { run_trading([this] { refresh(); }); });
+    connect(method_, &QComboBox::currentTextChanged, this, [this] { guarded([this] { refresh(); }); });
     bar->addStretch(1);
-    bar->addWidget(make_btn(this, QStringLiteral("🔄 Đối soát"), [this] { run_trading([this] { refresh(); }); }, "success", 12,
+    bar->addWidget(make_btn(this, QStringLiteral("🔄 Đối soát"), [this] { refresh(); }, "success", 12,
                             make_font(10, true)));
     column->addLayout(bar);
 
@@ -126,7 +127,7 @@ void ReconciliationPage::apply_preset(const QDate& from) {
 }
 
 void ReconciliationPage::export_csv() {
-    run_trading([this] {
+    guarded([this] {
         export_shown_rows(app_, *tree_.model, QStringLiteral("Xuất đối soát"),
                           reconciliation_csv_file_name(kova::today()), movement_headings(),
                           QStringLiteral("⚠️ Chưa có dữ liệu!"));

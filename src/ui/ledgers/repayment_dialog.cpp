@@ -7,6 +7,7 @@
 
 #include "core/store/money.h"
 #include "ui/masterdata/page_parts.h"
+#include "ui/shell/dialogs.h"
 #include "ui/shell/widget_kit.h"
 
 namespace kova::ui {
@@ -65,7 +66,7 @@ void RepaymentDialog::_calc() {
 }
 
 void RepaymentDialog::_confirm() {
-    run_trading([this] {
+    guarded([this] {
         RepaymentResult result;
         try {
             result = repay_debt(kind_, debt_id_, name_, amount_->text());

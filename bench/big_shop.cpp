@@ -1,0 +1,149 @@
+#include "big_shop.h"
+
+#include <cmath>
+#include <random>
+
+#include "core/store/config.h"
+#include "core/store/db.h"
+#include "core/store/schema.h"
+
+namespace kova::bench {
+namespace {
+
+constexpr int LIST_PRODUCTS = 20000;
+constexpr int LIST_CUSTOMERS = 2000;
+constexpr int LIST_SUPPLIERS = 200;
+constexpr int LIST_SALES = 100000;
+constexpr int LIST_LINES_PER_SALE = 4;
+constexpr int LIST_PURCHASES = 10000;
+
+}  // namespace
+
+// Every fifth sale is unpaid, every seventh part paid, some carry VAT and a note.
+InvoiceListShop::InvoiceListShop() {
+        const QByteArray previous = qgetenv("HOME");
+        qputenv("HOME", home.path().toUtf8());
+        kova::ensure_data_dirs();
+        kova::init_database();
+        SQLite::Database db = kova::get_db();
+        SQLite::Transaction tx(db);
+        {
+            SQLite::Statement p(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_nhap, gia_ban, ton_kho, thue_vat) "
+                                    "VALUES (?, ?, ?, ?, 1000000000, ?)");
+            for (int i = 1; i <= LIST_PRODUCTS; ++i) {
+                p.reset();
+                kova::bind_text(p, 1, QString("SP%1").arg(i, 5, 10, QLatin1Char('0')));
+                kova::bind_text(p, 2, QString("Sản phẩm số %1").arg(i));
+                p.bind(3, 1000.0 * (i % 300 + 1));
+                p.bind(4, 1300.0 * (i % 300 + 1));
+                p.bind(5, double((i % 3) * 5));
+                p.exec();
+            }
+            SQLite::Statement c(db, "INSERT INTO khach_hang (ten_kh) VALUES (?)");
+            for (int i = 1; i <= LIST_CUSTOMERS; ++i) {
+                c.reset();
+                kova::bind_text(c, 1, QString("Khách %1").arg(i));
+                c.exec();
+            }
+            SQLite::Statement s(db, "INSERT INTO nha_cung_cap (ten_ncc) VALUES (?)");
+            for (int i = 1; i <= LIST_SUPPLIERS; ++i) {
+                s.reset();
+                kova::bind_text(s, 1, QString("Nhà cung cấp %1").arg(i));
+                s.exec();
+            }
+        }
+        std::mt19937 rng(23);
+        SQLite::Statement h(db, "INSERT INTO hoa_don_xuat (ma_hd, kh_id, tong_tien, tien_thue, thue_vat, da_thanh_toan, "
+                                "ghi_chu, ngay_ban) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        SQLite::Statement hn(db, "INSERT INTO hoa_don_nhap (ma_hd, ncc_id, tong_tien, tien_thue, thue_vat, da_thanh_toan, "
+                                 "ghi_chu, ngay_nhap) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        SQLite::Statement lx(db, "INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien, vat_pct, "
+                                 "tien_thue) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        SQLite::Statement ln(db, "INSERT INTO chi_tiet_nhap (hd_nhap_id, sp_id, so_luong, don_gia, thanh_tien, vat_pct, "
+                                 "tien_thue) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        SQLite::Statement cash(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu) VALUES (?, ?, ?, ?, ?)");
+        SQLite::Statement debt(db, "INSERT INTO cong_no (loai, doi_tac_id, so_tien, da_tra, trang_thai, ghi_chu, "
+                                   "ngay_phat_sinh) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        const QDateTime start(QDate(2024, 1, 1), QTime(7, 0));
+        // One invoice with its lines, cash entry and debt. Sales and purchases interleave by time.
+        const auto post = [&](bool sales, int n, int of) {
+            const int lines = sales ? LIST_LINES_PER_SALE : 3;
+            const QDateTime at = start.addSecs(qint64(n - 1) * 366 * 86400 / of + qint64(rng() % 600));
+            const QString date = at.date().toString("yyyy-MM-dd");
+            const QString ma = QString("%1-%2-%3").arg(sales ? "HDX" : "HDN", date).arg(n, 5, 10, QLatin1Char('0'));
+            const int partner = int(rng() % ((sales ? LIST_CUSTOMERS : LIST_SUPPLIERS) + 1));  // 0: walk-in
+            struct L {
+                int sp;
+                double qty, price, vat;
+            };
+            std::vector<L> ls;
+            double goods = 0, vat = 0;
+            for (int k = 0; k < lines; ++k) {
+                const int sp = int(rng() % LIST_PRODUCTS) + 1;
+                const L l{sp, double(1 + rng() % 3), (sales ? 1300.0 : 1000.0) * (sp % 300 + 1), double((sp % 3) * 5)};
+                goods += l.qty * l.price;
+                vat += l.qty * l.price * l.vat / 100;
+                ls.push_back(l);
+            }
+            const double payable = goods + vat;
+            const double paid = n % 5 == 0 ? 0 : n % 7 == 0 ? std::floor(payable / 2) : payable;
+            SQLite::Statement& head = sales ? h : hn;
+            head.reset();
+            kova::bind_text(head, 1, ma);
+            if (partner) head.bind(2, partner);
+            else head.bind(2);
+            head.bind(3, goods);
+            head.bind(4, vat);
+            head.bind(5, goods > 0 ? vat / goods * 100 : 0.0);
+            head.bind(6, paid);
+            kova::bind_text(head, 7, n % 11 == 0 ? QString("giao tận nơi, gọi trước %1").arg(n % 97) : QString());
+            kova::bind_text(head, 8, at.toString("yyyy-MM-dd HH:mm:ss"));
+            head.exec();
+            const int64_t id = db.getLastInsertRowid();
+            SQLite::Statement& line = sales ? lx : ln;
+            for (const L& l : ls) {
+                line.reset();
+                line.bind(1, id);
+                line.bind(2, l.sp);
+                line.bind(3, l.qty);
+                line.bind(4, l.price);
+                line.bind(5, l.qty * l.price);
+                line.bind(6, l.vat);
+                line.bind(7, l.qty * l.price * l.vat / 100);
+                line.exec();
+            }
+            if (paid > 0) {
+                cash.reset();
+                cash.bind(1, sales ? "thu" : "chi");
+                cash.bind(2, paid);
+                kova::bind_text(cash, 3, date);
+                cash.bind(4, sales ? "ban_hang" : "nhap_hang");
+                kova::bind_text(cash, 5, (sales ? "Bán hàng " : "Nhập hàng ") + ma + " - Đối tác");
+                cash.exec();
+            }
+            if (paid < payable) {
+                debt.reset();
+                debt.bind(1, sales ? "khach_hang" : "nha_cung_cap");
+                debt.bind(2, partner);
+                debt.bind(3, payable);
+                debt.bind(4, paid);
+                debt.bind(5, paid > 0 ? "dang_tra" : "chua_tra");
+                kova::bind_text(debt, 6, "HĐ " + ma);
+                kova::bind_text(debt, 7, date);
+                debt.exec();
+            }
+        };
+        for (int s = 1, p = 1; s <= LIST_SALES || p <= LIST_PURCHASES;) {
+            if (p > LIST_PURCHASES || (s <= LIST_SALES && s * LIST_PURCHASES < p * LIST_SALES)) post(true, s++, LIST_SALES);
+            else post(false, p++, LIST_PURCHASES);
+        }
+        tx.commit();
+        qputenv("HOME", previous);
+}
+
+InvoiceListShop& list_shop() {
+    static InvoiceListShop s;
+    return s;
+}
+
+}  // namespace kova::bench

@@ -1,0 +1,176 @@
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+#include "big_shop.h"
+#include "core/auth/auth.h"
+#include "core/ledgers/cashbook.h"
+#include "core/ledgers/debts.h"
+#include "core/ledgers/reconciliation.h"
+#include "core/store/db.h"
+#include "ui/ledgers/ledgers.h"
+#include "ui/shell/app.h"
+#include "ui/shell/datepicker.h"
+#include "ui/shell/scripted_dialogs.h"
+
+// The ledger pages on the big shop, each beside the SQL it stands for, run raw on an open
+// connection with every column read: the debt page, the cash book for a month and for the year
+// (running balance from everything before), and reconciliation for a month.
+
+namespace {
+
+using kova::bench::UseListShop;
+
+struct Range {
+    const char* name;
+    const char* from;
+    const char* to;
+};
+const Range RANGES[] = {{"June", "2024-06-01", "2024-06-30"}, {"year", "2024-01-01", "2024-12-31"}};
+
+int step_all(SQLite::Statement& st, int columns) {
+    int n = 0;
+    while (st.executeStep()) {
+        for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(st.getColumn(c).getText());
+        ++n;
+    }
+    return n;
+}
+
+int raw_debts() {
+    SQLite::Database db = kova::get_db();
+    int n = 0;
+    for (const char* sql :
+         {"SELECT d.id, d.doi_tac_id, d.so_tien, d.da_tra, d.ngay_phat_sinh, d.trang_thai, d.ghi_chu, p.ten_kh, p.sdt "
+          "FROM cong_no d LEFT JOIN khach_hang p ON p.id = d.doi_tac_id WHERE d.loai = 'khach_hang' "
+          "ORDER BY d.trang_thai, d.ngay_phat_sinh DESC",
+          "SELECT d.id, d.doi_tac_id, d.so_tien, d.da_tra, d.ngay_phat_sinh, d.trang_thai, d.ghi_chu, p.ten_ncc, p.sdt "
+          "FROM cong_no d LEFT JOIN nha_cung_cap p ON p.id = d.doi_tac_id WHERE d.loai = 'nha_cung_cap' "
+          "ORDER BY d.trang_thai, d.ngay_phat_sinh DESC"}) {
+        SQLite::Statement st(db, sql);
+        n += step_all(st, 9);
+    }
+    return n;
+}
+
+int raw_cash(const Range& r) {
+    SQLite::Database db = kova::get_db();
+    SQLite::Statement open(db, "SELECT SUM(CASE WHEN loai = 'thu' THEN so_tien ELSE -so_tien END) FROM thu_chi "
+                               "WHERE DATE(ngay) < ?");
+    open.bind(1, r.from);
+    open.executeStep();
+    benchmark::DoNotOptimize(open.getColumn(0).getDouble());
+    SQLite::Statement st(db, "SELECT id, ngay, loai, so_tien, nguon, ghi_chu FROM thu_chi "
+                             "WHERE DATE(ngay) BETWEEN ? AND ? ORDER BY ngay, id");
+    st.bind(1, r.from);
+    st.bind(2, r.to);
+    return step_all(st, 6);
+}
+
+int raw_movements(const Range& r) {
+    SQLite::Database db = kova::get_db();
+    SQLite::Statement st(db, "SELECT id, ngay, loai, so_tien, nguon, ghi_chu FROM thu_chi "
+                             "WHERE DATE(ngay) BETWEEN ? AND ? ORDER BY ngay, id");
+    st.bind(1, r.from);
+    st.bind(2, r.to);
+    return step_all(st, 6);
+}
+
+void BM_DebtsRawSql(benchmark::State& state) {
+    UseListShop use;
+    int n = 0;
+    for (auto _ : state) n = raw_debts();
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_DebtsRawSql)->Unit(benchmark::kMillisecond);
+
+void BM_DebtsCore(benchmark::State& state) {
+    UseListShop use;
+    size_t n = 0;
+    for (auto _ : state) {
+        const kova::DebtLists lists = kova::load_debt_lists();
+        n = lists.customers.size() + lists.suppliers.size();
+    }
+    state.counters["rows"] = double(n);
+}
+BENCHMARK(BM_DebtsCore)->Unit(benchmark::kMillisecond);
+
+void BM_CashBookRawSql(benchmark::State& state) {
+    UseListShop use;
+    const Range& r = RANGES[state.range(0)];
+    state.SetLabel(r.name);
+    int n = 0;
+    for (auto _ : state) n = raw_cash(r);
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_CashBookRawSql)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+void BM_CashBookCore(benchmark::State& state) {
+    UseListShop use;
+    const Range& r = RANGES[state.range(0)];
+    state.SetLabel(r.name);
+    size_t n = 0;
+    for (auto _ : state) n = kova::load_cash_book({r.from, r.to, "Tất cả", ""}).rows.size();
+    state.counters["rows"] = double(n);
+}
+BENCHMARK(BM_CashBookCore)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+void BM_ReconciliationRawSql(benchmark::State& state) {
+    UseListShop use;
+    int n = 0;
+    for (auto _ : state) n = raw_movements(RANGES[0]);
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_ReconciliationRawSql)->Unit(benchmark::kMillisecond);
+
+void BM_ReconciliationCore(benchmark::State& state) {
+    UseListShop use;
+    size_t n = 0;
+    for (auto _ : state) {
+        const auto all = kova::load_movements(RANGES[0].from, RANGES[0].to);
+        benchmark::DoNotOptimize(kova::reconcile(all));
+        n = all.size();
+    }
+    state.counters["rows"] = double(n);
+}
+BENCHMARK(BM_ReconciliationCore)->Unit(benchmark::kMillisecond);
+
+// The pages' refresh operations: query, table, summary and cards.
+void page_refresh(benchmark::State& state, const QString& key, const QString& operation, const Range* range) {
+    UseListShop use;
+    kova::ui::ScopedScriptedDialogs dialogs;
+    kova::CURRENT_USER() = kova::User{1, "admin", "Quản trị viên", "admin", "all"};
+    auto app = std::make_unique<kova::ui::App>();
+    app->build_after_login();
+    app->show();
+    app->navigate_to(key);
+    if (range) {
+        state.SetLabel(range->name);
+        auto* cash = app->page_frame(key)->findChild<kova::ui::CashBookPage*>();
+        auto* recon = app->page_frame(key)->findChild<kova::ui::ReconciliationPage*>();
+        kova::ui::DatePicker* from = cash ? cash->from_field() : recon->from_field();
+        kova::ui::DatePicker* to = cash ? cash->to_field() : recon->to_field();
+        from->set_text(range->from);
+        to->set_text(range->to);
+    }
+    QCoreApplication::processEvents();
+    for (auto _ : state) app->run_operation(operation);
+    if (!dialogs->calls.empty()) state.SkipWithError("a message was shown");
+    app.reset();
+    kova::CURRENT_USER().reset();
+}
+
+void BM_DebtPageRefresh(benchmark::State& state) { page_refresh(state, "debt", "refresh_debt", nullptr); }
+BENCHMARK(BM_DebtPageRefresh)->Unit(benchmark::kMillisecond);
+
+void BM_CashBookPageRefresh(benchmark::State& state) {
+    page_refresh(state, "cashbook", "refresh_cashbook", &RANGES[state.range(0)]);
+}
+BENCHMARK(BM_CashBookPageRefresh)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+void BM_ReconciliationPageRefresh(benchmark::State& state) {
+    page_refresh(state, "reconciliation", "refresh_reconciliation", &RANGES[0]);
+}
+BENCHMARK(BM_ReconciliationPageRefresh)->Unit(benchmark::kMillisecond);
+
+}  // namespace
