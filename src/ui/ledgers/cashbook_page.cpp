@@ -12,7 +12,6 @@
 #include "core/common/clock.h"
 #include "core/store/money.h"
 #include "core/store/shop_info.h"
-#include "ui/ledgers/ledger_parts.h"
 #include "ui/masterdata/page_parts.h"
 #include "ui/shell/app.h"
 #include "ui/shell/datepicker.h"

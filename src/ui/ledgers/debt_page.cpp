@@ -10,7 +10,6 @@
 #include "core/common/clock.h"
 #include "core/store/money.h"
 #include "core/store/shop_info.h"
-#include "ui/ledgers/ledger_parts.h"
 #include "ui/ledgers/repayment_dialog.h"
 #include "ui/masterdata/page_parts.h"
 #include "ui/shell/app.h"

@@ -10,10 +10,12 @@
 #include "ui/shell/widget_kit.h"
 
 class QGridLayout;
+class QPushButton;
 
 namespace kova::ui {
 
 class App;
+class TableModel;
 
 // The pieces every register page is made of: title, hint, detail frame with its label/field
 // grid, read-only drop-downs, and the few calls they share.
@@ -48,6 +50,19 @@ void open_import(App& app, const QString& entity, const std::function<void()>& a
 
 // Status colours by COLORS name.
 void status(App& app, const QString& message, const char* color_name);
+
+// A small flat preset button (accent background, primary text, hand cursor).
+QPushButton* make_preset_button(QWidget* parent, const QString& text);
+
+// Writes the shown rows of a table to a CSV file the user chooses: nothing shown gives
+// "Trống" / `empty_text`; cancelling ends quietly; the status line then reads
+// "📤 Đã xuất: {file name}".
+void export_shown_rows(App& app, const TableModel& model, const QString& chooser_title, const QString& file_name,
+                       const QStringList& headings, const QString& empty_text);
+
+// Writes a printable page to a temporary file and opens it in the browser; a browser that does
+// not start is refused as "Lỗi" / "Không có chương trình nào mở được {path}".
+void open_printable_page(const QString& html);
 
 // Table rows shaded even/odd from the first row.
 inline const char* stripe_tag(int row) { return row % 2 == 0 ? TAG_EVEN : TAG_ODD; }

@@ -1,6 +1,5 @@
 #include "ui/trading/invoice_list_page.h"
 
-#include <QFileInfo>
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "core/common/clock.h"
-#include "core/store/csv_writer.h"
 #include "core/trading/invoice_print.h"
 #include "core/trading/postings.h"
 #include "ui/masterdata/page_parts.h"
@@ -30,18 +28,6 @@ const std::vector<int>& column_widths() {
 }
 
 QString iso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
-QPushButton* preset_button(QWidget* parent, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setAccessibleName(text);
-    b->setFlat(true);
-    b->setAutoDefault(false);
-    b->setFont(FONT_SMALL());
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 3px 8px; }")
-                         .arg(color_hex("accent"), color_hex("primary")));
-    return b;
-}
 
 }  // namespace
 
@@ -72,7 +58,7 @@ InvoiceListPage::InvoiceListPage(App& app, InvoiceKind kind)
     dates->addWidget(to_);
     dates->addSpacing(8);
     for (const DatePresetButton& p : date_preset_buttons()) {
-        QPushButton* b = preset_button(this, p.label);
+        QPushButton* b = make_preset_button(this, p.label);
         const DatePreset preset = p.preset;
         connect(b, &QPushButton::clicked, this, [this, preset] { guarded([&] { apply_preset(preset); }); });
         dates->addWidget(b);
@@ -257,20 +243,11 @@ void InvoiceListPage::delete_selected() {
 
 void InvoiceListPage::export_csv() {
     guarded([this] {
-        const int n = tree_.model->row_count();
-        if (n == 0) {
-            dialogs().warning(QStringLiteral("Trống"), QStringLiteral("⚠️ Chưa có dữ liệu để xuất!"));
-            return;
-        }
-        const QString path = dialogs().choose_save_file(
-            kind_ == InvoiceKind::Sales ? QStringLiteral("Xuất danh sách bán hàng") : QStringLiteral("Xuất danh sách nhập hàng"),
-            QStringLiteral("CSV files (*.csv)"), csv_export_dir() + '/' + invoice_csv_file_name(kind_, kova::today()));
-        if (path.isEmpty()) return;
-        std::vector<QStringList> rows;
-        rows.reserve(size_t(n));
-        for (int r = 0; r < n; ++r) rows.push_back(tree_.model->values(r));
-        write_csv_file(path, table_csv_lines(tree_.model->columns(), rows));
-        app_.set_status(QStringLiteral("📤 Đã xuất: ") + QFileInfo(path).fileName(), color_hex("success"));
+        export_shown_rows(app_, *tree_.model,
+                          kind_ == InvoiceKind::Sales ? QStringLiteral("Xuất danh sách bán hàng")
+                                                      : QStringLiteral("Xuất danh sách nhập hàng"),
+                          invoice_csv_file_name(kind_, kova::today()), tree_.model->columns(),
+                          QStringLiteral("⚠️ Chưa có dữ liệu để xuất!"));
     });
 }
 
