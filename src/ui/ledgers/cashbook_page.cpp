@@ -96,13 +96,7 @@ void CashEntryDialog::_save() {
 CashBookPage::CashBookPage(App& app)
     : QWidget(app.page_frame(QStringLiteral("cashbook"))), app_(app), built_on_(kova::today()) {
     setObjectName("cashbook_page");
-    auto* outer = new QVBoxLayout(parentWidget());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 10, 16, 10);
-    column->setSpacing(6);
-    column->addWidget(make_title(this, QStringLiteral("💰 SỔ QUỸ")));
+    QVBoxLayout* column = fill_frame_with_page(this, QStringLiteral("💰 SỔ QUỸ"));
 
     auto* cards = new QWidget(this);
     auto* card_grid = new QGridLayout(cards);
@@ -114,10 +108,7 @@ CashBookPage::CashBookPage(App& app)
 
     auto* bar = new QHBoxLayout();
     bar->setSpacing(6);
-    const auto caption = [&](const QString& text, QWidget* field) {
-        bar->addWidget(link_caption(make_form_label(this, text), field));
-        bar->addWidget(field);
-    };
+    const auto caption = [&](const QString& text, QWidget* field) { add_captioned(bar, this, text, field); };
     from_ = new DatePicker(this, iso(built_on_.addDays(-30)), kDefaultDateFormat, 10);
     caption(QStringLiteral("📅 Từ:"), from_);
     to_ = new DatePicker(this, iso(built_on_), kDefaultDateFormat, 10);
@@ -129,13 +120,19 @@ CashBookPage::CashBookPage(App& app)
         connect(b, &QPushButton::clicked, this, [this, from] { guarded([&] { apply_preset(from); }); });
         bar->addWidget(b);
     }
-    search_ = make_entry_styled(this, 18);
-    caption(QStringLiteral("🔍 Tìm:"), search_);
-    type_ = make_readonly_combo(this, QStringLiteral("Loại:"), cash_type_choices(), 10);
-    caption(QStringLiteral("Loại:"), type_);
     bar->addStretch(1);
     bar->addWidget(make_btn(this, QStringLiteral("➕ Thêm giao dịch"), [this] { add(); }, "success", 14, make_font(10, true)));
     column->addLayout(bar);
+    // The text filters get a row of their own: on one row with the dates the bar is wider than a
+    // laptop screen and squeezes the add button's text.
+    auto* filters = new QHBoxLayout();
+    filters->setSpacing(6);
+    search_ = make_entry_styled(this, 18);
+    add_captioned(filters, this, QStringLiteral("🔍 Tìm:"), search_);
+    type_ = make_readonly_combo(this, QStringLiteral("Loại:"), cash_type_choices(), 10);
+    add_captioned(filters, this, QStringLiteral("Loại:"), type_);
+    filters->addStretch(1);
+    column->addLayout(filters);
     connect(search_, &QLineEdit::textChanged, this, [this] { guarded([this] { refresh(); }); });
     connect(type_, &QComboBox::currentTextChanged, this, [this] { guarded([this] { refresh(); }); });
 

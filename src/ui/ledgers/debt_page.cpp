@@ -40,11 +40,9 @@ DebtTab::DebtTab(App& app, DebtKind kind, QWidget* parent) : QWidget(parent), ap
     auto* bar = new QHBoxLayout();
     bar->setSpacing(6);
     search_ = make_entry_styled(this, 20);
-    bar->addWidget(link_caption(make_form_label(this, QStringLiteral("🔍 Tìm:")), search_));
-    bar->addWidget(search_);
+    add_captioned(bar, this, QStringLiteral("🔍 Tìm:"), search_);
     status_ = make_readonly_combo(this, QStringLiteral("Trạng thái:"), debt_status_choices(), 14);
-    bar->addWidget(link_caption(make_form_label(this, QStringLiteral("Trạng thái:")), status_));
-    bar->addWidget(status_);
+    add_captioned(bar, this, QStringLiteral("Trạng thái:"), status_);
     bar->addStretch(1);
     if (c)
         bar->addWidget(make_btn(this, QStringLiteral("🔄 Làm mới"), [this] { app_.run_operation(QStringLiteral("refresh_debt")); },
@@ -152,13 +150,7 @@ void DebtTab::cleanup() {
 
 DebtPage::DebtPage(App& app) : QWidget(app.page_frame(QStringLiteral("debt"))), app_(app) {
     setObjectName("debt_page");
-    auto* outer = new QVBoxLayout(parentWidget());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 10, 16, 10);
-    column->setSpacing(6);
-    column->addWidget(make_title(this, QStringLiteral("🧾 QUẢN LÝ CÔNG NỢ")));
+    QVBoxLayout* column = fill_frame_with_page(this, QStringLiteral("🧾 QUẢN LÝ CÔNG NỢ"));
 
     notebook_ = new QTabWidget(this);
     notebook_->setObjectName("debt_notebook");

@@ -32,20 +32,11 @@ void set_card(Card* card, const QString& text, const QString& color) {
 ReconciliationPage::ReconciliationPage(App& app)
     : QWidget(app.page_frame(QStringLiteral("reconciliation"))), app_(app), built_on_(kova::today()) {
     setObjectName("reconciliation_page");
-    auto* outer = new QVBoxLayout(parentWidget());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 10, 16, 10);
-    column->setSpacing(6);
-    column->addWidget(make_title(this, QStringLiteral("🔍 ĐỐI SOÁT THU CHI")));
+    QVBoxLayout* column = fill_frame_with_page(this, QStringLiteral("🔍 ĐỐI SOÁT THU CHI"));
 
     auto* bar = new QHBoxLayout();
     bar->setSpacing(6);
-    const auto caption = [&](const QString& text, QWidget* field) {
-        bar->addWidget(link_caption(make_form_label(this, text), field));
-        bar->addWidget(field);
-    };
+    const auto caption = [&](const QString& text, QWidget* field) { add_captioned(bar, this, text, field); };
     from_ = new DatePicker(this, iso(QDate(built_on_.year(), built_on_.month(), 1)), kDefaultDateFormat, 10);
     caption(QStringLiteral("📅 Từ:"), from_);
     to_ = new DatePicker(this, iso(built_on_), kDefaultDateFormat, 10);
@@ -79,6 +70,9 @@ ReconciliationPage::ReconciliationPage(App& app)
     cash_card_ = make_card(methods_grid, QStringLiteral("💵"), QStringLiteral("Tiền mặt"), format_money(0), "teal", 0, 0);
     bank_card_ = make_card(methods_grid, QStringLiteral("🏦"), QStringLiteral("Chuyển khoản"), format_money(0), "info", 0, 1);
     wallet_card_ = make_card(methods_grid, QStringLiteral("📱"), QStringLiteral("Ví điện tử"), format_money(0), "gold", 0, 2);
+    // Their values carry the method's name too ("Chuyển khoản: -1,300,000 VNĐ"): a smaller figure
+    // keeps the longest one inside its card.
+    for (Card* c : {cash_card_, bank_card_, wallet_card_}) c->value_label()->setFont(make_font(14, true));
     column->addWidget(methods);
 
     column->addWidget(make_label(this, QStringLiteral("📋 Chi tiết giao dịch:"), FONT_SUBTITLE(), color_hex("text")));

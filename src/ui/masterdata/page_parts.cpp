@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QListView>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -17,6 +18,22 @@
 #include "ui/shell/dialogs.h"
 
 namespace kova::ui {
+
+QVBoxLayout* fill_frame_with_page(QWidget* page, const QString& title) {
+    auto* outer = new QVBoxLayout(page->parentWidget());
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(page);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 10, 16, 10);
+    column->setSpacing(6);
+    column->addWidget(make_title(page, title));
+    return column;
+}
+
+void add_captioned(QHBoxLayout* bar, QWidget* parent, const QString& caption, QWidget* field) {
+    bar->addWidget(link_caption(make_form_label(parent, caption), field));
+    bar->addWidget(field);
+}
 
 QWidget* make_page_container(QWidget* frame, QVBoxLayout** column) {
     auto* outer = new QVBoxLayout(frame);

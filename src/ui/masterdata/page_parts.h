@@ -10,6 +10,7 @@
 #include "ui/shell/widget_kit.h"
 
 class QGridLayout;
+class QHBoxLayout;
 class QPushButton;
 
 namespace kova::ui {
@@ -23,6 +24,11 @@ class TableModel;
 // The page's own container inside its frame (filling it), with a vertical layout.
 QWidget* make_page_container(QWidget* frame, QVBoxLayout** column);
 QLabel* make_title(QWidget* parent, const QString& text);
+// Places a page widget that was created inside its frame so that it fills the frame, and gives
+// it the page column (margins 16/10, spacing 6) headed by the title.
+QVBoxLayout* fill_frame_with_page(QWidget* page, const QString& title);
+// Adds "caption field" to a filter bar, the caption linked to its field.
+void add_captioned(QHBoxLayout* bar, QWidget* parent, const QString& caption, QWidget* field);
 QLabel* make_hint(QWidget* parent, const QString& text);
 // " 📝 Chi tiết … ": FONT_SUBTITLE, title in primary.
 QGroupBox* make_detail_frame(QWidget* parent, const QString& title, const QString& object_name);

@@ -38,24 +38,16 @@ InvoiceListPage::InvoiceListPage(App& app, InvoiceKind kind)
     const bool sales = kind == InvoiceKind::Sales;
     const QString k = key();
     setObjectName(k + "_list_page");
-    auto* outer = new QVBoxLayout(parentWidget());
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(this);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 10, 16, 10);
-    column->setSpacing(6);
-
-    column->addWidget(make_title(this, sales ? QStringLiteral("📤 DANH SÁCH BÁN HÀNG") : QStringLiteral("📥 DANH SÁCH NHẬP HÀNG")));
+    QVBoxLayout* column =
+        fill_frame_with_page(this, sales ? QStringLiteral("📤 DANH SÁCH BÁN HÀNG") : QStringLiteral("📥 DANH SÁCH NHẬP HÀNG"));
 
     // Dates and their presets.
     auto* dates = new QHBoxLayout();
     dates->setSpacing(6);
     from_ = new DatePicker(this, QString(), kDefaultDateFormat, 10);
-    dates->addWidget(link_caption(make_form_label(this, QStringLiteral("📅 Từ:")), from_));
-    dates->addWidget(from_);
+    add_captioned(dates, this, QStringLiteral("📅 Từ:"), from_);
     to_ = new DatePicker(this, QString(), kDefaultDateFormat, 10);
-    dates->addWidget(link_caption(make_form_label(this, QStringLiteral("Đến:")), to_));
-    dates->addWidget(to_);
+    add_captioned(dates, this, QStringLiteral("Đến:"), to_);
     dates->addSpacing(8);
     for (const DatePresetButton& p : date_preset_buttons()) {
         QPushButton* b = make_preset_button(this, p.label);

@@ -44,13 +44,6 @@ protected:
         }
         return out;
     }
-    template <typename T>
-    T* visible_dialog() {
-        T* found = nullptr;
-        for (T* d : app().findChildren<T*>())
-            if (d->isVisible()) found = d;
-        return found;
-    }
 };
 
 TEST_F(LedgerPageTest, DebtTabsListFilterAndSumTheShownRows) {

@@ -123,6 +123,14 @@ protected:
         const auto* c = dialogs_->last();
         return c ? c->kind + "|" + c->title + "|" + c->text : QString();
     }
+    // The last visible dialog of that type over the window, or nullptr.
+    template <typename T>
+    T* visible_dialog() {
+        T* found = nullptr;
+        for (T* d : app().findChildren<T*>())
+            if (d->isVisible()) found = d;
+        return found;
+    }
     // Lets closed dialogs be deleted, as the event loop would.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 

@@ -63,13 +63,6 @@ protected:
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
     }
-    template <typename T>
-    T* visible_dialog() {
-        T* found = nullptr;
-        for (T* d : app().findChildren<T*>())
-            if (d->isVisible()) found = d;
-        return found;
-    }
 
     qint64 lan_ = 0, hai_long_ = 0;
 
