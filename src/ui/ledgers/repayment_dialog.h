@@ -13,18 +13,17 @@ namespace kova::ui {
 // proposed) and a live hint of what is left or what change to hand back. Confirming books it
 // through core; on success it closes and `booked` runs with the result. A refusal is shown and the
 // dialog stays open, except for a debt that no longer exists: it closes and `gone` runs.
-class RepaymentDialog : public KeyDialog {
+class RepaymentDialog : public AmountDialog {
     Q_OBJECT
 public:
     using BookedFn = std::function<void(const RepaymentResult&)>;
     RepaymentDialog(QWidget* parent, DebtKind kind, qint64 debt_id, const QString& name, double remaining,
                     BookedFn booked, std::function<void()> gone = {});
 
-    void _calc();
-    void _confirm();
+    std::optional<QString> live_line(const QString& typed) const override;
+    void _confirm() override;
 
-    QLineEdit* amount_field() const { return amount_; }
-    QLabel* hint_label() const { return hint_; }
+    QLabel* hint_label() const { return status_label(); }
 
 private:
     DebtKind kind_;
@@ -33,8 +32,6 @@ private:
     double remaining_;
     BookedFn booked_;
     std::function<void()> gone_;
-    QLineEdit* amount_ = nullptr;
-    QLabel* hint_ = nullptr;
 };
 
 }  // namespace kova::ui

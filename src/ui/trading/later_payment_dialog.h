@@ -13,28 +13,24 @@ namespace kova::ui {
 // now, the amount to pay (the remainder proposed) and a live line telling what is left after it.
 // Confirming pays through the postings; on success it closes and `paid` runs with the result. A
 // refusal or a store failure is shown and the dialog stays open.
-class LaterPaymentDialog : public KeyDialog {
+class LaterPaymentDialog : public AmountDialog {
     Q_OBJECT
 public:
     using PaidFn = std::function<void(const LaterPaymentResult&)>;
 
     LaterPaymentDialog(QWidget* parent, InvoiceKind kind, const LaterPaymentInfo& info, PaidFn paid);
 
-    // Recomputes the line under the amount field (a text that is no number leaves it).
-    void _calc();
+    // "Sau TT: …" for a typed number; a text that is no number leaves the line.
+    std::optional<QString> live_line(const QString& typed) const override;
     // Pays the amount typed.
-    void _confirm();
+    void _confirm() override;
 
     const LaterPaymentInfo& info() const { return info_; }
-    QLineEdit* amount_field() const { return amount_; }
-    QLabel* status_label() const { return status_; }
 
 private:
     InvoiceKind kind_;
     LaterPaymentInfo info_;
     PaidFn paid_;
-    QLineEdit* amount_ = nullptr;
-    QLabel* status_ = nullptr;
 };
 
 }  // namespace kova::ui

@@ -1,11 +1,15 @@
 #include "ui/trading/trading_parts.h"
 
 #include <QKeyEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <iostream>
 
 #include "ui/shell/app.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/widget_kit.h"
 
 namespace kova::ui {
 
@@ -26,6 +30,50 @@ KeyDialog::KeyDialog(QWidget* parent, const QString& title, const QString& objec
     setWindowModality(Qt::WindowModal);
     // reject() (Escape, the window's close button) only hides a QDialog; this one goes away.
     connect(this, &QDialog::finished, this, &QObject::deleteLater);
+}
+
+AmountDialog::AmountDialog(QWidget* parent, const QString& title, const QString& object_name)
+    : KeyDialog(parent, title, object_name) {
+    setFixedSize(420, 350);
+    setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(object_name, color_hex("bg_card")));
+    col_ = new QVBoxLayout(this);
+    col_->setContentsMargins(20, 12, 20, 12);
+    col_->setSpacing(4);
+}
+
+QLabel* AmountDialog::add_line(const QString& text, const QFont& font, const QString& color) {
+    QLabel* l = make_label(this, text, font, color);
+    l->setAlignment(Qt::AlignCenter);
+    col_->addWidget(l);
+    return l;
+}
+
+void AmountDialog::add_amount(const QString& caption, const QString& initial, const QString& first_line) {
+    col_->addSpacing(6);
+    QLabel* prompt = make_label(this, caption, FONT_LABEL());
+    col_->addWidget(prompt, 0, Qt::AlignHCenter);
+    amount_ = make_entry_styled(this, 14, make_font(16));
+    link_caption(prompt, amount_);
+    amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    amount_->setText(initial);
+    col_->addWidget(amount_, 0, Qt::AlignHCenter);
+    status_ = add_line(first_line, FONT_SMALL(), color_hex("text_light"));
+    connect(amount_, &QLineEdit::textChanged, this, [this] { _calc(); });
+    col_->addSpacing(8);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    buttons->addWidget(make_btn(this, QStringLiteral("✅ Xác nhận"), [this] { _confirm(); }, "success", 14,
+                                make_font(11, true)));
+    buttons->addWidget(make_btn(this, QStringLiteral("❌ Hủy"), [this] { close(); }, "danger", 10));
+    buttons->addStretch(1);
+    col_->addLayout(buttons);
+    col_->addStretch(1);
+    on_return = [this] { _confirm(); };
+}
+
+void AmountDialog::_calc() {
+    if (const auto line = live_line(amount_->text())) set_live_text(status_, *line);
 }
 
 void KeyDialog::keyPressEvent(QKeyEvent* event) {
