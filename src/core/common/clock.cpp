@@ -12,7 +12,8 @@ std::optional<QDateTime>& fixed_now() {
 
 QDateTime now() { return fixed_now() ? *fixed_now() : QDateTime::currentDateTime(); }
 QDate today() { return now().date(); }
-QString today_iso() { return today().toString(QStringLiteral("yyyy-MM-dd")); }
+QString iso_date(const QDate& day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
+QString today_iso() { return iso_date(today()); }
 QString now_iso() { return now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 void set_fixed_now(std::optional<QDateTime> fixed) { fixed_now() = std::move(fixed); }
 
@@ -22,6 +23,11 @@ QDate checked_iso_date(const QString& text) {
         throw UserError(QStringLiteral("Lỗi"),
                         QStringLiteral("⚠️ Ngày không hợp lệ: '%1'\nNhập ngày dạng YYYY-MM-DD (ví dụ 2025-03-31).").arg(text));
     return d;
+}
+
+QDate typed_day_or_today(const QString& text) {
+    const QString t = text.trimmed();
+    return t.isEmpty() ? today() : checked_iso_date(t);
 }
 
 }  // namespace kova

@@ -18,14 +18,6 @@ const QString TYPE_ALL = QStringLiteral("Tất cả");
 const QString TYPE_IN = QStringLiteral("📥 Thu");
 const QString TYPE_OUT = QStringLiteral("📤 Chi");
 
-QString iso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
-// An empty bound is today.
-QDate bound(const QString& text) {
-    const QString t = text.trimmed();
-    return t.isEmpty() ? today() : checked_iso_date(t);
-}
-
 // Signed amount of a stored row: 'thu' adds, anything else takes away.
 constexpr const char* SIGNED = "CASE WHEN loai = 'thu' THEN COALESCE(so_tien, 0) ELSE -COALESCE(so_tien, 0) END";
 
@@ -37,8 +29,8 @@ const QStringList& cash_type_choices() {
 }
 
 CashBook load_cash_book(const CashFilter& filter) {
-    const QDate from = bound(filter.from);
-    const QDate to = bound(filter.to);
+    const QDate from = typed_day_or_today(filter.from);
+    const QDate to = typed_day_or_today(filter.to);
     const QString search = filter.search.trimmed();
     const TextMatch match = fold_match_sql({"ghi_chu", "nguon"}, search, "?3", Wildcards::Like);
 
@@ -51,7 +43,7 @@ CashBook load_cash_book(const CashFilter& filter) {
     CashBook book;
     {
         SQLite::Statement q(db, std::string("SELECT COALESCE(SUM(") + SIGNED + "), 0) FROM thu_chi WHERE DATE(ngay) < ?");
-        bind_text(q, 1, iso(from));
+        bind_text(q, 1, iso_date(from));
         q.executeStep();
         book.opening = round_dong(real_or_zero(q.getColumn(0)));
     }
@@ -59,8 +51,8 @@ CashBook load_cash_book(const CashFilter& filter) {
                              "COALESCE(ghi_chu, '') FROM thu_chi WHERE " +
                              where + " ORDER BY ngay, id")
                                 .toStdString());
-    bind_text(q, 1, iso(from));
-    bind_text(q, 2, iso(to));
+    bind_text(q, 1, iso_date(from));
+    bind_text(q, 2, iso_date(to));
     if (!search.isEmpty()) bind_text(q, 3, match.pattern);
     double balance = book.opening;
     while (q.executeStep()) {
@@ -99,7 +91,7 @@ QString cash_summary(const CashBook& b) {
              format_money(b.total_out), format_money(b.closing()));
 }
 
-QString cash_csv_file_name(const QDate& today) { return "so_quy_" + iso(today) + ".csv"; }
+QString cash_csv_file_name(const QDate& today) { return "so_quy_" + iso_date(today) + ".csv"; }
 
 std::vector<CashPreset> cash_presets(const QDate& t) {
     return {{QStringLiteral("Hôm nay"), t},
@@ -130,7 +122,7 @@ CheckedEntry checked(const CashEntryInput& in) {
     if (!(e.amount > 0)) throw UserError("Lỗi", "⚠️ Số tiền phải > 0!");
     e.loai = in.loai.trimmed();
     if (e.loai != u"thu" && e.loai != u"chi") throw UserError("Lỗi", "⚠️ Loại phải là thu hoặc chi!");
-    e.ngay = iso(bound(in.ngay));
+    e.ngay = iso_date(typed_day_or_today(in.ngay));
     e.nguon = in.nguon.trimmed();
     e.ghi_chu = in.ghi_chu.trimmed();
     return e;

@@ -37,14 +37,16 @@ const QString STATUS_ALL = QStringLiteral("Tất cả");
 
 namespace {
 
-std::vector<DebtRow> read_debts(SQLite::Database& db, DebtKind kind) {
+// Every debt of the kind, or the one with that id.
+std::vector<DebtRow> read_debts(SQLite::Database& db, DebtKind kind, std::optional<qint64> id = std::nullopt) {
     const DebtSide& s = side(kind);
     SQLite::Statement q(db, std::string("SELECT d.id, d.doi_tac_id, d.so_tien, d.da_tra, COALESCE(d.ngay_phat_sinh, ''), "
                                         "COALESCE(d.trang_thai, ''), COALESCE(d.ghi_chu, ''), p.") +
                                 s.partner_name + ", COALESCE(p.sdt, ''), p.id FROM cong_no d LEFT JOIN " +
-                                s.partner_table + " p ON p.id = d.doi_tac_id WHERE d.loai = ? "
-                                "ORDER BY d.trang_thai ASC, d.ngay_phat_sinh DESC");
+                                s.partner_table + " p ON p.id = d.doi_tac_id WHERE d.loai = ?1 " +
+                                (id ? "AND d.id = ?2" : "ORDER BY d.trang_thai ASC, d.ngay_phat_sinh DESC"));
     q.bind(1, s.loai);
+    if (id) q.bind(2, static_cast<int64_t>(*id));
     std::vector<DebtRow> rows;
     while (q.executeStep()) {
         DebtRow r;
@@ -63,7 +65,25 @@ std::vector<DebtRow> read_debts(SQLite::Database& db, DebtKind kind) {
     return rows;
 }
 
+// The stored debt of the kind with that id; gone: "Lỗi" / "❌ Không tìm thấy khoản nợ!".
+DebtRow stored_debt(SQLite::Database& db, DebtKind kind, qint64 id) {
+    std::vector<DebtRow> rows = read_debts(db, kind, id);
+    if (rows.empty()) throw UserError("Lỗi", "❌ Không tìm thấy khoản nợ!");
+    return rows.front();
+}
+
+void refuse_settled(const DebtRow& d) {
+    if (d.remaining() <= 0) throw UserError("✅", "Khoản này đã trả đủ!");
+}
+
 }  // namespace
+
+DebtRow debt_to_repay(DebtKind kind, qint64 debt_id) {
+    SQLite::Database db = get_db();
+    DebtRow d = stored_debt(db, kind, debt_id);
+    refuse_settled(d);
+    return d;
+}
 
 std::vector<DebtRow> load_debts(DebtKind kind) {
     SQLite::Database db = get_db();
@@ -198,16 +218,10 @@ RepaymentResult repay_debt(DebtKind kind, qint64 debt_id, const QString& name, c
     const DebtSide& s = side(kind);
     SQLite::Database db = get_db();
     WriteTx tx(db);
-    SQLite::Statement q(db, "SELECT so_tien, da_tra, COALESCE(ghi_chu, '') FROM cong_no WHERE id = ? AND loai = ?");
-    q.bind(1, static_cast<int64_t>(debt_id));
-    q.bind(2, s.loai);
-    if (!q.executeStep()) throw UserError("Lỗi", "❌ Không tìm thấy khoản nợ!");
-    const double so_tien = round_dong(real_or_zero(q.getColumn(0)));
-    const double da_tra = round_dong(real_or_zero(q.getColumn(1)));
-    const QString note = qtext(q.getColumn(2));
-    q.reset();
-    const double remaining = so_tien - da_tra;
-    if (remaining <= 0) throw UserError("✅", "Khoản này đã trả đủ!");
+    const DebtRow d = stored_debt(db, kind, debt_id);
+    refuse_settled(d);
+    const double so_tien = d.so_tien, da_tra = d.da_tra, remaining = d.remaining();
+    const QString& note = d.ghi_chu;
 
     RepaymentResult r;
     r.booked = std::min(amount, remaining);
@@ -247,7 +261,7 @@ int cleanup_settled_debts(DebtKind kind) {
 
 QString debt_csv_file_name(DebtKind kind, const QDate& today) {
     return (customer(kind) ? QStringLiteral("cong_no_kh_") : QStringLiteral("cong_no_ncc_")) +
-           today.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".csv");
+           iso_date(today) + QStringLiteral(".csv");
 }
 
 QStringList debt_csv_headings() {

@@ -61,6 +61,10 @@ QString debt_summary(DebtKind kind, const std::vector<DebtRow>& rows);
 
 // ---------------------------------------------------------------- repayment
 
+// The debt the repayment dialog opens for, as the store has it now (the list may be stale).
+// Refusals: gone "Lỗi" / "❌ Không tìm thấy khoản nợ!"; nothing left "✅" / "Khoản này đã trả đủ!".
+DebtRow debt_to_repay(DebtKind kind, qint64 debt_id);
+
 // "⚠️ Chọn 1 khoản nợ cần thu!" / "⚠️ Chọn 1 khoản nợ cần trả!" (title "Chưa chọn").
 QString debt_no_selection_text(DebtKind kind);
 

@@ -32,18 +32,9 @@ QString method_of_payment(const QString& phuong_thuc) {
     return method_cash();
 }
 
-namespace {
-
-QString bound(const QString& text) {
-    const QString t = text.trimmed();
-    return (t.isEmpty() ? today() : checked_iso_date(t)).toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-}  // namespace
-
 std::vector<Movement> load_movements(const QString& from_text, const QString& to_text) {
-    const QString from = bound(from_text);
-    const QString to = bound(to_text);
+    const QString from = iso_date(typed_day_or_today(from_text));
+    const QString to = iso_date(typed_day_or_today(to_text));
     const QString today_text = today_iso();
     SQLite::Database db = get_db();
     std::vector<Movement> out;
@@ -132,7 +123,7 @@ QString reconciliation_status(const Reconciliation& r) {
 }
 
 QString reconciliation_csv_file_name(const QDate& today) {
-    return "doi_soat_" + today.toString(QStringLiteral("yyyy-MM-dd")) + ".csv";
+    return "doi_soat_" + iso_date(today) + ".csv";
 }
 
 }  // namespace kova

@@ -34,7 +34,6 @@ QString amount(const char* column) {
         .arg(QLatin1String(column));
 }
 
-QString iso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 // round_dong for SQL, so the unpaid-only filter decides as the later payment does.
 void sql_round_dong(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -77,13 +76,13 @@ std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFil
     // meaning for stored texts of any form it reads. A stored date-time starts with its day, so
     // for the forms the program writes both agree (23:59 on the "to" day is inside).
     if (from.isValid()) {
-        const QString p = bind(iso(from));
+        const QString p = bind(iso_date(from));
         where << QStringLiteral("%1 >= %2 AND DATE(%1) >= %2").arg(date, p);
     }
     if (to.isValid()) {
-        const QString p = bind(iso(to));
+        const QString p = bind(iso_date(to));
         where << QStringLiteral("DATE(%1) <= %2").arg(date, p);
-        if (to.year() < 9999) where << QStringLiteral("%1 < %2").arg(date, bind(iso(to.addDays(1))));
+        if (to.year() < 9999) where << QStringLiteral("%1 < %2").arg(date, bind(iso_date(to.addDays(1))));
     }
     // Rounding to whole đồng keeps order, so the raw test passes every invoice that is open after
     // rounding and spares the exact test (the postings' own rounding) all settled ones.
@@ -182,7 +181,7 @@ QString invoice_list_loaded_text(InvoiceKind kind, int n) {
 // ---------------------------------------------------------------- export
 
 QString invoice_csv_file_name(InvoiceKind kind, const QDate& today) {
-    return (kind == InvoiceKind::Sales ? QStringLiteral("ban_hang_") : QStringLiteral("nhap_hang_")) + iso(today) +
+    return (kind == InvoiceKind::Sales ? QStringLiteral("ban_hang_") : QStringLiteral("nhap_hang_")) + iso_date(today) +
            QStringLiteral(".csv");
 }
 

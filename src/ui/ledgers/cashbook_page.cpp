@@ -19,12 +19,6 @@
 
 namespace kova::ui {
 
-namespace {
-
-QString iso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
-}  // namespace
-
 // ---------------------------------------------------------------- entry dialog
 
 CashEntryDialog::CashEntryDialog(QWidget* parent, std::optional<qint64> id, const CashEntryInput& initial, SavedFn saved)
@@ -109,17 +103,13 @@ CashBookPage::CashBookPage(App& app)
     auto* bar = new QHBoxLayout();
     bar->setSpacing(6);
     const auto caption = [&](const QString& text, QWidget* field) { add_captioned(bar, this, text, field); };
-    from_ = new DatePicker(this, iso(built_on_.addDays(-30)), kDefaultDateFormat, 10);
+    from_ = new DatePicker(this, iso_date(built_on_.addDays(-30)), kDefaultDateFormat, 10);
     caption(QStringLiteral("📅 Từ:"), from_);
-    to_ = new DatePicker(this, iso(built_on_), kDefaultDateFormat, 10);
+    to_ = new DatePicker(this, iso_date(built_on_), kDefaultDateFormat, 10);
     caption(QStringLiteral("Đến:"), to_);
     bar->addWidget(make_btn(this, QStringLiteral("🔍 Lọc"), [this] { refresh(); }, "primary", 8));
-    for (const CashPreset& p : cash_presets(built_on_)) {
-        QPushButton* b = make_preset_button(this, p.label);
-        const QDate from = p.from;
-        connect(b, &QPushButton::clicked, this, [this, from] { guarded([&] { apply_preset(from); }); });
-        bar->addWidget(b);
-    }
+    for (const CashPreset& p : cash_presets(built_on_))
+        add_preset_button(bar, this, p.label, [this, from = p.from] { apply_preset(from); });
     bar->addStretch(1);
     bar->addWidget(make_btn(this, QStringLiteral("➕ Thêm giao dịch"), [this] { add(); }, "success", 14, make_font(10, true)));
     column->addLayout(bar);
@@ -189,8 +179,8 @@ void CashBookPage::refresh() {
 }
 
 void CashBookPage::apply_preset(const QDate& from) {
-    from_->set_text(iso(from));
-    to_->set_text(iso(built_on_));
+    from_->set_text(iso_date(from));
+    to_->set_text(iso_date(built_on_));
     refresh();
 }
 

@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "core/common/clock.h"
-#include "core/store/money.h"
 #include "core/store/shop_info.h"
 #include "ui/ledgers/repayment_dialog.h"
 #include "ui/masterdata/page_parts.h"
@@ -94,15 +93,18 @@ RepaymentDialog* DebtTab::pay() {
         dialogs().warning(QStringLiteral("Chưa chọn"), debt_no_selection_text(kind_));
         return nullptr;
     }
-    const qint64 id = tree_.model->id(*row).toLongLong();
-    const QString name = tree_.model->value(*row, 1);
-    const double remaining = parse_money(tree_.model->value(*row, 5));
-    if (remaining <= 0) {
-        dialogs().info(QStringLiteral("✅"), QStringLiteral("Khoản này đã trả đủ!"));
-        return nullptr;
-    }
+    RepaymentDialog* dlg = nullptr;
+    guarded([&] {
+        const DebtRow debt = debt_to_repay(kind_, tree_.model->id(*row).toLongLong());
+        dlg = open_repayment(debt);
+    });
+    if (!dlg) refresh_after_posting(app_, QStringLiteral("refresh_debt"));  // gone or paid meanwhile
+    return dlg;
+}
+
+RepaymentDialog* DebtTab::open_repayment(const DebtRow& debt) {
     auto* dlg = new RepaymentDialog(
-        &app_, kind_, id, name, remaining,
+        &app_, kind_, debt.id, debt.ten, debt.remaining(),
         [this](const RepaymentResult& r) {
             refresh_after_posting(app_, QStringLiteral("refresh_debt"));
             refresh_after_posting(app_, QStringLiteral("refresh_dashboard"));

@@ -45,6 +45,8 @@ public:
     TableModel* model() const { return tree_.model; }
 
 private:
+    RepaymentDialog* open_repayment(const DebtRow& debt);
+
     App& app_;
     DebtKind kind_;
     std::vector<DebtRow> rows_;

@@ -20,8 +20,6 @@ namespace kova::ui {
 
 namespace {
 
-QString iso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
-
 void set_card(Card* card, const QString& text, const QString& color) {
     card->set_value(text);
     card->value_label()->setStyleSheet(QStringLiteral("color: %1;").arg(color));
@@ -37,16 +35,12 @@ ReconciliationPage::ReconciliationPage(App& app)
     auto* bar = new QHBoxLayout();
     bar->setSpacing(6);
     const auto caption = [&](const QString& text, QWidget* field) { add_captioned(bar, this, text, field); };
-    from_ = new DatePicker(this, iso(QDate(built_on_.year(), built_on_.month(), 1)), kDefaultDateFormat, 10);
+    from_ = new DatePicker(this, iso_date(QDate(built_on_.year(), built_on_.month(), 1)), kDefaultDateFormat, 10);
     caption(QStringLiteral("📅 Từ:"), from_);
-    to_ = new DatePicker(this, iso(built_on_), kDefaultDateFormat, 10);
+    to_ = new DatePicker(this, iso_date(built_on_), kDefaultDateFormat, 10);
     caption(QStringLiteral("Đến:"), to_);
-    for (const CashPreset& p : cash_presets(built_on_)) {
-        QPushButton* b = make_preset_button(this, p.label);
-        const QDate from = p.from;
-        connect(b, &QPushButton::clicked, this, [this, from] { guarded([&] { apply_preset(from); }); });
-        bar->addWidget(b);
-    }
+    for (const CashPreset& p : cash_presets(built_on_))
+        add_preset_button(bar, this, p.label, [this, from = p.from] { apply_preset(from); });
     method_ = make_readonly_combo(this, QStringLiteral("Phương thức:"), method_choices(), 14);
     caption(QStringLiteral("Phương thức:"), method_);
     connect(method_, &QComboBox::currentTextChanged, this, [this] { guarded([this] { refresh(); }); });
@@ -114,8 +108,8 @@ void ReconciliationPage::refresh() {
 }
 
 void ReconciliationPage::apply_preset(const QDate& from) {
-    from_->set_text(iso(from));
-    to_->set_text(iso(built_on_));
+    from_->set_text(iso_date(from));
+    to_->set_text(iso_date(built_on_));
     refresh();
 }
 

@@ -169,7 +169,7 @@ void status(App& app, const QString& message, const char* color_name) {
     app.set_status(message, color_hex(QString::fromLatin1(color_name)));
 }
 
-QPushButton* make_preset_button(QWidget* parent, const QString& text) {
+void add_preset_button(QHBoxLayout* bar, QWidget* parent, const QString& text, std::function<void()> apply) {
     auto* b = new QPushButton(text, parent);
     b->setAccessibleName(text);
     b->setFlat(true);
@@ -178,7 +178,8 @@ QPushButton* make_preset_button(QWidget* parent, const QString& text) {
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 3px 8px; }")
                          .arg(color_hex("accent"), color_hex("primary")));
-    return b;
+    QObject::connect(b, &QPushButton::clicked, parent, [apply = std::move(apply)] { guarded(apply); });
+    bar->addWidget(b);
 }
 
 void export_shown_rows(App& app, const TableModel& model, const QString& chooser_title, const QString& file_name,

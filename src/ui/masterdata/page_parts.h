@@ -57,8 +57,9 @@ void open_import(App& app, const QString& entity, const std::function<void()>& a
 // Status colours by COLORS name.
 void status(App& app, const QString& message, const char* color_name);
 
-// A small flat preset button (accent background, primary text, hand cursor).
-QPushButton* make_preset_button(QWidget* parent, const QString& text);
+// Adds a small flat preset button (accent background, primary text, hand cursor) to a bar;
+// a click runs `apply` through guarded().
+void add_preset_button(QHBoxLayout* bar, QWidget* parent, const QString& text, std::function<void()> apply);
 
 // Writes the shown rows of a table to a CSV file the user chooses: nothing shown gives
 // "Trống" / `empty_text`; cancelling ends quietly; the status line then reads

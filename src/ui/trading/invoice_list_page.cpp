@@ -27,7 +27,6 @@ const std::vector<int>& column_widths() {
     return w;
 }
 
-QString iso(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
 }  // namespace
 
@@ -49,12 +48,8 @@ InvoiceListPage::InvoiceListPage(App& app, InvoiceKind kind)
     to_ = new DatePicker(this, QString(), kDefaultDateFormat, 10);
     add_captioned(dates, this, QStringLiteral("Đến:"), to_);
     dates->addSpacing(8);
-    for (const DatePresetButton& p : date_preset_buttons()) {
-        QPushButton* b = make_preset_button(this, p.label);
-        const DatePreset preset = p.preset;
-        connect(b, &QPushButton::clicked, this, [this, preset] { guarded([&] { apply_preset(preset); }); });
-        dates->addWidget(b);
-    }
+    for (const DatePresetButton& p : date_preset_buttons())
+        add_preset_button(dates, this, p.label, [this, preset = p.preset] { apply_preset(preset); });
     dates->addStretch(1);
     column->addLayout(dates);
 
@@ -132,8 +127,8 @@ void InvoiceListPage::refresh() {
 
 void InvoiceListPage::apply_preset(DatePreset preset) {
     const DateRange r = preset_range(preset, kova::today());
-    from_->set_text(iso(r.from));
-    to_->set_text(iso(r.to));
+    from_->set_text(iso_date(r.from));
+    to_->set_text(iso_date(r.to));
     refresh();
 }
 

@@ -116,6 +116,20 @@ TEST_F(DebtTest, UnreadableOrNonPositiveAmountsAndVanishedDebtsWriteNothing) {
     EXPECT_EQ(dump_store(), before);
 }
 
+// The dialog opens on the debt as stored now, not as a list loaded earlier shows it.
+TEST_F(DebtTest, RepaymentOpensOnTheStoredDebt) {
+    sell_unpaid(10);
+    const qint64 id = debt_id("khach_hang");
+    exec(QString("UPDATE cong_no SET da_tra = 250000, trang_thai = 'dang_tra' WHERE id = %1").arg(id));
+    const DebtRow d = debt_to_repay(DebtKind::Customer, id);
+    EXPECT_EQ(d.remaining(), 750000);
+    EXPECT_EQ(d.ten, "Chị Lan");
+    EXPECT_EQ(refusal_of([&] { debt_to_repay(DebtKind::Supplier, id); }).text, "❌ Không tìm thấy khoản nợ!");
+    exec(QString("UPDATE cong_no SET da_tra = so_tien WHERE id = %1").arg(id));
+    const Refusal paid = refusal_of([&] { debt_to_repay(DebtKind::Customer, id); });
+    EXPECT_EQ(paid.title + "|" + paid.text, "✅|Khoản này đã trả đủ!");
+}
+
 TEST_F(DebtTest, SettledDebtIsRefusedAsPaid) {
     sell_unpaid(1);
     const qint64 id = debt_id("khach_hang");
