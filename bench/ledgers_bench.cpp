@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDate>
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -15,7 +16,8 @@
 
 // The ledger pages on the big shop, each beside the SQL it stands for, run raw on an open
 // connection with every column read: the debt page, the cash book for a month and for the year
-// (running balance from everything before), and reconciliation for a month.
+// (running balance from everything before; the page's first screen and the whole range), and
+// reconciliation for a month.
 
 namespace {
 
@@ -53,6 +55,30 @@ int raw_debts() {
     return n;
 }
 
+// What the cash page reads for its first screen: the opening balance, the range's count and
+// sums, and its first rows in order.
+int raw_cash_first_screen(const Range& r) {
+    SQLite::Database db = kova::get_db();
+    SQLite::Statement open(db, "SELECT SUM(CASE WHEN loai = 'thu' THEN so_tien ELSE -so_tien END) FROM thu_chi "
+                               "WHERE ngay < ? AND DATE(ngay) IS NOT NULL");
+    open.bind(1, r.from);
+    open.executeStep();
+    benchmark::DoNotOptimize(open.getColumn(0).getDouble());
+    const std::string next_day = QDate::fromString(r.to, Qt::ISODate).addDays(1).toString(Qt::ISODate).toStdString();
+    SQLite::Statement sums(db, "SELECT COUNT(*), SUM(CASE WHEN loai = 'thu' THEN so_tien END), "
+                               "SUM(CASE WHEN loai = 'thu' THEN 0 ELSE so_tien END) FROM thu_chi "
+                               "WHERE ngay >= ? AND ngay < ? AND DATE(ngay) IS NOT NULL");
+    sums.bind(1, r.from);
+    sums.bind(2, next_day);
+    step_all(sums, 3);
+    SQLite::Statement st(db, "SELECT id, ngay, loai, so_tien, nguon, ghi_chu FROM thu_chi "
+                             "WHERE ngay >= ? AND ngay < ? AND DATE(ngay) IS NOT NULL ORDER BY ngay, id LIMIT 300");
+    st.bind(1, r.from);
+    st.bind(2, next_day);
+    return step_all(st, 6);
+}
+
+// Every row of the range (the export), as the book was read before it was paged.
 int raw_cash(const Range& r) {
     SQLite::Database db = kova::get_db();
     SQLite::Statement open(db, "SELECT SUM(CASE WHEN loai = 'thu' THEN so_tien ELSE -so_tien END) FROM thu_chi "
@@ -114,6 +140,30 @@ void BM_CashBookCore(benchmark::State& state) {
     state.counters["rows"] = double(n);
 }
 BENCHMARK(BM_CashBookCore)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// The page's first screen: its own SQL raw beside the pager.
+void BM_CashBookFirstScreenRawSql(benchmark::State& state) {
+    UseListShop use;
+    const Range& r = RANGES[state.range(0)];
+    state.SetLabel(r.name);
+    int n = 0;
+    for (auto _ : state) n = raw_cash_first_screen(r);
+    state.counters["rows"] = n;
+}
+BENCHMARK(BM_CashBookFirstScreenRawSql)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+void BM_CashBookFirstScreenCore(benchmark::State& state) {
+    UseListShop use;
+    const Range& r = RANGES[state.range(0)];
+    state.SetLabel(r.name);
+    size_t n = 0;
+    for (auto _ : state) {
+        kova::CashPager pager({r.from, r.to, "Tất cả", ""});
+        n = pager.next(300).size();
+    }
+    state.counters["rows"] = double(n);
+}
+BENCHMARK(BM_CashBookFirstScreenCore)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 void BM_ReconciliationRawSql(benchmark::State& state) {
     UseListShop use;

@@ -1,6 +1,7 @@
 #include "core/ledgers/cashbook.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/common/clock.h"
 #include "core/common/errors.h"
@@ -28,51 +29,100 @@ const QStringList& cash_type_choices() {
     return choices;
 }
 
-CashBook load_cash_book(const CashFilter& filter) {
+// Day ranges are compared as text (every stored day starts with YYYY-MM-DD), so the day index
+// serves both the range and the order.
+CashPager::CashPager(const CashFilter& filter) {
     const QDate from = typed_day_or_today(filter.from);
     const QDate to = typed_day_or_today(filter.to);
+    from_ = iso_date(from);
+    to_next_ = iso_date(to.addDays(1));
+    if (filter.type_choice == TYPE_IN) type_ = QStringLiteral("thu");
+    else if (filter.type_choice == TYPE_OUT) type_ = QStringLiteral("chi");
     const QString search = filter.search.trimmed();
-    const TextMatch match = fold_match_sql({"ghi_chu", "nguon"}, search, "?3", Wildcards::Like);
-
-    QString where = QStringLiteral("DATE(ngay) BETWEEN ?1 AND ?2");
-    if (filter.type_choice == TYPE_IN) where += QStringLiteral(" AND loai = 'thu'");
-    else if (filter.type_choice == TYPE_OUT) where += QStringLiteral(" AND loai = 'chi'");
-    if (!search.isEmpty()) where += " AND " + match.sql;
+    if (!search.isEmpty()) {
+        const TextMatch match = fold_match_sql({"ghi_chu", "nguon"}, search, "?4", Wildcards::Like);
+        match_sql_ = match.sql;
+        pattern_ = match.pattern;
+    }
 
     SQLite::Database db = get_db();
-    CashBook book;
     {
-        SQLite::Statement q(db, std::string("SELECT COALESCE(SUM(") + SIGNED + "), 0) FROM thu_chi WHERE DATE(ngay) < ?");
-        bind_text(q, 1, iso_date(from));
+        SQLite::Statement q(db, std::string("SELECT COALESCE(SUM(ROUND(") + SIGNED + ")), 0) FROM thu_chi "
+                                                   "WHERE ngay < ? AND DATE(ngay) IS NOT NULL");
+        bind_text(q, 1, from_);
         q.executeStep();
-        book.opening = round_dong(real_or_zero(q.getColumn(0)));
+        totals_.opening = round_dong(real_or_zero(q.getColumn(0)));
     }
-    SQLite::Statement q(db, ("SELECT id, COALESCE(ngay, ''), COALESCE(loai, ''), so_tien, COALESCE(nguon, ''), "
-                             "COALESCE(ghi_chu, '') FROM thu_chi WHERE " +
-                             where + " ORDER BY ngay, id")
+    SQLite::Statement q(db, ("SELECT COUNT(*), COALESCE(SUM(CASE WHEN loai = 'thu' THEN ROUND(COALESCE(so_tien, 0)) END), 0), "
+                             "COALESCE(SUM(CASE WHEN loai = 'thu' THEN 0 ELSE ROUND(COALESCE(so_tien, 0)) END), 0) "
+                             "FROM thu_chi WHERE " + where())
                                 .toStdString());
-    bind_text(q, 1, iso_date(from));
-    bind_text(q, 2, iso_date(to));
-    if (!search.isEmpty()) bind_text(q, 3, match.pattern);
-    double balance = book.opening;
+    bind(q);
+    q.executeStep();
+    totals_.count = q.getColumn(0).getInt64();
+    totals_.total_in = round_dong(real_or_zero(q.getColumn(1)));
+    totals_.total_out = round_dong(real_or_zero(q.getColumn(2)));
+    balance_ = totals_.opening;
+}
+
+QString CashPager::where() const {
+    // A day DATE() cannot read is in no range and not in the opening balance.
+    QString sql = QStringLiteral("ngay >= ?1 AND ngay < ?2 AND DATE(ngay) IS NOT NULL");
+    if (!type_.isEmpty()) sql += QStringLiteral(" AND loai = ?3");
+    if (!match_sql_.isEmpty()) sql += " AND " + match_sql_;
+    return sql;
+}
+
+void CashPager::bind(SQLite::Statement& q) const {
+    bind_text(q, 1, from_);
+    bind_text(q, 2, to_next_);
+    if (!type_.isEmpty()) bind_text(q, 3, type_);
+    if (!match_sql_.isEmpty()) bind_text(q, 4, pattern_);
+}
+
+std::vector<CashRow> CashPager::next(int limit) {
+    std::vector<CashRow> rows;
+    if (done_ || limit <= 0) return rows;
+    QString sql = "SELECT id, ngay, COALESCE(loai, ''), so_tien, COALESCE(nguon, ''), COALESCE(ghi_chu, '') "
+                  "FROM thu_chi WHERE " + where();
+    // After a page the range starts at its last day (rows of that same day only past its last id).
+    if (started_) sql += QStringLiteral(" AND (ngay > ?1 OR id > ?5)");
+    sql += QStringLiteral(" ORDER BY ngay, id LIMIT ?6");
+    SQLite::Database db = get_db();
+    SQLite::Statement q(db, sql.toStdString());
+    bind(q);
+    if (started_) {
+        bind_text(q, 1, last_day_);
+        q.bind(5, static_cast<int64_t>(last_id_));
+    }
+    q.bind(6, limit);
+    rows.reserve(size_t(std::min<qsizetype>(limit, totals_.count)));
     while (q.executeStep()) {
         CashRow r;
-        r.nguon = qtext(q.getColumn(4));
-        r.ghi_chu = qtext(q.getColumn(5));
         r.id = q.getColumn(0).getInt64();
         r.ngay = qtext(q.getColumn(1));
         r.loai = qtext(q.getColumn(2));
         r.so_tien = round_dong(real_or_zero(q.getColumn(3)));
-        if (r.is_in()) {
-            balance += r.so_tien;
-            book.total_in += r.so_tien;
-        } else {
-            balance -= r.so_tien;
-            book.total_out += r.so_tien;
-        }
-        r.balance = balance;
-        book.rows.push_back(std::move(r));
+        r.nguon = qtext(q.getColumn(4));
+        r.ghi_chu = qtext(q.getColumn(5));
+        balance_ += r.is_in() ? r.so_tien : -r.so_tien;
+        r.balance = balance_;
+        rows.push_back(std::move(r));
     }
+    if (int(rows.size()) < limit) done_ = true;
+    if (!rows.empty()) {
+        started_ = true;
+        last_day_ = rows.back().ngay;
+        last_id_ = rows.back().id;
+    }
+    return rows;
+}
+
+CashBook load_cash_book(const CashFilter& filter) {
+    CashPager pager(filter);
+    CashBook book;
+    static_cast<CashTotals&>(book) = pager.totals();
+    book.rows = pager.next(int(std::min<qsizetype>(pager.totals().count + 1, std::numeric_limits<int>::max())));
     return book;
 }
 
@@ -85,9 +135,9 @@ QStringList cash_row_texts(const CashRow& r) {
             r.nguon,               r.ghi_chu, format_money(r.balance)};
 }
 
-QString cash_summary(const CashBook& b) {
+QString cash_summary(const CashTotals& b) {
     return QStringLiteral("📊 %1 giao dịch | Số dư đầu: %2 | Thu: %3 | Chi: %4 | Số dư cuối: %5")
-        .arg(QString::number(b.rows.size()), format_money(b.opening), format_money(b.total_in),
+        .arg(QString::number(b.count), format_money(b.opening), format_money(b.total_in),
              format_money(b.total_out), format_money(b.closing()));
 }
 

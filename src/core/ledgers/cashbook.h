@@ -11,6 +11,10 @@
 // starts from everything before the range, and entries added, corrected and deleted by hand.
 // Amounts are whole đồng; dates are local calendar days as YYYY-MM-DD.
 
+namespace SQLite {
+class Statement;
+}
+
 namespace kova {
 
 // "Tất cả", "📥 Thu", "📤 Chi".
@@ -33,16 +37,44 @@ struct CashRow {
     bool is_in() const { return loai == u"thu"; }
 };
 
-struct CashBook {
-    std::vector<CashRow> rows;  // by date, then id
-    double opening = 0;         // every entry before `from`, whatever the type and search
+struct CashTotals {
+    qsizetype count = 0;  // rows the filter shows
+    double opening = 0;   // every entry before `from`, whatever the type and search
     double total_in = 0, total_out = 0;
     double closing() const { return opening + total_in - total_out; }
+};
+
+struct CashBook : CashTotals {
+    std::vector<CashRow> rows;  // by date, then id
 };
 
 // The entries the filter shows. A from or to that is not a real YYYY-MM-DD date is refused:
 // "Lỗi" / "⚠️ Ngày không hợp lệ: '{text}'\nNhập ngày dạng YYYY-MM-DD (ví dụ 2025-03-31).".
 CashBook load_cash_book(const CashFilter& filter);
+
+// The same book read a page at a time, for a list that shows a year of entries without reading
+// them all: the totals come first from sums over the range, then the rows in order with the running
+// balance carried from page to page. Each page is its own read, so an entry written between pages
+// shows up only after the next refresh. Refuses bad dates as load_cash_book does.
+class CashPager {
+public:
+    explicit CashPager(const CashFilter& filter);
+    const CashTotals& totals() const { return totals_; }
+    // The next rows after those already read; empty once all were read.
+    std::vector<CashRow> next(int limit);
+
+private:
+    QString where() const;
+    void bind(SQLite::Statement& q) const;
+
+    QString from_, to_next_, type_;
+    QString match_sql_, pattern_;  // empty without a search
+    CashTotals totals_;
+    double balance_ = 0;
+    QString last_day_;
+    qint64 last_id_ = 0;
+    bool started_ = false, done_ = false;
+};
 
 // "📥 Thu" / "📤 Chi".
 QString cash_type_text(const QString& loai);
@@ -50,7 +82,7 @@ QString cash_type_text(const QString& loai);
 QStringList cash_headings();
 QStringList cash_row_texts(const CashRow& row);
 // "📊 {n} giao dịch | Số dư đầu: … | Thu: … | Chi: … | Số dư cuối: …".
-QString cash_summary(const CashBook& book);
+QString cash_summary(const CashTotals& totals);
 // "so_quy_YYYY-MM-DD.csv".
 QString cash_csv_file_name(const QDate& today);
 

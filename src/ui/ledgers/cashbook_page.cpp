@@ -1,5 +1,7 @@
 #include "ui/ledgers/cashbook_page.h"
 
+#include <memory>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -162,20 +164,36 @@ bool CashBookPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+constexpr int CASH_PAGE_ROWS = 300;
+}
+
+// A year of entries is read a page at a time as the list scrolls; the cards and the summary come
+// from the sums, so they are whole at once.
 void CashBookPage::refresh() {
-    const CashBook book = load_cash_book({from_->text(), to_->text(), type_->currentText(), search_->text()});
-    TableModel::Builder b = tree_.model->builder(qsizetype(book.rows.size()));
-    for (size_t i = 0; i < book.rows.size(); ++i) {
-        const CashRow& r = book.rows[i];
-        b.add(TableRow{cash_row_texts(r), {QString::fromLatin1(stripe_tag(int(i))), r.is_in() ? "thu" : "chi"},
-                       QVariant(r.id)});
-    }
+    auto pager = std::make_shared<CashPager>(
+        CashFilter{from_->text(), to_->text(), type_->currentText(), search_->text()});
+    auto shown = std::make_shared<int>(0);
+    auto page_rows = [pager, shown] {
+        std::vector<TableRow> out;
+        std::vector<CashRow> rows;
+        guarded([&] { rows = pager->next(CASH_PAGE_ROWS); });
+        out.reserve(rows.size());
+        for (const CashRow& r : rows)
+            out.push_back(TableRow{cash_row_texts(r), {QString::fromLatin1(stripe_tag((*shown)++)), r.is_in() ? "thu" : "chi"},
+                                   QVariant(r.id)});
+        return out;
+    };
+    TableModel::Builder b = tree_.model->builder(CASH_PAGE_ROWS);
+    for (const TableRow& row : page_rows()) b.add(row);
     b.commit();
-    set_live_text(summary_, cash_summary(book));
-    in_card_->set_value(format_money(book.total_in));
-    out_card_->set_value(format_money(book.total_out));
-    balance_card_->set_value(format_money(book.closing()));
-    app_.set_status(QStringLiteral("💰 Đã load sổ quỹ: %1 giao dịch").arg(book.rows.size()), color_hex("success"));
+    tree_.model->set_more_rows(page_rows);
+    const CashTotals& totals = pager->totals();
+    set_live_text(summary_, cash_summary(totals));
+    in_card_->set_value(format_money(totals.total_in));
+    out_card_->set_value(format_money(totals.total_out));
+    balance_card_->set_value(format_money(totals.closing()));
+    app_.set_status(QStringLiteral("💰 Đã load sổ quỹ: %1 giao dịch").arg(totals.count), color_hex("success"));
 }
 
 void CashBookPage::apply_preset(const QDate& from) {

@@ -182,8 +182,9 @@ void add_preset_button(QHBoxLayout* bar, QWidget* parent, const QString& text, s
     bar->addWidget(b);
 }
 
-void export_shown_rows(App& app, const TableModel& model, const QString& chooser_title, const QString& file_name,
+void export_shown_rows(App& app, TableModel& model, const QString& chooser_title, const QString& file_name,
                        const QStringList& headings, const QString& empty_text) {
+    model.fetch_all();
     const int n = model.row_count();
     if (n == 0) {
         dialogs().warning(QStringLiteral("Trống"), empty_text);

@@ -61,10 +61,10 @@ void status(App& app, const QString& message, const char* color_name);
 // a click runs `apply` through guarded().
 void add_preset_button(QHBoxLayout* bar, QWidget* parent, const QString& text, std::function<void()> apply);
 
-// Writes the shown rows of a table to a CSV file the user chooses: nothing shown gives
-// "Trống" / `empty_text`; cancelling ends quietly; the status line then reads
-// "📤 Đã xuất: {file name}".
-void export_shown_rows(App& app, const TableModel& model, const QString& chooser_title, const QString& file_name,
+// Writes the shown rows of a table (rows still to be paged in included) to a CSV file the user
+// chooses: nothing shown gives "Trống" / `empty_text`; cancelling ends quietly; the status line
+// then reads "📤 Đã xuất: {file name}".
+void export_shown_rows(App& app, TableModel& model, const QString& chooser_title, const QString& file_name,
                        const QStringList& headings, const QString& empty_text);
 
 // Writes a printable page to a temporary file and opens it in the browser; a browser that does

@@ -184,6 +184,7 @@ void TableModel::Builder::commit() {
     std::vector<Entry> old_rows;
     std::vector<quint32> old_ends;
     model_->beginResetModel();
+    model_->more_ = nullptr;
     old_rows.swap(model_->rows_);
     old_ends.swap(model_->ends_);
     model_->rows_.swap(rows_);
@@ -198,6 +199,27 @@ void TableModel::set_rows(std::vector<TableRow> rows) {
     Builder b(*this, qsizetype(rows.size()));
     for (const TableRow& r : rows) b.add(r);
     b.commit();
+}
+
+void TableModel::set_more_rows(std::function<std::vector<TableRow>()> more) { more_ = std::move(more); }
+
+bool TableModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && more_; }
+
+void TableModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    const std::vector<TableRow> page = more_();
+    if (page.empty()) {
+        more_ = nullptr;
+        return;
+    }
+    const int at = int(rows_.size());
+    beginInsertRows({}, at, at + int(page.size()) - 1);
+    for (const TableRow& r : page) append_entry(rows_, ends_, r.values, mask_of(r.tags), r.id);
+    endInsertRows();
+}
+
+void TableModel::fetch_all() {
+    while (more_) fetchMore({});
 }
 
 int TableModel::append_row(const TableRow& row) {

@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -76,6 +77,13 @@ public:
     Builder builder(qsizetype expected_rows = 0);
 
     void set_rows(std::vector<TableRow> rows);
+    // Rows past those committed, given a page at a time as the view scrolls down (the view asks
+    // through canFetchMore / fetchMore); an empty page ends them. The next reset drops the source.
+    void set_more_rows(std::function<std::vector<TableRow>()> more);
+    bool has_more_rows() const { return bool(more_); }
+    void fetch_all();  // e.g. before every row is exported
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     int append_row(const TableRow& row);  // returns its position
     void set_row(int row, const TableRow& value);
     void remove_row(int row);
@@ -112,6 +120,7 @@ private:
     std::vector<Tag> tags_;
     std::vector<Entry> rows_;
     std::vector<quint32> ends_;  // columnCount() entries per row: where each cell ends in its row's text
+    std::function<std::vector<TableRow>()> more_;
 };
 
 // The table view of make_tree: 34-px rows of one height, single-row selection, no editing. Its

@@ -74,6 +74,27 @@ TEST_F(CashBookTest, EmptyRangeBeforeAnyEntryOpensAtZeroAndEmptyBoundsMeanToday)
               "⚠️ Ngày không hợp lệ: '2025-02-30'\nNhập ngày dạng YYYY-MM-DD (ví dụ 2025-03-31).");
 }
 
+// Read a page at a time, the book is the same rows with the same balances, whatever the page size
+// (two entries of one day fall on either side of a one-row page boundary), and totals come first.
+TEST_F(CashBookTest, PagedBookStitchesIntoTheWholeBook) {
+    entry("thu", 5000, "2025-03-02 08:30:00", "khac", "cùng giây");
+    const CashFilter filters[] = {{"2025-02-01", "2025-03-31", "Tất cả", ""},
+                                  {"2025-03-01", "2025-03-31", "📥 Thu", ""},
+                                  {"2025-03-01", "2025-03-31", "Tất cả", "chi lan"}};
+    for (const CashFilter& f : filters) {
+        const CashBook whole = load_cash_book(f);
+        for (int limit : {1, 2, 100}) {
+            CashPager pager(f);
+            EXPECT_EQ(cash_summary(pager.totals()), cash_summary(whole)) << f.type_choice.toStdString() << limit;
+            CashBook stitched;
+            for (std::vector<CashRow> page = pager.next(limit); !page.empty(); page = pager.next(limit))
+                stitched.rows.insert(stitched.rows.end(), page.begin(), page.end());
+            EXPECT_EQ(shown(stitched), shown(whole)) << f.type_choice.toStdString() << limit;
+            EXPECT_TRUE(pager.next(limit).empty());
+        }
+    }
+}
+
 TEST_F(CashBookTest, PresetsReachBackFromToday) {
     const auto p = cash_presets(QDate(2025, 3, 10));
     ASSERT_EQ(p.size(), 4u);

@@ -185,6 +185,35 @@ TEST_F(LedgerPageTest, CashBookShowsTheRangeWithItsOpeningBalanceAndCards) {
     EXPECT_EQ(rows(p->view()), 0);
 }
 
+// A long range is read a page at a time as the list scrolls; the cards and the summary are whole
+// at once, the balance runs on across pages, and the export writes every row, not only the read ones.
+TEST_F(LedgerPageTest, LongCashBookPagesInAsTheListScrollsAndExportsWhole) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 700) "
+         "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu) "
+         "SELECT 'thu', 1000, '2026-03-0' || (1 + i % 9), 'khac', 'Dòng ' || i FROM n");
+    open("cashbook");
+    ui::CashBookPage* p = cash_page();
+    const int first_page = rows(p->view());
+    EXPECT_LT(first_page, 702);
+    EXPECT_EQ(p->summary_label()->text(), "📊 702 giao dịch | Số dư đầu: 500,000 VNĐ | Thu: 900,000 VNĐ | "
+                                          "Chi: 50,000 VNĐ | Số dư cuối: 1,350,000 VNĐ");
+
+    p->view()->show();
+    settle();
+    p->view()->scrollToBottom();
+    settle();
+    EXPECT_GT(rows(p->view()), first_page);
+
+    const QString path = home() + "/so_quy.csv";
+    dialogs_->answer_save_file(path);
+    app().export_current();
+    EXPECT_EQ(rows(p->view()), 702);
+    EXPECT_EQ(cell(p->view(), 701, 6), "1,350,000 VNĐ");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).count("\n"), 703);
+}
+
 TEST_F(LedgerPageTest, CashEntryAddEditDeleteThroughTheDialogs) {
     open("cashbook");
     ui::CashBookPage* p = cash_page();
