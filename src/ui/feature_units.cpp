@@ -8,6 +8,8 @@
 #include "ui/shell/app.h"
 #include "ui/trading/invoice_dialog.h"
 #include "ui/trading/purchase.h"
+#include "ui/trading/quotation_page.h"
+#include "ui/trading/returns_page.h"
 #include "ui/trading/sales.h"
 
 namespace kova::ui {
@@ -22,6 +24,8 @@ std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     units.push_back(std::make_unique<PurchaseMixin>());
     units.push_back(std::make_unique<SalesMixin>());
     units.push_back(std::make_unique<InvoiceMixin>());
+    units.push_back(std::make_unique<ReturnsMixin>());
+    units.push_back(std::make_unique<QuotationMixin>());
     units.push_back(std::make_unique<EmployeesMixin>());
     units.push_back(std::make_unique<CategoriesMixin>());
     units.push_back(std::make_unique<CustomerTypesMixin>());

@@ -252,6 +252,22 @@ void delete_lines(SQLite::Database& db, const Family& f, qint64 id) {
     del.exec();
 }
 
+std::optional<qint64> id_of_number(SQLite::Database& db, const char* table, const char* column, const QString& number) {
+    SQLite::Statement q(db, sql({"SELECT id FROM ", table, " WHERE ", column, " = ?"}));
+    bind_text(q, 1, number);
+    if (!q.executeStep()) return std::nullopt;
+    return q.getColumn(0).getInt64();
+}
+
+void delete_document(SQLite::Database& db, const char* header, const char* lines, const char* link, qint64 id) {
+    for (const std::string& stmt : {sql({"DELETE FROM ", lines, " WHERE ", link, " = ?"}),
+                                    sql({"DELETE FROM ", header, " WHERE id = ?"})}) {
+        SQLite::Statement del(db, stmt);
+        bind_id(del, 1, id);
+        del.exec();
+    }
+}
+
 std::string line_quantities_sql(const Family& f) {
     return sql({"SELECT sp_id, so_luong FROM ", f.lines, " WHERE ", f.link, " = ? ORDER BY id"});
 }

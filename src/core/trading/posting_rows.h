@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/trading/cart.h"
+#include "core/trading/postings.h"
 #include "core/trading/stored_invoice.h"
 
 // The rows that every trading document writes and reads: headers, lines, stock, cash and debts.
@@ -118,6 +119,10 @@ std::vector<QtyRow> quantities(SQLite::Database& db, const std::string& select, 
 // The select of an invoice's own lines, in stored order.
 std::string line_quantities_sql(const Family& f);
 void delete_lines(SQLite::Database& db, const Family& f, qint64 id);
+// The id of the row of `table` whose `column` holds the document number, if any.
+std::optional<qint64> id_of_number(SQLite::Database& db, const char* table, const char* column, const QString& number);
+// Deletes a document: its lines (of `lines`, linked by `link`), then its row of `header`.
+void delete_document(SQLite::Database& db, const char* header, const char* lines, const char* link, qint64 id);
 
 // ---------------------------------------------------------------- cash and debts
 
@@ -131,6 +136,12 @@ void insert_debt(SQLite::Database& db, const Family& f, std::optional<qint64> pa
                  const QString& status, const QString& ma_hd);
 // "dang_tra" once something is paid, else "chua_tra".
 QString debt_status(double paid);
+
+// ---------------------------------------------------------------- sales from other documents
+
+// save_sale on the caller's connection and transaction, for documents that become a sale (a
+// quotation): the same refusals, rows and stock, nothing committed.
+SaveResult post_sale(SQLite::Database& db, const SaleInput& in);
 
 // ---------------------------------------------------------------- headers
 

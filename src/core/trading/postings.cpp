@@ -39,7 +39,8 @@ struct SaveSpec {
     double paid;
 };
 
-SaveResult save(InvoiceKind kind, const SaveSpec& s) {
+// Writes the invoice on the caller's connection and transaction; nothing is committed.
+SaveResult post(SQLite::Database& db, InvoiceKind kind, const SaveSpec& s) {
     const Family& f = family(kind);
     const bool sales = kind == InvoiceKind::Sales;
     const Cart lines = checked_lines(*s.cart);
@@ -48,8 +49,6 @@ SaveResult save(InvoiceKind kind, const SaveSpec& s) {
     r.amounts = invoice_amounts(lines, s.discount_pct);
     r.payment = calc_payment(r.amounts.payable, s.paid);
 
-    SQLite::Database db = get_db();
-    WriteTx tx(db);
     if (s.partner)
         require_partner(db, f, *s.partner,
                         sales ? "❌ Không tìm thấy khách hàng!" : "❌ Không tìm thấy nhà cung cấp!");
@@ -113,21 +112,31 @@ SaveResult save(InvoiceKind kind, const SaveSpec& s) {
         write_debt();
         write_cash();
     }
-    tx.commit();
+    return r;
+}
 
+SaveResult save(InvoiceKind kind, const SaveSpec& s) {
+    SQLite::Database db = get_db();
+    WriteTx tx(db);
+    SaveResult r = post(db, kind, s);
+    tx.commit();
     r.confirmation = payment_confirmation_text(kind, r.payment);
     return r;
 }
 
-}  // namespace
-
-SaveResult save_sale(const SaleInput& in) {
+SaveSpec sale_spec(const SaleInput& in) {
     if (in.cart.empty()) refuse("Trống", "⚠️ Thêm SP!");
     check_discount_pct(in.discount_pct);
     const std::optional<qint64> customer = real_partner(in.customer.id);
-    return save(InvoiceKind::Sales,
-                {&in.cart, customer, customer ? in.customer.name : QString("Khách lẻ"), in.discount_pct, in.note,
-                 in.paid});
+    return {&in.cart, customer, customer ? in.customer.name : QString("Khách lẻ"), in.discount_pct, in.note, in.paid};
+}
+
+}  // namespace
+
+SaveResult save_sale(const SaleInput& in) { return save(InvoiceKind::Sales, sale_spec(in)); }
+
+SaveResult posting::post_sale(SQLite::Database& db, const SaleInput& in) {
+    return post(db, InvoiceKind::Sales, sale_spec(in));
 }
 
 SaveResult save_purchase(const PurchaseInput& in) {
@@ -368,10 +377,7 @@ DeleteResult delete_invoices(InvoiceKind kind, const std::vector<qint64>& invoic
         SQLite::Statement del_ret(db, sql({"DELETE FROM ", f.returns, " WHERE ", f.return_invoice, " = ?"}));
         bind_id(del_ret, 1, id);
         del_ret.exec();
-        delete_lines(db, f, id);
-        SQLite::Statement del(db, sql({"DELETE FROM ", f.header, " WHERE id = ?"}));
-        bind_id(del, 1, id);
-        del.exec();
+        delete_document(db, f.header, f.lines, f.link, id);
 
         delete_matching_debts(db, &f, ma_hd);
         delete_rows(db, "thu_chi", rows_naming(db, "thu_chi", "nguon", f.cash_source, ma_hd));

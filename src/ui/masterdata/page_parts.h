@@ -2,11 +2,13 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVBoxLayout>
 #include <functional>
 
+#include "ui/shell/app.h"
 #include "ui/shell/widget_kit.h"
 
 class QGridLayout;
@@ -71,7 +73,25 @@ void export_shown_rows(App& app, TableModel& model, const QString& chooser_title
 // not start is refused as "Lỗi" / "Không có chương trình nào mở được {path}".
 void open_printable_page(const QString& html);
 
+// Registers `name` to run `action` on the page once it is built; before that it does nothing.
+template <typename Page, typename Action>
+void on_page(App& app, QPointer<Page>& page, const QString& name, Action action) {
+    QPointer<Page>* slot = &page;
+    app.register_operation(name, [slot, action] {
+        if (*slot) action(**slot);
+    });
+}
+
 // Table rows shaded even/odd from the first row.
 inline const char* stripe_tag(int row) { return row % 2 == 0 ? TAG_EVEN : TAG_ODD; }
+
+// Fills a table with rows that carry their column `texts` and a store `id`, shaded even/odd.
+template <typename Rows>
+void fill_striped(TableModel& model, const Rows& rows) {
+    TableModel::Builder b = model.builder(qsizetype(rows.size()));
+    int i = 0;
+    for (const auto& row : rows) b.add(TableRow{row.texts, {QString::fromLatin1(stripe_tag(i++))}, QVariant(row.id)});
+    b.commit();
+}
 
 }  // namespace kova::ui

@@ -24,8 +24,6 @@ const std::set<QString>& not_built_yet() {
         "build_dashboard", "refresh_dashboard",
         // inventory
         "build_inventory", "refresh_inventory",
-        // returns and quotations (their refreshes belong to the shell)
-        "build_returns", "build_quotation",
         // statistics
         "build_thongke", "refresh_thongke",
         // System pages: users, shop profile, backup, guide, update
