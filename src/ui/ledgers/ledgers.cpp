@@ -1,19 +1,8 @@
 #include "ui/ledgers/ledgers.h"
 
+#include "ui/masterdata/page_parts.h"
+
 namespace kova::ui {
-
-namespace {
-
-// Registers `name` to run `action` on the page once it is built; before that it does nothing.
-template <typename Page, typename Action>
-void on_page(App& app, QPointer<Page>& page, const QString& name, Action action) {
-    QPointer<Page>* slot = &page;
-    app.register_operation(name, [slot, action] {
-        if (*slot) action(**slot);
-    });
-}
-
-}  // namespace
 
 void DebtMixin::register_operations(App& app) {
     app.register_operation(QStringLiteral("build_debt"), [this, &app] { page_ = new DebtPage(app); });

@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -71,7 +72,21 @@ void export_shown_rows(App& app, const TableModel& model, const QString& chooser
 // not start is refused as "Lỗi" / "Không có chương trình nào mở được {path}".
 void open_printable_page(const QString& html);
 
+// Registers `name` to run `action` on the page once it is built; before that it does nothing.
+template <typename Page, typename Action>
+void on_page(App& app, QPointer<Page>& page, const QString& name, Action action);
+
 // Table rows shaded even/odd from the first row.
 inline const char* stripe_tag(int row) { return row % 2 == 0 ? TAG_EVEN : TAG_ODD; }
 
 }  // namespace kova::ui
+
+#include "ui/shell/app.h"
+
+template <typename Page, typename Action>
+void kova::ui::on_page(App& app, QPointer<Page>& page, const QString& name, Action action) {
+    QPointer<Page>* slot = &page;
+    app.register_operation(name, [slot, action] {
+        if (*slot) action(**slot);
+    });
+}
