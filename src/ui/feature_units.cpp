@@ -5,6 +5,7 @@
 #include "ui/masterdata/employees_page.h"
 #include "ui/masterdata/product_page.h"
 #include "ui/masterdata/supplier_page.h"
+#include "ui/reports/reports.h"
 #include "ui/shell/app.h"
 #include "ui/trading/invoice_dialog.h"
 #include "ui/trading/purchase.h"
@@ -18,6 +19,7 @@ namespace kova::ui {
 // operations by name.
 std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     std::vector<std::unique_ptr<FeatureUnit>> units;
+    units.push_back(std::make_unique<DashboardMixin>());
     units.push_back(std::make_unique<ProductMixin>());
     units.push_back(std::make_unique<SupplierMixin>());
     units.push_back(std::make_unique<CustomerMixin>());
@@ -32,6 +34,8 @@ std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     units.push_back(std::make_unique<DebtMixin>());
     units.push_back(std::make_unique<CashBookMixin>());
     units.push_back(std::make_unique<ReconciliationMixin>());
+    units.push_back(std::make_unique<InventoryMixin>());
+    units.push_back(std::make_unique<StatisticsMixin>());
     return units;
 }
 

@@ -99,8 +99,9 @@ void App::build_after_login() {
     build_ui();
     build_statusbar();
     bind_shortcuts();
+    // Showing the first page (the dashboard for whoever may open it) has refreshed it; a second
+    // refresh here would read everything again and write over the user line of the status bar.
     apply_permissions();
-    guarded_refresh("refresh_dashboard");
     QTimer::singleShot(500, this, [this] { guarded(([this] { run_operation("_alert_low_stock"); })); });
     guarded([this] { run_operation("auto_check_update"); });
     built_ = true;

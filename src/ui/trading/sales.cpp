@@ -12,13 +12,23 @@ void SalesMixin::register_operations(App& app) {
                           [this](const QString& ma_hd) { _open_ban_edit_popup(ma_hd); });
 }
 
-SalesDialog* SalesMixin::_open_ban_popup() {
-    auto* dlg = new SalesDialog(*app_, app_);
-    popup_ = dlg;
+SalesDialog* open_sales_dialog(App& app) {
+    auto* dlg = new SalesDialog(app, &app);
     dlg->show();
     dlg->activateWindow();
     dlg->barcode_field()->setFocus(Qt::OtherFocusReason);
     return dlg;
+}
+
+SalesDialog* open_sales_dialog_with(App& app, const QString& ma_sp) {
+    SalesDialog* dlg = open_sales_dialog(app);
+    dlg->take_product(ma_sp);
+    return dlg;
+}
+
+SalesDialog* SalesMixin::_open_ban_popup() {
+    popup_ = open_sales_dialog(*app_);
+    return popup_;
 }
 
 InvoiceEditDialog* SalesMixin::_open_ban_edit_popup(const QString& ma_hd) {

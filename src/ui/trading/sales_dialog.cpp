@@ -134,6 +134,11 @@ void SalesDialog::_add_to_cart() {
     search_->focus_set();
 }
 
+void SalesDialog::take_product(const QString& ma_sp) {
+    search_->set(ma_sp);
+    guarded([this] { _add_to_cart(); });
+}
+
 void SalesDialog::_bc_scan() {
     const QString code = barcode_->text().trimmed();
     if (code.isEmpty()) return;

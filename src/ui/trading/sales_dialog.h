@@ -30,6 +30,9 @@ public:
     void _load_kh_combo();
     KeyDialog* _quick_add_kh();
     std::optional<SaveResult> _save(double paid) override;
+    // Puts the product into the cart as if its code had been typed into the product field and
+    // added; a refusal (gone, out of stock) is shown and the code stays in the field.
+    void take_product(const QString& ma_sp);
 
     QLineEdit* barcode_field() const { return barcode_; }
     QComboBox* customer_combo() const { return kh_; }

@@ -35,15 +35,6 @@ protected:
     }
     ui::DebtPage* debt_page() const { return page()->findChild<ui::DebtPage*>(); }
     ui::CashBookPage* cash_page() const { return page()->findChild<ui::CashBookPage*>(); }
-    static QStringList shown(QAbstractItemView* view) {
-        QStringList out;
-        for (int r = 0; r < rows(view); ++r) {
-            QStringList cells;
-            for (int c = 0; c < view->model()->columnCount(); ++c) cells << cell(view, r, c);
-            out << cells.join('|');
-        }
-        return out;
-    }
 };
 
 TEST_F(LedgerPageTest, DebtTabsListFilterAndSumTheShownRows) {

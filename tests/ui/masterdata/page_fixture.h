@@ -71,6 +71,16 @@ protected:
         return view->model()->index(row, column).data().toString();
     }
     static int rows(QAbstractItemView* view) { return view->model()->rowCount(); }
+    // Every row as the table shows it, cells joined by '|'.
+    static QStringList shown(QAbstractItemView* view) {
+        QStringList out;
+        for (int r = 0; r < rows(view); ++r) {
+            QStringList cells;
+            for (int c = 0; c < view->model()->columnCount(); ++c) cells << cell(view, r, c);
+            out << cells.join('|');
+        }
+        return out;
+    }
     // Selects the rows (display positions) like a user clicking with Ctrl held.
     static void select(QAbstractItemView* view, std::initializer_list<int> positions) {
         view->clearSelection();

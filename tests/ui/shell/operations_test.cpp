@@ -20,12 +20,6 @@ namespace {
 // name is required.
 const std::set<QString>& not_built_yet() {
     static const std::set<QString> names = {
-        // dashboard
-        "build_dashboard", "refresh_dashboard",
-        // inventory
-        "build_inventory", "refresh_inventory",
-        // statistics
-        "build_thongke", "refresh_thongke",
         // System pages: users, shop profile, backup, guide, update
         "build_users", "load_users", "build_shop_info", "build_backup", "build_guide", "build_capnhat",
     };

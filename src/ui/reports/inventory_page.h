@@ -1,0 +1,50 @@
+#pragma once
+#include <QWidget>
+
+#include "core/reports/inventory.h"
+#include "ui/shell/widget_kit.h"
+
+class QComboBox;
+class QLabel;
+
+namespace kova::ui {
+
+class App;
+class AutocompleteEntry;
+
+// The stock overview (`inventory`): every product from a cache that refresh() fills; the text,
+// category and state filters narrow that cache without going back to the store. A double-click
+// on a row starts a sale of its product.
+class InventoryPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit InventoryPage(App& app);
+
+    // refresh_inventory: categories and the cache from the store; shows every product.
+    void refresh();
+    // _inv_apply_filter.
+    void apply_filter();
+    // _inv_add_to_sale: the sales dialog with the selected row's product in its cart. Nothing
+    // without a selected row, or for a user who may not open the sales page.
+    void add_to_sale();
+
+    const Inventory& cache() const { return cache_; }
+    AutocompleteEntry* search_field() const { return search_; }
+    QComboBox* category_field() const { return category_; }
+    QComboBox* state_field() const { return state_; }
+    QLabel* summary_label() const { return summary_; }
+    TableView* view() const { return tree_.view; }
+
+private:
+    void populate(const std::vector<const InventoryItem*>& shown);
+
+    App& app_;
+    Inventory cache_;
+    AutocompleteEntry* search_ = nullptr;
+    QComboBox* category_ = nullptr;
+    QComboBox* state_ = nullptr;
+    QLabel* summary_ = nullptr;
+    Table tree_;
+};
+
+}  // namespace kova::ui
