@@ -187,6 +187,7 @@ void QuotationPage::_bg_to_sale() {
         _bg_refresh();
         refresh_after_posting(app_, QStringLiteral("refresh_ban_tab"));
         refresh_dashboard(app_);
+        status(app_, "✅ " + done.message, "success");  // over what the list reloads wrote
         dialogs().info(QStringLiteral("✅"), done.message);
     });
 }

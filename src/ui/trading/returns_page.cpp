@@ -124,7 +124,7 @@ CustomerReturnDialog::CustomerReturnDialog(App& app, QWidget* parent)
     add_captioned(first, this, QStringLiteral("Ngày trả:"), date_);
     kh_ = make_readonly_combo(this, QStringLiteral("Khách hàng:"), {}, 24);
     add_captioned(first, this, QStringLiteral("  Khách hàng:"), kh_);
-    first->addWidget(make_btn(this, QStringLiteral("➕"), [this] { _quick_add_kh(); }, "primary", 3, make_font(8)));
+    first->addWidget(make_btn(this, QStringLiteral("➕"), [this] { _quick_add_kh(); }, "primary", 4, make_font(8)));
     first->addStretch(1);
     _load_kh_combo();
 

@@ -107,6 +107,7 @@ TEST_F(QuotationPageTest, AQuotationsLifePrintConvertAndDeleteTheSale) {
 
     click("📤 Chuyển Đơn Bán");
     EXPECT_EQ(last_box(), "info|✅|Đã tạo đơn bán HDX-2026-03-09-0001 từ báo giá " + ma_bg);
+    EXPECT_EQ(status_text(), "✅ Đã tạo đơn bán HDX-2026-03-09-0001 từ báo giá " + ma_bg);
     EXPECT_EQ(cell(list(), 0, 5), "✅ Đã duyệt");
     // Booked like an unpaid sale: VAT of A, the discount, the debt and the stock.
     EXPECT_EQ(text("SELECT ma_hd || '|' || kh_id || '|' || tong_tien || '|' || giam_gia || '|' || tien_thue || '|' || "
