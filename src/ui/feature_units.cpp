@@ -9,6 +9,7 @@
 #include "ui/trading/invoice_dialog.h"
 #include "ui/trading/purchase.h"
 #include "ui/trading/sales.h"
+#include "ui/update/update.h"
 
 namespace kova::ui {
 
@@ -28,6 +29,7 @@ std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     units.push_back(std::make_unique<DebtMixin>());
     units.push_back(std::make_unique<CashBookMixin>());
     units.push_back(std::make_unique<ReconciliationMixin>());
+    units.push_back(std::make_unique<UpdateMixin>());
     return units;
 }
 

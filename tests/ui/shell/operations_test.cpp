@@ -29,7 +29,7 @@ const std::set<QString>& not_built_yet() {
         // statistics
         "build_thongke", "refresh_thongke",
         // System pages: users, shop profile, backup, guide, update
-        "build_users", "load_users", "build_shop_info", "build_backup", "build_guide", "build_capnhat",
+        "build_users", "load_users", "build_shop_info", "build_backup", "build_guide",
     };
     return names;
 }
