@@ -201,13 +201,13 @@ TEST_F(AppTest, BackupShortcutAndClosing) {
 TEST_F(AppTest, BuildOperationsRunOnceIntoTheirFrames) {
     QStringList built;
     before_build_.push_back([&](App& a) {
-        for (const char* op : {"build_dashboard", "build_inventory", "build_thongke", "build_capnhat"})
+        for (const char* op : {"build_dashboard", "build_inventory", "build_thongke"})
             a.register_operation(op, [&built, op] { built << op; });
     });
     App& app = open_as("admin", "all");
-    EXPECT_EQ(built, QStringList({"build_dashboard", "build_inventory", "build_thongke", "build_capnhat"}));
+    EXPECT_EQ(built, QStringList({"build_dashboard", "build_inventory", "build_thongke"}));
     app.navigate_to("dashboard");
-    EXPECT_EQ(built.size(), 4);
+    EXPECT_EQ(built.size(), 3);
     for (const char* name : {"tab_dashboard", "tab_kh", "tab_hethong", "tab_guide"})
         EXPECT_NE(app.findChild<QWidget*>(name), nullptr) << name;
 }
