@@ -12,6 +12,7 @@
 #include "ui/trading/quotation_page.h"
 #include "ui/trading/returns_page.h"
 #include "ui/trading/sales.h"
+#include "ui/update/update.h"
 
 namespace kova::ui {
 
@@ -36,6 +37,7 @@ std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     units.push_back(std::make_unique<ReconciliationMixin>());
     units.push_back(std::make_unique<InventoryMixin>());
     units.push_back(std::make_unique<StatisticsMixin>());
+    units.push_back(std::make_unique<UpdateMixin>());
     return units;
 }
 

@@ -201,13 +201,12 @@ TEST_F(AppTest, BackupShortcutAndClosing) {
 TEST_F(AppTest, BuildOperationsRunOnceIntoTheirFrames) {
     QStringList built;
     before_build_.push_back([&](App& a) {
-        for (const char* op : {"build_guide", "build_capnhat"})
-            a.register_operation(op, [&built, op] { built << op; });
+        for (const char* op : {"build_guide"}) a.register_operation(op, [&built, op] { built << op; });
     });
     App& app = open_as("admin", "all");
-    EXPECT_EQ(built, QStringList({"build_guide", "build_capnhat"}));
+    EXPECT_EQ(built, QStringList({"build_guide"}));
     app.on_settings_sub_click("guide");
-    EXPECT_EQ(built.size(), 2);
+    EXPECT_EQ(built.size(), 1);
     for (const char* name : {"tab_dashboard", "tab_kh", "tab_hethong", "tab_guide"})
         EXPECT_NE(app.findChild<QWidget*>(name), nullptr) << name;
 }

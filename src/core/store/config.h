@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <nlohmann/json_fwd.hpp>
 
 namespace kova {
 
@@ -16,8 +17,23 @@ QString get_config_file_path();  // ~/.kova_config.json
 // Creates the data, backup and invoice folders when missing; throws std::runtime_error on failure.
 void ensure_data_dirs();
 
+// A JSON object from a file; a missing, unreadable or invalid file, or one holding no object, gives {}.
+nlohmann::ordered_json read_json_object(const QString& path);
+// Replaces the file (through a temporary one, so a crash never leaves half of it) with the object
+// written with a two-space indent; ensure_ascii writes non-ASCII characters as \u escapes.
+// Throws std::runtime_error with "Không ghi được file …" when it cannot.
+void write_json_file(const QString& path, const nlohmann::ordered_json& j, bool ensure_ascii);
+
 QString get_db_path();
 // Throws std::runtime_error when the folder or the settings file cannot be written.
 void set_db_path(const QString& new_path);
+
+// The update manifest's address: the settings file's "update_url" when it is a non-empty text,
+// else the maker's server. Read at every call, like the database path.
+QString DEFAULT_UPDATE_URL();
+QString get_update_url();
+// Replaces the maker's server as the default for this process; the UI tests point it at a closed
+// loopback port so no window they build ever reaches the network.
+void set_default_update_url(const QString& url);
 
 }  // namespace kova

@@ -20,8 +20,8 @@ namespace {
 // name is required.
 const std::set<QString>& not_built_yet() {
     static const std::set<QString> names = {
-        // System pages: users, shop profile, backup, guide, update
-        "build_users", "load_users", "build_shop_info", "build_backup", "build_guide", "build_capnhat",
+        // System pages: users, shop profile, backup, guide
+        "build_users", "load_users", "build_shop_info", "build_backup", "build_guide",
     };
     return names;
 }
