@@ -6,6 +6,10 @@
 #include "ui/masterdata/product_page.h"
 #include "ui/masterdata/supplier_page.h"
 #include "ui/shell/app.h"
+#include "ui/system/backup_page.h"
+#include "ui/system/guide_page.h"
+#include "ui/system/shop_info_page.h"
+#include "ui/system/users_page.h"
 #include "ui/trading/invoice_dialog.h"
 #include "ui/trading/purchase.h"
 #include "ui/trading/sales.h"
@@ -28,6 +32,10 @@ std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     units.push_back(std::make_unique<DebtMixin>());
     units.push_back(std::make_unique<CashBookMixin>());
     units.push_back(std::make_unique<ReconciliationMixin>());
+    units.push_back(std::make_unique<UsersMixin>());
+    units.push_back(std::make_unique<ShopInfoMixin>());
+    units.push_back(std::make_unique<BackupMixin>());
+    units.push_back(std::make_unique<GuideMixin>());
     return units;
 }
 

@@ -28,8 +28,8 @@ const std::set<QString>& not_built_yet() {
         "build_returns", "build_quotation",
         // statistics
         "build_thongke", "refresh_thongke",
-        // System pages: users, shop profile, backup, guide, update
-        "build_users", "load_users", "build_shop_info", "build_backup", "build_guide", "build_capnhat",
+        // update page
+        "build_capnhat",
     };
     return names;
 }
