@@ -90,6 +90,7 @@ void ShopInfoMixin::build_shop_info() {
     preview_->setStyleSheet(QStringLiteral("background: #ffffff; border: 1px solid %1;").arg(color_hex("border")));
     logo_grid->addWidget(preview_, 0, 0, 2, 1);
     logo_status_ = colored_label(logo, QString(), FONT_SMALL(), "text_muted", 400);
+    logo_status_->setMinimumHeight(logo_status_->fontMetrics().lineSpacing() * 2);  // file name and hint
     logo_grid->addWidget(logo_status_, 0, 1, 1, 2);
     logo_grid->addWidget(make_btn(logo, QStringLiteral("📁 Chọn logo..."), [this] { _choose_logo(); }, "info", 14, FONT_TABLE()), 1, 1);
     logo_grid->addWidget(make_btn(logo, QStringLiteral("🗑️ Xóa logo"), [this] { _remove_logo(); }, "danger", 12, FONT_TABLE()), 1, 2);

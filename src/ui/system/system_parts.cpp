@@ -21,7 +21,10 @@ QLabel* colored_label(QWidget* parent, const QString& text, const QFont& font, c
     l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(color_hex(color)));
     if (wrap > 0) {
         l->setWordWrap(true);
-        l->setMaximumWidth(wrap);
+        // A fixed width and the height its lines need there: nested layouts do not pass a
+        // wrapped label's height for its width up, and a short page would squeeze it.
+        l->setFixedWidth(wrap);
+        l->setMinimumHeight(l->heightForWidth(wrap));
     }
     return l;
 }

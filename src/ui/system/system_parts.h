@@ -15,8 +15,8 @@ class App;
 // false when the dialog was closed without a password.
 bool ensure_admin_password(QWidget* parent);
 
-// A plain-text label in a COLORS colour on a transparent background; with wrap > 0 it wraps at
-// that many pixels.
+// A plain-text label in a COLORS colour on a transparent background; with wrap > 0 it is that many
+// pixels wide and wraps there.
 QLabel* colored_label(QWidget* parent, const QString& text, const QFont& font, const char* color, int wrap = 0);
 
 }  // namespace kova::ui
