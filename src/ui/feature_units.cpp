@@ -7,6 +7,10 @@
 #include "ui/masterdata/supplier_page.h"
 #include "ui/reports/reports.h"
 #include "ui/shell/app.h"
+#include "ui/system/backup_page.h"
+#include "ui/system/guide_page.h"
+#include "ui/system/shop_info_page.h"
+#include "ui/system/users_page.h"
 #include "ui/trading/invoice_dialog.h"
 #include "ui/trading/purchase.h"
 #include "ui/trading/quotation_page.h"
@@ -38,6 +42,10 @@ std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     units.push_back(std::make_unique<InventoryMixin>());
     units.push_back(std::make_unique<StatisticsMixin>());
     units.push_back(std::make_unique<UpdateMixin>());
+    units.push_back(std::make_unique<UsersMixin>());
+    units.push_back(std::make_unique<ShopInfoMixin>());
+    units.push_back(std::make_unique<BackupMixin>());
+    units.push_back(std::make_unique<GuideMixin>());
     return units;
 }
 

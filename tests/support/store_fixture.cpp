@@ -1,5 +1,7 @@
 #include "support/store_fixture.h"
 
+#include <QStringList>
+
 #include "core/store/db.h"
 #include "core/store/schema.h"
 
@@ -24,6 +26,25 @@ QString StoreTest::text(const QString& sql) {
 
 qint64 StoreTest::count(const QString& table, const QString& where) {
     return text("SELECT COUNT(*) FROM " + table + (where.isEmpty() ? QString() : " WHERE " + where)).toLongLong();
+}
+
+QString StoreTest::dump_store(const QString& path) {
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    QStringList tables;
+    SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
+                                "ORDER BY name");
+    while (names.executeStep()) tables << qtext(names.getColumn(0));
+    QString out;
+    for (const QString& table : tables) {
+        SQLite::Statement rows(db, ("SELECT * FROM \"" + table + "\" ORDER BY rowid").toStdString());
+        while (rows.executeStep()) {
+            QStringList cells;
+            for (int i = 0; i < rows.getColumnCount(); ++i)
+                cells << (rows.getColumn(i).isNull() ? QStringLiteral("NULL") : qtext(rows.getColumn(i)));
+            out += table + ": " + cells.join(" | ") + "\n";
+        }
+    }
+    return out;
 }
 
 qint64 StoreTest::add_product(const QString& ma, const QString& ten, double gia_ban, qint64 ton_kho,

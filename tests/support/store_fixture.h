@@ -16,6 +16,10 @@ protected:
     // The first column of the first row as text ("" when there is no row / NULL).
     static QString text(const QString& sql);
     static qint64 count(const QString& table, const QString& where = QString());
+    // Every row of every table of the store file at `path`, one line per row, tables by name and
+    // rows by rowid: two stores with equal dumps hold the same data. The AUTOINCREMENT counters
+    // are left out: every start of the program moves them (its seeding inserts are ignored ones).
+    static QString dump_store(const QString& path);
     // Inserts a product row and returns its id.
     static qint64 add_product(const QString& ma, const QString& ten, double gia_ban = 0,
                               qint64 ton_kho = 0, qint64 ton_toi_thieu = 5);

@@ -199,14 +199,15 @@ TEST_F(AppTest, BackupShortcutAndClosing) {
 }
 
 TEST_F(AppTest, BuildOperationsRunOnceIntoTheirFrames) {
-    QStringList built;
-    before_build_.push_back([&](App& a) {
-        for (const char* op : {"build_guide"}) a.register_operation(op, [&built, op] { built << op; });
-    });
     App& app = open_as("admin", "all");
-    EXPECT_EQ(built, QStringList({"build_guide"}));
+    QWidget* guide = app.page_frame("guide");
+    ASSERT_NE(guide, nullptr);
+    const int built = int(guide->findChildren<QWidget*>().size());
+    EXPECT_GT(built, 0);
     app.on_settings_sub_click("guide");
-    EXPECT_EQ(built.size(), 1);
+    app.on_settings_sub_click("users");
+    app.on_settings_sub_click("guide");
+    EXPECT_EQ(int(guide->findChildren<QWidget*>().size()), built);
     for (const char* name : {"tab_dashboard", "tab_kh", "tab_hethong", "tab_guide"})
         EXPECT_NE(app.findChild<QWidget*>(name), nullptr) << name;
 }

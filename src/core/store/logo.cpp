@@ -1,6 +1,8 @@
 #include "core/store/logo.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
@@ -8,6 +10,8 @@
 #include <numbers>
 #include <vector>
 
+#include "core/common/errors.h"
+#include "core/store/config.h"
 #include "core/store/shop_info.h"
 
 namespace kova {
@@ -186,15 +190,34 @@ QString get_logo_base64() {
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
+std::optional<QImage> fit_image(const QImage& image, QSize max_size) {
+    const QSize size = fit_within(image.size(), max_size);
+    if (size.isEmpty()) return std::nullopt;
+    if (size == image.size()) return image;
+    QImage img = lanczos_resize(image, size);
+    if (img.isNull()) return std::nullopt;
+    return img;
+}
+
 std::optional<QImage> get_logo_tk_image(QSize max_size) {
     const std::optional<QImage> logo = read_logo();
     if (!logo) return std::nullopt;
-    const QSize size = fit_within(logo->size(), max_size);
-    if (size.isEmpty()) return std::nullopt;
-    if (size == logo->size()) return logo;
-    QImage img = lanczos_resize(*logo, size);
-    if (img.isNull()) return std::nullopt;
-    return img;
+    return fit_image(*logo, max_size);
+}
+
+QString import_logo(const QString& image_path) {
+    QImageReader reader(image_path);
+    reader.setAutoTransform(true);
+    const QImage img = reader.read();
+    if (img.isNull())
+        throw UserError(QStringLiteral("Lỗi"), QStringLiteral("Không thể đọc file ảnh:\n%1").arg(reader.errorString()));
+    const QString dest = logo_file_path();
+    QDir().mkpath(QFileInfo(dest).absolutePath());
+    // Written whole under a temporary name, so a failed write keeps the previous logo.
+    QSaveFile out(dest);
+    if (!out.open(QIODevice::WriteOnly) || !img.save(&out, "PNG") || !out.commit())
+        throw UserError(QStringLiteral("Lỗi"), QStringLiteral("Không thể đọc file ảnh:\n%1").arg(out.errorString()));
+    return dest;
 }
 
 }  // namespace kova

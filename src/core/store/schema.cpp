@@ -410,8 +410,9 @@ void seed_admin(SQLite::Database& db) {
 
 }  // namespace
 
-void init_database() {
-    const QString path = get_db_path();
+void init_database() { init_database_at(get_db_path()); }
+
+void init_database_at(const QString& path) {
     try {
         // Not get_db()/WriteTx: start-up reports its own failure, with SQLite's reason, as DatabaseOpenError.
         SQLite::Database db = open_db(path);

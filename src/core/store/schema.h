@@ -22,6 +22,8 @@ private:
 // Creates the store at get_db_path() or brings an older one up to date. Idempotent; runs at
 // every start. Throws DatabaseOpenError when the file cannot be opened or migrated.
 void init_database();
+// The same on the store at an explicit path (a store being moved or restored).
+void init_database_at(const QString& path);
 
 // Marker held in password_hash while the administrator has not chosen a password yet: it matches
 // no password and is not taken for a password in clear.

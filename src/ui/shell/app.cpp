@@ -43,6 +43,8 @@ const std::map<QString, QString>& frame_names() {
     return names;
 }
 
+QString db_file_label() { return QStringLiteral("💾 ") + QFileInfo(get_db_path()).fileName(); }
+
 QString label_style(const QString& color) { return QStringLiteral("color: %1; background: transparent;").arg(color); }
 
 QString sub_button_style(bool selected) {
@@ -257,7 +259,8 @@ void App::build_statusbar() {
     status_left_->setTextFormat(Qt::PlainText);
     status_left_->setStyleSheet(label_style("#cbd5e1"));
     row->addWidget(status_left_, 1);
-    status_db_ = new QLabel(QStringLiteral("💾 ") + QFileInfo(get_db_path()).fileName(), bar);
+    status_db_ = new QLabel(bar);
+    set_live_text(status_db_, db_file_label());
     status_db_->setObjectName("status_db");
     status_db_->setFont(FONT_SMALL());
     status_db_->setTextFormat(Qt::PlainText);
@@ -466,6 +469,12 @@ void App::apply_permissions() {
                    .arg(keys.size())
                    .arg(PERM_TAB_MAP().size()),
                color_hex("primary"));
+}
+
+void App::store_changed() {
+    if (status_db_) set_live_text(status_db_, db_file_label());
+    for (const auto* rows : {&TAB_CONFIG(), &SETTINGS_SUBTABS()})
+        for (const PageRow& page : *rows) guarded_refresh(page.refresh);
 }
 
 // ---------------------------------------------------------------- header and shortcuts

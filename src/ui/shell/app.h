@@ -60,6 +60,9 @@ public:
     void quick_search();
     void do_backup();
     void apply_permissions();
+    // The store in use was moved or replaced: the status bar's file label follows at once and
+    // every page re-reads its data.
+    void store_changed();
 
     using Operation = std::function<void()>;
     void register_operation(const QString& name, Operation op);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -250,6 +251,15 @@ bool QtDialogs::ask_yes_no(const QString& title, const QString& text) {
 std::optional<QString> QtDialogs::ask_text(const QString& title, const QString& prompt, const QString& initial) {
     install_vietnamese_qt_texts();
     auto dlg = build_text_prompt(title, prompt, initial);
+    if (dlg->exec() != QDialog::Accepted) return std::nullopt;
+    return dlg->textValue();
+}
+
+std::optional<QString> QtDialogs::ask_password(const QString& title, const QString& prompt) {
+    install_vietnamese_qt_texts();
+    auto dlg = build_text_prompt(title, prompt, QString());
+    dlg->setTextEchoMode(QLineEdit::Password);
+    dlg->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 9679; }"));
     if (dlg->exec() != QDialog::Accepted) return std::nullopt;
     return dlg->textValue();
 }

@@ -27,6 +27,8 @@ public:
     // The text typed (possibly empty) or nullopt when cancelled.
     virtual std::optional<QString> ask_text(const QString& title, const QString& prompt,
                                             const QString& initial = {}) = 0;
+    // The same for a secret: every typed character shows as "●".
+    virtual std::optional<QString> ask_password(const QString& title, const QString& prompt) = 0;
     // filter in Qt form, e.g. "CSV (*.csv);;Excel (*.xlsx)". Empty result: cancelled.
     virtual QString choose_open_file(const QString& title, const QString& filter,
                                      const QString& start_dir) = 0;
@@ -61,6 +63,7 @@ public:
     bool ask_yes_no(const QString& title, const QString& text) override;
     std::optional<QString> ask_text(const QString& title, const QString& prompt,
                                     const QString& initial = {}) override;
+    std::optional<QString> ask_password(const QString& title, const QString& prompt) override;
     QString choose_open_file(const QString& title, const QString& filter,
                              const QString& start_dir) override;
     QString choose_save_file(const QString& title, const QString& filter,

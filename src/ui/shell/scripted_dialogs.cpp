@@ -55,16 +55,22 @@ bool ScriptedDialogs::ask_yes_no(const QString& title, const QString& text) {
 std::optional<QString> ScriptedDialogs::ask_text(const QString& title, const QString& prompt,
                                                  const QString& initial) {
     calls.push_back({"ask_text", title, prompt, initial});
+    return next_text();
+}
+
+std::optional<QString> ScriptedDialogs::ask_password(const QString& title, const QString& prompt) {
+    calls.push_back({"ask_password", title, prompt, {}});
+    return next_text();
+}
+
+std::optional<QString> ScriptedDialogs::next_text() {
     if (text_answers.empty()) {
         report_unexpected(calls.back());
         return std::nullopt;
     }
-    const std::optional<QString>& front = text_answers.front();
-    const QString text = front.value_or(QString());
-    const bool given = front.has_value();
+    std::optional<QString> answer = text_answers.front();
     text_answers.pop_front();
-    if (!given) return std::nullopt;
-    return text;
+    return answer;
 }
 
 QString ScriptedDialogs::choose_open_file(const QString& title, const QString& filter, const QString& start_dir) {

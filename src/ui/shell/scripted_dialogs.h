@@ -16,7 +16,7 @@ namespace kova::ui {
 class ScriptedDialogs : public Dialogs {
 public:
     struct Call {
-        QString kind;    // "info", "warning", "error", "ask_yes_no", "ask_text", "open_file", "save_file", "browser"
+        QString kind;    // "info", "warning", "error", "ask_yes_no", "ask_text", "ask_password", "open_file", "save_file", "browser"
         QString title;
         QString text;    // message, prompt, start folder / suggested path, or the path/URL opened
         QString detail;  // initial text of a prompt, filter of a file chooser
@@ -24,7 +24,7 @@ public:
 
     std::vector<Call> calls;
     std::deque<bool> yes_no_answers;
-    std::deque<std::optional<QString>> text_answers;
+    std::deque<std::optional<QString>> text_answers;  // for ask_text and ask_password
     std::deque<QString> open_file_answers;
     std::deque<QString> save_file_answers;
     std::vector<QString> unexpected;  // one line per question that found its queue empty
@@ -53,6 +53,7 @@ public:
     bool ask_yes_no(const QString& title, const QString& text) override;
     std::optional<QString> ask_text(const QString& title, const QString& prompt,
                                     const QString& initial = {}) override;
+    std::optional<QString> ask_password(const QString& title, const QString& prompt) override;
     QString choose_open_file(const QString& title, const QString& filter, const QString& start_dir) override;
     QString choose_save_file(const QString& title, const QString& filter,
                              const QString& suggested_path) override;
@@ -60,6 +61,8 @@ public:
 
 private:
     void report_unexpected(const Call& call);
+    // The next queued text answer, for the last recorded call.
+    std::optional<QString> next_text();
 };
 
 // Installs a ScriptedDialogs for the lifetime of the scope and puts the previous one back.

@@ -13,6 +13,7 @@
 #include "support/store_fixture.h"
 #include "support/strict_dialogs.h"
 #include "ui/shell/app.h"
+#include "ui/shell/page_tables.h"
 
 namespace kova::test {
 
@@ -31,13 +32,13 @@ protected:
     }
 
     // Builds the window (after the test has set up its rows) and shows the page.
-    ui::App& open(const QString& key) {
-        CURRENT_USER() = User{1, "admin", "Quản trị viên", "admin", "all"};
+    ui::App& open(const QString& key, const User& user = User{1, "admin", "Quản trị viên", "admin", "all"}) {
+        CURRENT_USER() = user;
         app_ = std::make_unique<ui::App>();
         app_->build_after_login();
         app_->show();
         QApplication::setActiveWindow(app_.get());
-        if (key == "ncc" || key == "employees" || key == "categories" || key == "customer_types")
+        if (ui::is_settings_key(key))
             app_->on_settings_sub_click(key);
         else
             app_->navigate_to(key);

@@ -1,8 +1,6 @@
 #include <QStringList>
 #include <gtest/gtest.h>
-#include <iostream>
 #include <memory>
-#include <set>
 
 #include "core/auth/auth.h"
 #include "core/store/schema.h"
@@ -13,18 +11,6 @@
 
 namespace kova::ui {
 namespace {
-
-// Operations of pages that are not built yet. The shell finds operations by name, so a name that
-// nobody registers simply does nothing when it is run. Every name the tables use must be registered
-// except these; when a page lands its names must leave this list, and once it is empty every
-// name is required.
-const std::set<QString>& not_built_yet() {
-    static const std::set<QString> names = {
-        // System pages: users, shop profile, backup, guide
-        "build_users", "load_users", "build_shop_info", "build_backup", "build_guide",
-    };
-    return names;
-}
 
 // A name the shell looks up, and where it comes from (for the failure message).
 struct NamedEntry {
@@ -70,28 +56,12 @@ protected:
     std::unique_ptr<App> app_;
 };
 
-TEST_F(OperationsTest, EveryNameInThePageTablesIsRegisteredUnlessItsPageIsStillToBeBuilt) {
-    const std::vector<NamedEntry> entries = names_in_tables();
-    std::set<QString> named;
-    QStringList missing;
-    for (const NamedEntry& e : entries) {
-        named.insert(e.name);
-        if (registered(e)) {
-            EXPECT_EQ(not_built_yet().count(e.name), 0u)
-                << e.name.toStdString() << " (" << e.source.toStdString()
-                << ") is registered now: take it off the not-built-yet list";
-            continue;
-        }
-        missing << e.name;
-        EXPECT_EQ(not_built_yet().count(e.name), 1u)
-            << e.name.toStdString() << " (" << e.source.toStdString()
-            << ") is not registered: a misspelt name, or a page that does not register it";
-    }
-    for (const QString& name : not_built_yet())
-        EXPECT_EQ(named.count(name), 1u) << name.toStdString() << " is on the not-built-yet list but no table names it";
-
-    std::cout << "Operations not registered yet (" << missing.size() << "): "
-              << (missing.isEmpty() ? QStringLiteral("none") : missing.join(", ")).toStdString() << std::endl;
+// The shell finds operations by name, so a name nobody registers would silently do nothing when
+// it is run: every name the page tables use must be registered.
+TEST_F(OperationsTest, EveryNameInThePageTablesIsRegistered) {
+    for (const NamedEntry& e : names_in_tables())
+        EXPECT_TRUE(registered(e)) << e.name.toStdString() << " (" << e.source.toStdString()
+                                   << ") is not registered: a misspelt name, or a page that does not register it";
 }
 
 // Building every page and showing each one on an empty store asks nothing, shows no message and
