@@ -44,7 +44,7 @@ DashboardFigures load_dashboard(const QDate& today) {
             f.revenue_today = real_at(q, 1);
         }
         {
-            SQLite::Statement q(db, (sold_goods_with() + "SELECT SUM(s.thanh_tien - s.so_luong * u.cost) "
+            SQLite::Statement q(db, (sold_goods_with(QStringLiteral("''")) + "SELECT SUM(s.thanh_tien - s.so_luong * u.cost) "
                                                          "FROM sold s JOIN unit_cost u ON u.sp_id = s.sp_id")
                                         .toStdString());
             bind_range(q, day);

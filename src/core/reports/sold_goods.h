@@ -21,13 +21,15 @@ struct DayRange {
 
 // The WITH clause every figure about goods sold begins with, for the sales invoices whose
 // ngay_ban lies in the range bound to ?1 (lower) and ?2 (upper):
-//   sold(hd_id, ngay, sp_id, so_luong, thanh_tien) — their lines;
+//   sold(k, sp_id, so_luong, thanh_tien) — their lines summed per product and per `key`, an SQL
+//     expression over the invoice `h` (a day: "substr(h.ngay_ban, 1, 10)"; "''" for one group);
 //   unit_cost(sp_id, cost) — the unit cost of each product sold there: the weighted average
 //     price of all its purchase lines whatever their date, Σ(so_luong × don_gia) ÷ Σ so_luong,
 //     when that quantity is above 0; else its gia_nhap; else 0.
-// Computed once per query with one grouped pass over the purchase lines of those products.
-// A line whose product no longer exists has no unit_cost row, so joining the two drops it.
-QString sold_goods_with();
+// The cost is computed once per product with one grouped pass over the purchase lines of the
+// products sold. A line whose product no longer exists has no unit_cost row, so joining the two
+// drops it.
+QString sold_goods_with(const QString& key);
 
 // Binds a range to ?1 and ?2.
 void bind_range(SQLite::Statement& st, const DayRange& range);

@@ -23,8 +23,8 @@ QString margin_sub(double profit, double revenue) {
     return revenue > 0 ? QStringLiteral("Tỷ suất: ") + margin_text(profit, revenue) : QStringLiteral("0%");
 }
 
-// The sold lines and unit costs, then `more` (further WITH terms or the SELECT).
-std::string with_sold(const char* more) { return (sold_goods_with() + QString::fromUtf8(more)).toStdString(); }
+// The sold goods grouped by `key` and their unit costs, then `more` (further WITH terms or the SELECT).
+std::string with_sold(const QString& key, const QString& more) { return (sold_goods_with(key) + more).toStdString(); }
 
 }  // namespace
 
@@ -52,18 +52,19 @@ namespace {
 // ngay_ban (10: the day, 7: the month), in the order given.
 std::vector<RevenueDay> sales_grouped(const DayRange& range, int key_length, const char* order) {
     std::vector<RevenueDay> out;
+    const QString key = QStringLiteral("substr(h.ngay_ban, 1, %1)").arg(key_length);
     const QString sql = QStringLiteral(
                             ", invoices AS (SELECT substr(ngay_ban, 1, %1) AS k, COUNT(*) AS n, "
                             "  SUM(tong_tien + COALESCE(tien_thue, 0)) AS revenue FROM hoa_don_xuat "
                             "  WHERE ngay_ban >= ?1 AND ngay_ban < ?2 GROUP BY k), "
-                            "costs AS (SELECT substr(s.ngay, 1, %1) AS k, SUM(s.so_luong * u.cost) AS cost "
-                            "  FROM sold s JOIN unit_cost u ON u.sp_id = s.sp_id GROUP BY k) "
+                            "costs AS (SELECT s.k, SUM(s.so_luong * u.cost) AS cost "
+                            "  FROM sold s JOIN unit_cost u ON u.sp_id = s.sp_id GROUP BY s.k) "
                             "SELECT i.k, i.n, i.revenue, c.cost FROM invoices i LEFT JOIN costs c ON c.k = i.k "
                             "ORDER BY i.k %2")
                             .arg(key_length)
                             .arg(QString::fromLatin1(order));
     read_store([&](SQLite::Database& db) {
-        SQLite::Statement q(db, with_sold(sql.toUtf8().constData()));
+        SQLite::Statement q(db, with_sold(key, sql));
         bind_range(q, range);
         while (q.executeStep())
             out.push_back({qtext(q.getColumn(0)), q.getColumn(1).getInt64(), real_or_zero(q.getColumn(2)),
@@ -79,10 +80,11 @@ std::vector<RevenueDay> revenue_by_day(const DayRange& range) { return sales_gro
 std::vector<BestSeller> best_sellers(const DayRange& range) {
     std::vector<BestSeller> out;
     read_store([&](SQLite::Database& db) {
-        SQLite::Statement q(db, with_sold("SELECT p.ma_sp, p.ten_sp, SUM(s.so_luong) AS qty, SUM(s.thanh_tien), "
-                                          "SUM(s.so_luong * u.cost) FROM sold s JOIN unit_cost u ON u.sp_id = s.sp_id "
-                                          "JOIN san_pham p ON p.id = s.sp_id GROUP BY s.sp_id "
-                                          "ORDER BY qty DESC, p.ma_sp LIMIT ?3"));
+        SQLite::Statement q(db, with_sold(QStringLiteral("''"),
+                                          QStringLiteral("SELECT p.ma_sp, p.ten_sp, s.so_luong, s.thanh_tien, "
+                                                         "s.so_luong * u.cost FROM sold s JOIN unit_cost u ON u.sp_id = s.sp_id "
+                                                         "JOIN san_pham p ON p.id = s.sp_id "
+                                                         "ORDER BY s.so_luong DESC, p.ma_sp LIMIT ?3")));
         bind_range(q, range);
         q.bind(3, BEST_SELLER_ROWS);
         while (q.executeStep())

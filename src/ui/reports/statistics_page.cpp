@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -127,7 +128,9 @@ StatisticsPage::StatisticsPage(App& app)
 void StatisticsPage::setup_columns(const QStringList& headings, const std::vector<int>& widths) {
     auto* model = new TableModel(headings, view_);
     for (int c = 0; c < int(headings.size()); ++c) model->set_column_alignment(c, column_alignment(c, headings[c]));
+    QItemSelectionModel* old_selection = view_->selectionModel();
     view_->setModel(model);
+    delete old_selection;  // setModel leaves the old one to its caller
     delete model_;
     model_ = model;
     view_->horizontalHeader()->setMinimumSectionSize(30);
