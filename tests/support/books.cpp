@@ -94,6 +94,7 @@ struct InvoiceRow {
     qint64 id;
     QString ma_hd;
     double tong_tien, giam_gia, tien_thue, paid;
+    QString ghi_chu;
     qint64 line_count;
     double line_goods, line_vat;
 };
@@ -101,7 +102,7 @@ struct InvoiceRow {
 std::vector<InvoiceRow> invoices(SQLite::Database& db, const Family& f) {
     SQLite::Statement q(
         db, sql({"SELECT h.id, h.ma_hd, COALESCE(h.tong_tien, 0), ", f.sales ? "COALESCE(h.giam_gia, 0)" : "0",
-                 ", COALESCE(h.tien_thue, 0), COALESCE(h.da_thanh_toan, 0), COUNT(l.id), COALESCE(SUM(l.thanh_tien), 0), "
+                 ", COALESCE(h.tien_thue, 0), COALESCE(h.da_thanh_toan, 0), COALESCE(h.ghi_chu, ''), COUNT(l.id), COALESCE(SUM(l.thanh_tien), 0), "
                  "COALESCE(SUM(COALESCE(l.tien_thue, l.thanh_tien * COALESCE(l.vat_pct, s.thue_vat, 0) / 100.0)), 0) "
                  "FROM ",
                  f.header, " h LEFT JOIN ", f.lines, " l ON l.", f.link, " = h.id LEFT JOIN san_pham s ON s.id = l.sp_id ",
@@ -115,9 +116,10 @@ std::vector<InvoiceRow> invoices(SQLite::Database& db, const Family& f) {
         r.giam_gia = real_or_zero(q.getColumn(3));
         r.tien_thue = real_or_zero(q.getColumn(4));
         r.paid = real_or_zero(q.getColumn(5));
-        r.line_count = q.getColumn(6).getInt64();
-        r.line_goods = real_or_zero(q.getColumn(7));
-        r.line_vat = real_or_zero(q.getColumn(8));
+        r.ghi_chu = qtext(q.getColumn(6));
+        r.line_count = q.getColumn(7).getInt64();
+        r.line_goods = real_or_zero(q.getColumn(8));
+        r.line_vat = real_or_zero(q.getColumn(9));
         out.push_back(r);
     }
     return out;
@@ -149,9 +151,10 @@ void check_debts(const InvoiceRow& h, const Family& f, const std::vector<NoteRow
     const double payable = round_dong(h.tong_tien + h.tien_thue), paid = round_dong(h.paid);
     const double remaining = payable - paid;
     const QString stem = "HĐ " + h.ma_hd;
-    int open = 0;
+    int open = 0, rows = 0;
     for (const NoteRow& d : debts) {
         if (d.kind != f.debt_kind || !names_document(d.ghi_chu, stem)) continue;
+        ++rows;
         if (d.trang_thai != expected_status(d.so_tien, d.da_tra))
             faults << who + QString("debt %1 (%2 of %3 paid) has status '%4'")
                                 .arg(d.id)
@@ -163,7 +166,8 @@ void check_debts(const InvoiceRow& h, const Family& f, const std::vector<NoteRow
                                 .arg(d.id)
                                 .arg(money(d.so_tien), money(d.da_tra), money(payable), money(paid));
     }
-    if (remaining > 0 && open != 1)
+    const bool unposted_conversion = f.sales && h.ghi_chu.startsWith("Từ báo giá ") && paid == 0 && rows == 0;
+    if (remaining > 0 && open != 1 && !unposted_conversion)
         faults << who + QString("%1 remains unpaid but %2 open debt rows name it").arg(money(remaining)).arg(open);
     if (remaining <= 0 && open != 0) faults << who + QString("settled but %1 open debt rows name it").arg(open);
 }
