@@ -145,6 +145,7 @@ TEST_F(CashBookTest, RefusedEntriesWriteNothing) {
 }
 
 TEST_F(CashBookTest, EditingARepaymentEntryLeavesTheDebtAlone) {
+    check_books_after(Books::Unchecked);  // a repayment entry is edited by hand
     const qint64 sp = add_product("A", "Áo", 100000, 10);
     const qint64 kh = add_customer("Chị Lan");
     SaleInput in;

@@ -118,6 +118,7 @@ TEST_F(DebtTest, UnreadableOrNonPositiveAmountsAndVanishedDebtsWriteNothing) {
 
 // The dialog opens on the debt as stored now, not as a list loaded earlier shows it.
 TEST_F(DebtTest, RepaymentOpensOnTheStoredDebt) {
+    check_books_after(Books::Unchecked);  // the debt row is rewritten by hand
     sell_unpaid(10);
     const qint64 id = debt_id("khach_hang");
     exec(QString("UPDATE cong_no SET da_tra = 250000, trang_thai = 'dang_tra' WHERE id = %1").arg(id));

@@ -38,6 +38,7 @@ protected:
 };
 
 TEST_F(InvoiceListTest, DateRangeComparesCalendarDaysOfStoredDateTimes) {
+    check_books_after(Books::Unchecked);  // invoices written by hand
     sale("A", "2025-02-28 23:59:59", {}, 1, 0, 0);
     sale("B", "2025-03-01 00:00:00", {}, 1, 0, 0);
     sale("C", "2025-03-01", {}, 1, 0, 0);  // a date-only row of an older store
@@ -77,6 +78,7 @@ TEST_F(InvoiceListTest, AnUnreadableDateIsRefusedNotTakenAsText) {
 }
 
 TEST_F(InvoiceListTest, SearchFindsNumberPartnerAndNoteWithLikeWildcards) {
+    check_books_after(Books::Unchecked);  // invoices written by hand
     const qint64 lan = add_customer("Chị Lan");
     const qint64 hai = add_customer("Anh Hải 50%");
     sale("HDX-2025-03-01-0001", "2025-03-01 09:00:00", lan, 1, 0, 0, "giao sáng");
@@ -123,6 +125,7 @@ TEST_F(InvoiceListTest, SearchFindsNumberPartnerAndNoteWithLikeWildcards) {
 }
 
 TEST_F(InvoiceListTest, PurchasesListSupplierNamesAndSearchThem) {
+    check_books_after(Books::Unchecked);  // invoices written by hand
     const qint64 ncc = add_supplier("Công ty Hải Long");
     exec(QString("INSERT INTO hoa_don_nhap (ma_hd, ngay_nhap, ncc_id, tong_tien, tien_thue, thue_vat, da_thanh_toan, "
                  "ghi_chu) VALUES ('HDN-1', '2025-03-01 08:00:00', %1, 40000, 4000, 10, 0, 'lô 7'),"
@@ -149,6 +152,7 @@ TEST_F(InvoiceListTest, PurchasesListSupplierNamesAndSearchThem) {
 }
 
 TEST_F(InvoiceListTest, StatusAndRemainingFollowWholeDongAmounts) {
+    check_books_after(Books::Unchecked);  // invoices written by hand
     const qint64 lan = add_customer("Chị Lan");
     struct Case {
         const char* what;
@@ -187,6 +191,7 @@ TEST_F(InvoiceListTest, StatusAndRemainingFollowWholeDongAmounts) {
 }
 
 TEST_F(InvoiceListTest, RowTextsAndEmptyColumns) {
+    check_books_after(Books::Unchecked);  // invoices written by hand
     const qint64 lan = add_customer("Chị Lan");
     sale("HDX-1", "2025-03-01 17:45:00", lan, 108000, 9000, 50000, "Giao chiều, trước 5 giờ");
     exec("INSERT INTO hoa_don_xuat (ma_hd, ngay_ban, kh_id, tong_tien, tien_thue, thue_vat, da_thanh_toan, ghi_chu) "
@@ -206,6 +211,7 @@ TEST_F(InvoiceListTest, RowTextsAndEmptyColumns) {
 }
 
 TEST_F(InvoiceListTest, OnlyTheNewest200AreShownAndSummed) {
+    check_books_after(Books::Unchecked);  // invoices written by hand
     {
         SQLite::Database db = get_db();
         SQLite::Transaction tx(db);

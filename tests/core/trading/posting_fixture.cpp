@@ -7,10 +7,21 @@
 
 namespace kova::test {
 
+StockBaseline PostingTest::baseline_;
+
 void PostingTest::SetUp() {
     TempHomeTest::SetUp();
+    baseline_.clear();
     init_database();
     set_fixed_now(QDateTime(QDate(2025, 3, 1), QTime(10, 0, 0)));
+}
+
+void PostingTest::TearDown() {
+    if (books_ != Books::Unchecked && !HasFailure()) {
+        SQLite::Database db = get_db();
+        EXPECT_EQ(check_books(db, books_ == Books::Checked ? &baseline_ : nullptr), QStringList());
+    }
+    TempHomeTest::TearDown();
 }
 
 void PostingTest::exec(const QString& sql) {
@@ -49,6 +60,7 @@ qint64 PostingTest::add_product(const QString& ma, const QString& ten, double gi
     bind_text(q, 7, ma_vach);
     bind_text(q, 8, barcode);
     q.exec();
+    baseline_[db.getLastInsertRowid()] = ton_kho;
     return db.getLastInsertRowid();
 }
 
@@ -73,6 +85,7 @@ qint64 PostingTest::stock(qint64 sp_id) {
 }
 
 void PostingTest::set_stock(qint64 sp_id, qint64 ton_kho) {
+    baseline_[sp_id] += ton_kho - stock(sp_id);
     exec(QString("UPDATE san_pham SET ton_kho = %1 WHERE id = %2").arg(ton_kho).arg(sp_id));
 }
 

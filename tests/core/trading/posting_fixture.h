@@ -3,15 +3,24 @@
 #include <QStringList>
 
 #include "core/trading/cart.h"
+#include "support/books.h"
 #include "support/temp_home.h"
 
 namespace kova::test {
 
 // A fresh store on a fixed clock (2025-03-01 10:00 local), with helpers to set rows up directly and
 // to read back what a posting wrote as plain text rows ("a|b|c"), so a whole table compares at once.
+// After each passing test the store's books are checked (support/books.h), stock against what
+// add_product and set_stock gave each product.
 class PostingTest : public TempHomeTest {
 protected:
     void SetUp() override;
+    void TearDown() override;
+
+    // Tests that floor stock on purpose leave out the stock rule; tests that write rows by hand
+    // that no posting would write leave out the books altogether.
+    enum class Books { Checked, StockUnchecked, Unchecked };
+    void check_books_after(Books b) { books_ = b; }
 
     static void exec(const QString& sql);
     static QString text(const QString& sql);  // first column of the first row, "" when none
@@ -42,6 +51,10 @@ protected:
     // (stock raised), and for a supplier return of a purchase (stock lowered, not below 0).
     static void customer_return(qint64 hd_xuat_id, qint64 sp_id, qint64 qty, double don_gia);
     static void supplier_return(qint64 hd_nhap_id, qint64 sp_id, qint64 qty, double don_gia);
+
+private:
+    Books books_ = Books::Checked;
+    static StockBaseline baseline_;
 };
 
 }  // namespace kova::test

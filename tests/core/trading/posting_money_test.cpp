@@ -33,6 +33,7 @@ protected:
 // ---------------------------------------------------------------- edit-save never drifts
 
 TEST_F(PostingMoneyTest, UnchangedEditsKeepEveryAmountAndAChangedQuantityKeepsTheTypedRate) {
+    check_books_after(Books::Unchecked);  // debt rows are cleared by hand between cases
     const struct {
         double price, pct, vat;
         double discount_of_ten;  // the discount of 10 units at the typed rate
@@ -88,6 +89,7 @@ TEST_F(PostingMoneyTest, RecoveredRateIsTheShortestThatGivesTheStoredDiscountBac
 // ---------------------------------------------------------------- one loader for view, print and edit
 
 TEST_F(PostingMoneyTest, ViewAndEditReadTheSameLinesAndAStoredZeroVatStaysZero) {
+    check_books_after(Books::Unchecked);  // lines are made old-store lines by hand
     const qint64 rice = add_product("G", "Gạo ST25", 10000, 10, 0);
     const SaveResult r = sell({line(rice, 2, 10000)}, 0, 15000);
     exec(QString("UPDATE san_pham SET thue_vat = 10 WHERE id = %1").arg(rice));  // VAT came later

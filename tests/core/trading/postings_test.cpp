@@ -107,6 +107,7 @@ TEST_F(SalesPostingTest, PartPaymentThenLaterPaymentSettlesTheDebt) {
 }
 
 TEST_F(SalesPostingTest, LaterPaymentRecordsOnlyWhatIsOwed) {
+    check_books_after(Books::StockUnchecked);  // invoices are cleared by hand between cases
     struct Case {
         const char* what;
         double amount;
@@ -130,6 +131,7 @@ TEST_F(SalesPostingTest, LaterPaymentRecordsOnlyWhatIsOwed) {
 }
 
 TEST_F(SalesPostingTest, LaterPaymentWithoutADebtRowCreatesOne) {
+    check_books_after(Books::Unchecked);  // an invoice written by hand
     // An invoice converted from a quotation carries no debt row.
     exec(QString("INSERT INTO hoa_don_xuat (ma_hd, kh_id, tong_tien, giam_gia, da_thanh_toan, ngay_ban) "
                  "VALUES ('HDX-2025-02-27-0003', %1, 900000, 100000, 0, '2025-02-27 08:00:00')")
@@ -387,6 +389,7 @@ TEST_F(SalesPostingTest, DeletingSeveralIsAllOrNothing) {
 }
 
 TEST_F(SalesPostingTest, DeleteTouchesOnlyRowsOfItsOwnNumber) {
+    check_books_after(Books::Unchecked);  // invoices written by hand
     // Past 9999 a day's numbers grow a digit: ...-1000 must not catch the rows of ...-10000.
     for (const char* n : {"HDX-2025-03-01-1000", "HDX-2025-03-01-10000"}) {
         exec(QString("INSERT INTO hoa_don_xuat (ma_hd, tong_tien, ngay_ban) VALUES ('%1', 1000, '2025-03-01')").arg(n));
@@ -412,6 +415,7 @@ TEST_F(SalesPostingTest, DeleteRefusalsAndQuestion) {
 }
 
 TEST_F(SalesPostingTest, LoadInvoiceFallsBackToProductVatForOldLines) {
+    check_books_after(Books::Unchecked);  // an old-store invoice written by hand
     exec("INSERT INTO hoa_don_xuat (ma_hd, tong_tien, ngay_ban) VALUES ('HDX-2024-01-01-0001', 150000, '2024-01-01')");
     // An old store's line without a rate (NULL), unlike a stored 0, borrows the product's.
     exec(QString("INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien, vat_pct, tien_thue) "
@@ -513,6 +517,7 @@ TEST_F(PurchasePostingTest, SaveRefusals) {
 }
 
 TEST_F(PurchasePostingTest, EditSaveMovesStockByTheDifference) {
+    check_books_after(Books::StockUnchecked);  // stock is floored on purpose
     struct Case {
         const char* what;
         qint64 sold_since;  // of the 10 bought
@@ -573,6 +578,7 @@ TEST_F(PurchasePostingTest, DeleteReversesReturnNotesBeforeItsOwnLines) {
 }
 
 TEST_F(PurchasePostingTest, DeletingAPurchaseWhoseRestWasSoldLeavesNothing) {
+    check_books_after(Books::StockUnchecked);  // stock is floored on purpose
     const SaveResult r = buy({line(a, 10, 30000)}, 0);  // 0 → 10
     supplier_return(r.id, a, 4, 30000);                 // 6
     sell_elsewhere(6);                                  // 0
@@ -582,6 +588,7 @@ TEST_F(PurchasePostingTest, DeletingAPurchaseWhoseRestWasSoldLeavesNothing) {
 }
 
 TEST_F(PurchasePostingTest, DeleteTakesOutNoMoreThanIsThere) {
+    check_books_after(Books::StockUnchecked);  // stock is floored on purpose
     struct Case {
         const char* what;
         qint64 stock_before;

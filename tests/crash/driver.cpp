@@ -1,0 +1,355 @@
+#include <QTextStream>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+
+#include "core/common/errors.h"
+#include "core/ledgers/cashbook.h"
+#include "core/ledgers/debts.h"
+#include "core/store/config.h"
+#include "core/store/db.h"
+#include "core/store/money.h"
+#include "core/store/schema.h"
+#include "core/trading/posting_rows.h"
+#include "core/trading/postings.h"
+#include "crash/crash.h"
+
+namespace kova::crash {
+namespace {
+
+struct Product {
+    qint64 id;
+    QString ma, ten;
+    double price, vat;
+    qint64 stock;
+};
+
+struct Named {
+    qint64 id;
+    QString name;
+};
+
+// Every product starts with no stock: what it holds is exactly what its documents say.
+void seed_store() {
+    SQLite::Database db = get_db();
+    WriteTx tx(db);
+    SQLite::Statement any(db, "SELECT COUNT(*) FROM san_pham");
+    any.executeStep();
+    if (any.getColumn(0).getInt64() > 0) return;
+    const struct {
+        const char* ma;
+        const char* ten;
+        double price, vat;
+    } products[] = {
+        {"SP01", "Áo thun", 12345, 10},   {"SP02", "Bút bi", 9000, 0},      {"SP03", "Gạo ST25", 1180, 8},
+        {"SP04", "Nồi cơm", 250000, 5},   {"SP05", "Sữa tươi", 987.5, 10}, {"SP06", "Khăn giấy", 20270, 0},
+    };
+    SQLite::Statement p(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, gia_nhap, ton_kho, thue_vat) "
+                            "VALUES (?, ?, ?, ?, 0, ?)");
+    for (const auto& x : products) {
+        p.reset();
+        p.bind(1, x.ma);
+        p.bind(2, x.ten);
+        p.bind(3, x.price);
+        p.bind(4, x.price * 0.7);
+        p.bind(5, x.vat);
+        p.exec();
+    }
+    for (const char* name : {"Chị Lan", "Anh Tuấn", "Cô Ba"}) db.exec(std::string("INSERT INTO khach_hang (ten_kh) VALUES ('") + name + "')");
+    for (const char* name : {"Đại Phát", "Minh Long"}) db.exec(std::string("INSERT INTO nha_cung_cap (ten_ncc) VALUES ('") + name + "')");
+    tx.commit();
+}
+
+template <class Row>
+std::vector<Row> read_rows(const std::string& select, const std::function<Row(SQLite::Statement&)>& row) {
+    SQLite::Database db = get_db();
+    SQLite::Statement q(db, select);
+    std::vector<Row> out;
+    while (q.executeStep()) out.push_back(row(q));
+    return out;
+}
+
+std::vector<Product> products() {
+    return read_rows<Product>(
+        "SELECT id, ma_sp, ten_sp, gia_ban, COALESCE(thue_vat, 0), COALESCE(ton_kho, 0) FROM san_pham ORDER BY id",
+        [](SQLite::Statement& q) {
+            return Product{q.getColumn(0).getInt64(), qtext(q.getColumn(1)), qtext(q.getColumn(2)),
+                           q.getColumn(3).getDouble(), q.getColumn(4).getDouble(), q.getColumn(5).getInt64()};
+        });
+}
+
+std::vector<Named> named(const std::string& select) {
+    return read_rows<Named>(select, [](SQLite::Statement& q) { return Named{q.getColumn(0).getInt64(), qtext(q.getColumn(1))}; });
+}
+
+std::map<qint64, qint64> stock_by_id() {
+    std::map<qint64, qint64> out;
+    for (const Product& p : products()) out[p.id] = p.stock;
+    return out;
+}
+
+// Whether the debt page has booked cash for the invoice. Deleting one leaves that cash in the
+// book, and a number drawn again the same day would inherit it, so the driver keeps them.
+bool has_repayments(InvoiceKind kind, const QString& ma_hd) {
+    SQLite::Database db = get_db();
+    return !posting::rows_naming(db, "thu_chi", "nguon", kind == InvoiceKind::Sales ? "thu_no" : "tra_no",
+                                 "HĐ " + ma_hd)
+                .empty();
+}
+
+class Driver {
+public:
+    explicit Driver(quint64 seed) : rng_(seed) {}
+
+    // One action; an empty text when the store offered nothing for it.
+    QString step() {
+        const qint64 sales = count("hoa_don_xuat"), purchases = count("hoa_don_nhap"), by_hand = count("thu_chi", "nguon = 'khac'");
+        // Deletes grow with the store so that it stays small enough to check after every kill.
+        const std::vector<std::pair<int, QString (Driver::*)()>> actions = {
+            {25, &Driver::sale},
+            {18, &Driver::purchase},
+            {10, &Driver::later_payment},
+            {8, &Driver::edit_sale},
+            {6, &Driver::edit_purchase},
+            {sales > 80 ? 40 : 5, &Driver::delete_sales},
+            {purchases > 80 ? 40 : 4, &Driver::delete_purchase},
+            {10, &Driver::repayment},
+            {5, &Driver::cash_by_hand},
+            {by_hand > 30 ? 20 : 2, &Driver::delete_cash_by_hand},
+            {2, &Driver::cleanup},
+        };
+        int total = 0;
+        for (const auto& a : actions) total += a.first;
+        int roll = static_cast<int>(between(0, total - 1));
+        for (const auto& a : actions) {
+            if (roll < a.first) return (this->*a.second)();
+            roll -= a.first;
+        }
+        return {};
+    }
+
+private:
+    std::mt19937_64 rng_;
+
+    qint64 between(qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng_); }
+    bool chance(int pct) { return between(1, 100) <= pct; }
+    template <class T>
+    const T& any(const std::vector<T>& v) {
+        return v[static_cast<std::size_t>(between(0, static_cast<qint64>(v.size()) - 1))];
+    }
+
+    static qint64 count(const char* table, const char* where = nullptr) {
+        SQLite::Database db = get_db();
+        SQLite::Statement q(db, std::string("SELECT COUNT(*) FROM ") + table + (where ? std::string(" WHERE ") + where : ""));
+        q.executeStep();
+        return q.getColumn(0).getInt64();
+    }
+
+    // Nothing, all of it, a part, or more than it (the change is only shown).
+    double handed_over(double payable) {
+        switch (between(0, 3)) {
+        case 0: return 0;
+        case 1: return payable;
+        case 2: return std::floor(payable * static_cast<double>(between(1, 99)) / 100.0);
+        default: return payable + 50000;
+        }
+    }
+
+    static CartLine line(const Product& p, qint64 qty, double price) {
+        return make_cart_line(p.id, p.ma, p.ten, qty, price, p.vat);
+    }
+
+    QString sale() {
+        std::vector<Product> ps = products();
+        std::erase_if(ps, [](const Product& p) { return p.stock <= 0; });
+        if (ps.empty()) return purchase();
+        std::map<qint64, qint64> left;
+        for (const Product& p : ps) left[p.id] = p.stock;
+        SaleInput in;
+        for (qint64 n = between(1, 3); n > 0; --n) {
+            const Product& p = any(ps);
+            if (left[p.id] == 0) continue;
+            const qint64 qty = between(1, std::min<qint64>(left[p.id], 5));
+            left[p.id] -= qty;
+            in.cart.push_back(line(p, qty, p.price));
+        }
+        if (in.cart.empty()) return {};
+        const std::vector<Named> customers = named("SELECT id, ten_kh FROM khach_hang ORDER BY id");
+        if (chance(30) || customers.empty()) in.customer = Partner{std::nullopt, "Khách lẻ"};
+        else {
+            const Named& c = any(customers);
+            in.customer = Partner{c.id, c.name};
+        }
+        in.discount_pct = std::vector<double>{0, 0, 5, 12.5}[static_cast<std::size_t>(between(0, 3))];
+        in.paid = handed_over(invoice_amounts(in.cart, in.discount_pct).payable);
+        return "sale " + save_sale(in).ma_hd;
+    }
+
+    QString purchase() {
+        const std::vector<Product> ps = products();
+        const std::vector<Named> suppliers = named("SELECT id, ten_ncc FROM nha_cung_cap ORDER BY id");
+        if (ps.empty() || suppliers.empty()) return {};
+        PurchaseInput in;
+        for (qint64 n = between(1, 3); n > 0; --n) {
+            const Product& p = any(ps);
+            in.cart.push_back(line(p, between(1, 20), round_dong(p.price * 0.7)));
+        }
+        const Named& s = any(suppliers);
+        in.supplier = Partner{s.id, s.name};
+        in.paid = handed_over(invoice_amounts(in.cart, 0).payable);
+        return "purchase " + save_purchase(in).ma_hd;
+    }
+
+    static const char* header(InvoiceKind kind) { return kind == InvoiceKind::Sales ? "hoa_don_xuat" : "hoa_don_nhap"; }
+    InvoiceKind any_kind() { return chance(55) ? InvoiceKind::Sales : InvoiceKind::Purchase; }
+    std::vector<Named> invoices(InvoiceKind kind, const char* where = "1") {
+        return named(std::string("SELECT id, ma_hd FROM ") + header(kind) + " WHERE " + where + " ORDER BY id");
+    }
+
+    QString later_payment() {
+        const InvoiceKind kind = any_kind();
+        const std::vector<Named> open = invoices(
+            kind, "ROUND(COALESCE(tong_tien, 0) + COALESCE(tien_thue, 0)) > ROUND(COALESCE(da_thanh_toan, 0))");
+        if (open.empty()) return {};
+        const Named& inv = any(open);
+        const LaterPaymentInfo info = later_payment_info(kind, inv.id);
+        const double amount = chance(50) ? info.remaining : static_cast<double>(between(1, static_cast<qint64>(info.remaining)));
+        return "pay " + pay_later(kind, inv.id, amount).ma_hd;
+    }
+
+    QString edit_sale() {
+        const std::vector<Named> all = invoices(InvoiceKind::Sales);
+        if (all.empty()) return {};
+        const StoredInvoice s = invoice_for_edit(InvoiceKind::Sales, any(all).name);
+        Cart cart = s.lines;
+        if (!chance(25)) {
+            // What each product could hold on this invoice: its stock and the old lines given back.
+            std::map<qint64, qint64> avail = stock_by_id();
+            for (const CartLine& l : s.lines) avail[l.sp_id] += l.so_luong;
+            cart.clear();
+            for (const CartLine& l : s.lines) {
+                if (avail[l.sp_id] == 0 || chance(15)) continue;
+                const qint64 qty = between(1, std::min(avail[l.sp_id], l.so_luong + 3));
+                avail[l.sp_id] -= qty;
+                cart.push_back(make_cart_line(l.sp_id, l.ma_sp, l.ten_sp, qty, l.don_gia, l.vat_pct));
+            }
+            if (chance(20))
+                for (const Product& p : products())
+                    if (avail[p.id] > 0) {
+                        cart.push_back(line(p, 1, p.price));
+                        break;
+                    }
+            if (cart.empty()) cart = s.lines;
+        }
+        return "edit " + save_sale_edit(s.id, cart).ma_hd;
+    }
+
+    QString edit_purchase() {
+        const std::vector<Named> all = invoices(InvoiceKind::Purchase);
+        if (all.empty()) return {};
+        const StoredInvoice s = invoice_for_edit(InvoiceKind::Purchase, any(all).name);
+        Cart cart = s.lines;
+        if (!chance(25)) {
+            // What may still leave each product: lowering a purchase takes goods out of stock.
+            std::map<qint64, qint64> may_leave = stock_by_id();
+            cart.clear();
+            for (const CartLine& l : s.lines) {
+                if (may_leave[l.sp_id] >= l.so_luong && chance(15)) {
+                    may_leave[l.sp_id] -= l.so_luong;
+                    continue;
+                }
+                const qint64 qty = between(std::max<qint64>(1, l.so_luong - may_leave[l.sp_id]), l.so_luong + 5);
+                if (qty < l.so_luong) may_leave[l.sp_id] -= l.so_luong - qty;
+                const double price = chance(30) ? round_dong(l.don_gia * 1.1) : l.don_gia;
+                cart.push_back(make_cart_line(l.sp_id, l.ma_sp, l.ten_sp, qty, price, l.vat_pct));
+            }
+            if (cart.empty()) cart = s.lines;
+        }
+        return "edit " + save_purchase_edit(s.id, cart).ma_hd;
+    }
+
+    QString delete_sales() {
+        std::vector<Named> all = invoices(InvoiceKind::Sales);
+        std::erase_if(all, [](const Named& n) { return has_repayments(InvoiceKind::Sales, n.name); });
+        if (all.empty()) return {};
+        std::vector<qint64> ids{any(all).id};
+        if (chance(30)) ids.push_back(any(all).id);  // the same one twice is skipped the second time
+        return "delete " + delete_invoices(InvoiceKind::Sales, ids).deleted.join(' ');
+    }
+
+    QString delete_purchase() {
+        const std::vector<Named> all = invoices(InvoiceKind::Purchase);
+        if (all.empty()) return {};
+        const Named& inv = any(all);
+        if (has_repayments(InvoiceKind::Purchase, inv.name)) return {};
+        // Only while all its goods are still in stock.
+        std::map<qint64, qint64> left = stock_by_id();
+        for (const CartLine& l : invoice_for_edit(InvoiceKind::Purchase, inv.name).lines)
+            if ((left[l.sp_id] -= l.so_luong) < 0) return {};
+        return "delete " + delete_invoices(InvoiceKind::Purchase, {inv.id}).deleted.join(' ');
+    }
+
+    QString repayment() {
+        const std::vector<Named> open = named("SELECT id, loai FROM cong_no WHERE da_tra < so_tien ORDER BY id");
+        if (open.empty()) return {};
+        const Named& d = any(open);
+        const DebtKind kind = d.name == "khach_hang" ? DebtKind::Customer : DebtKind::Supplier;
+        const DebtRow row = debt_to_repay(kind, d.id);
+        const qint64 owed = static_cast<qint64>(row.remaining());
+        const qint64 amount = chance(50) ? owed : between(1, std::max<qint64>(1, owed));
+        const RepaymentResult r = repay_debt(kind, d.id, row.ten, QString::number(amount));
+        return "repay " + (r.ma_hd.isEmpty() ? row.ghi_chu : r.ma_hd);
+    }
+
+    QString cash_by_hand() {
+        const CashSaved s = add_cash_entry({chance(50) ? "thu" : "chi", "", QString::number(between(1000, 500000)), "khac",
+                                            "Tiền điện nước"});
+        return QString("cash %1").arg(s.id);
+    }
+
+    QString delete_cash_by_hand() {
+        const std::vector<Named> rows = named("SELECT id, ghi_chu FROM thu_chi WHERE nguon = 'khac' ORDER BY id");
+        if (rows.empty()) return {};
+        const qint64 id = any(rows).id;
+        return delete_cash_entry(id) ? QString("uncash %1").arg(id) : QString();
+    }
+
+    QString cleanup() {
+        const DebtKind kind = chance(50) ? DebtKind::Customer : DebtKind::Supplier;
+        return QString("cleanup %1").arg(cleanup_settled_debts(kind));
+    }
+};
+
+void say(const QString& line) {
+    std::fputs((line + '\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void open_store(const QString& dir) {
+    qputenv("HOME", dir.toUtf8());
+    ensure_data_dirs();
+    init_database();
+}
+
+void run_driver(const QString& dir, quint64 seed) {
+    open_store(dir);
+    seed_store();
+    say("ready");
+    Driver driver(seed);
+    for (qint64 n = 1;; ++n) {
+        try {
+            const QString done = driver.step();
+            if (!done.isEmpty()) say(QString("%1 %2").arg(n).arg(done));
+        } catch (const UserError& e) {
+            // The driver chose an action the store refuses: nothing was written, but say so.
+            say(QString("%1 refused %2 / %3").arg(n).arg(e.title(), e.text()));
+        }
+    }
+}
+
+}  // namespace kova::crash

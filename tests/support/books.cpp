@@ -1,0 +1,248 @@
+#include "support/books.h"
+
+#include <cmath>
+#include <vector>
+
+#include "core/store/db.h"
+#include "core/store/money.h"
+#include "core/trading/posting_rows.h"
+
+namespace kova::test {
+namespace {
+
+using posting::Family;
+using posting::names_document;
+using posting::sql;
+
+// Tables whose lines move stock, and which way.
+struct StockTerm {
+    const char* table;
+    int sign;
+};
+constexpr StockTerm STOCK_TERMS[] = {
+    {"chi_tiet_nhap", +1},
+    {"chi_tiet_xuat", -1},
+    {"chi_tiet_tra_ban", +1},
+    {"chi_tiet_tra_nhap", -1},
+};
+
+std::map<qint64, qint64> document_stock(SQLite::Database& db) {
+    std::map<qint64, qint64> moved;
+    for (const StockTerm& t : STOCK_TERMS) {
+        SQLite::Statement q(db, sql({"SELECT sp_id, COALESCE(SUM(so_luong), 0) FROM ", t.table, " GROUP BY sp_id"}));
+        while (q.executeStep()) moved[q.getColumn(0).getInt64()] += t.sign * q.getColumn(1).getInt64();
+    }
+    return moved;
+}
+
+struct ProductStock {
+    qint64 id;
+    QString ma_sp;
+    qint64 ton_kho;
+};
+std::vector<ProductStock> products(SQLite::Database& db) {
+    SQLite::Statement q(db, "SELECT id, COALESCE(ma_sp, ''), COALESCE(ton_kho, 0) FROM san_pham ORDER BY id");
+    std::vector<ProductStock> out;
+    while (q.executeStep()) out.push_back({q.getColumn(0).getInt64(), qtext(q.getColumn(1)), q.getColumn(2).getInt64()});
+    return out;
+}
+
+// A note-bearing row of cong_no or thu_chi, read once and matched against every invoice.
+struct NoteRow {
+    qint64 id;
+    QString kind;  // cong_no.loai / thu_chi.nguon
+    double so_tien, da_tra;
+    QString trang_thai, ghi_chu;
+};
+std::vector<NoteRow> note_rows(SQLite::Database& db, const char* select) {
+    SQLite::Statement q(db, select);
+    std::vector<NoteRow> out;
+    while (q.executeStep())
+        out.push_back({q.getColumn(0).getInt64(), qtext(q.getColumn(1)), real_or_zero(q.getColumn(2)),
+                       real_or_zero(q.getColumn(3)), qtext(q.getColumn(4)), qtext(q.getColumn(5))});
+    return out;
+}
+
+QString money(double v) { return QString::number(v, 'f', 2); }
+
+void check_store(SQLite::Database& db, QStringList& faults) {
+    SQLite::Statement integrity(db, "PRAGMA integrity_check");
+    while (integrity.executeStep())
+        if (qtext(integrity.getColumn(0)) != "ok") faults << "integrity_check: " + qtext(integrity.getColumn(0));
+    SQLite::Statement fk(db, "PRAGMA foreign_key_check");
+    while (fk.executeStep())
+        faults << QString("foreign_key_check: %1 rowid %2 → %3")
+                      .arg(qtext(fk.getColumn(0)), qtext(fk.getColumn(1)), qtext(fk.getColumn(2)));
+}
+
+void check_lines(SQLite::Database& db, const Family& f, QStringList& faults) {
+    SQLite::Statement q(db, sql({"SELECT id, ", f.link, ", so_luong, don_gia, thanh_tien FROM ", f.lines,
+                                 " ORDER BY id"}));
+    while (q.executeStep()) {
+        const double qty = real_or_zero(q.getColumn(2)), price = real_or_zero(q.getColumn(3));
+        const double amount = real_or_zero(q.getColumn(4));
+        if (std::abs(amount - qty * price) > 1e-9 * std::max(1.0, std::abs(amount)))
+            faults << QString("%1 %2 (invoice %3): thanh_tien %4 is not %5 × %6")
+                          .arg(f.lines)
+                          .arg(q.getColumn(0).getInt64())
+                          .arg(q.getColumn(1).getInt64())
+                          .arg(money(amount), money(qty), money(price));
+    }
+}
+
+struct InvoiceRow {
+    qint64 id;
+    QString ma_hd;
+    double tong_tien, giam_gia, tien_thue, paid;
+    QString ghi_chu;
+    qint64 line_count;
+    double line_goods, line_vat;
+};
+
+std::vector<InvoiceRow> invoices(SQLite::Database& db, const Family& f) {
+    SQLite::Statement q(
+        db, sql({"SELECT h.id, h.ma_hd, COALESCE(h.tong_tien, 0), ", f.sales ? "COALESCE(h.giam_gia, 0)" : "0",
+                 ", COALESCE(h.tien_thue, 0), COALESCE(h.da_thanh_toan, 0), COALESCE(h.ghi_chu, ''), COUNT(l.id), COALESCE(SUM(l.thanh_tien), 0), "
+                 "COALESCE(SUM(COALESCE(l.tien_thue, l.thanh_tien * COALESCE(l.vat_pct, s.thue_vat, 0) / 100.0)), 0) "
+                 "FROM ",
+                 f.header, " h LEFT JOIN ", f.lines, " l ON l.", f.link, " = h.id LEFT JOIN san_pham s ON s.id = l.sp_id ",
+                 "GROUP BY h.id ORDER BY h.id"}));
+    std::vector<InvoiceRow> out;
+    while (q.executeStep()) {
+        InvoiceRow r;
+        r.id = q.getColumn(0).getInt64();
+        r.ma_hd = qtext(q.getColumn(1));
+        r.tong_tien = real_or_zero(q.getColumn(2));
+        r.giam_gia = real_or_zero(q.getColumn(3));
+        r.tien_thue = real_or_zero(q.getColumn(4));
+        r.paid = real_or_zero(q.getColumn(5));
+        r.ghi_chu = qtext(q.getColumn(6));
+        r.line_count = q.getColumn(7).getInt64();
+        r.line_goods = real_or_zero(q.getColumn(8));
+        r.line_vat = real_or_zero(q.getColumn(9));
+        out.push_back(r);
+    }
+    return out;
+}
+
+void check_totals(const InvoiceRow& h, QStringList& faults) {
+    const QString who = h.ma_hd + ": ";
+    if (h.line_count == 0) {
+        faults << who + "has no lines";
+        return;
+    }
+    const double goods = h.tong_tien + h.giam_gia;
+    if (round_dong(goods) != round_dong(h.line_goods))
+        faults << who + QString("tong_tien %1 + giam_gia %2 is not the lines' %3")
+                            .arg(money(h.tong_tien), money(h.giam_gia), money(h.line_goods));
+    const double share = goods > 0 ? h.giam_gia / goods : 0.0;
+    const double vat = round_dong(h.line_vat * (1.0 - share));
+    if (std::abs(h.tien_thue - vat) > 1.0)
+        faults << who + QString("tien_thue %1 is not the lines' VAT after discount %2").arg(money(h.tien_thue), money(vat));
+}
+
+QString expected_status(double so_tien, double da_tra) {
+    if (da_tra >= so_tien) return "da_tra";
+    return da_tra > 0 ? "dang_tra" : "chua_tra";
+}
+
+void check_debts(const InvoiceRow& h, const Family& f, const std::vector<NoteRow>& debts, QStringList& faults) {
+    const QString who = h.ma_hd + ": ";
+    const double payable = round_dong(h.tong_tien + h.tien_thue), paid = round_dong(h.paid);
+    const double remaining = payable - paid;
+    const QString stem = "HĐ " + h.ma_hd;
+    int open = 0, rows = 0;
+    for (const NoteRow& d : debts) {
+        if (d.kind != f.debt_kind || !names_document(d.ghi_chu, stem)) continue;
+        ++rows;
+        if (d.trang_thai != expected_status(d.so_tien, d.da_tra))
+            faults << who + QString("debt %1 (%2 of %3 paid) has status '%4'")
+                                .arg(d.id)
+                                .arg(money(d.da_tra), money(d.so_tien), d.trang_thai);
+        if (d.da_tra >= d.so_tien) continue;
+        ++open;
+        if (d.so_tien != payable || d.da_tra != paid)
+            faults << who + QString("open debt %1 is %2 with %3 paid, the invoice %4 with %5 paid")
+                                .arg(d.id)
+                                .arg(money(d.so_tien), money(d.da_tra), money(payable), money(paid));
+    }
+    const bool unposted_conversion = f.sales && h.ghi_chu.startsWith("Từ báo giá ") && paid == 0 && rows == 0;
+    if (remaining > 0 && open != 1 && !unposted_conversion)
+        faults << who + QString("%1 remains unpaid but %2 open debt rows name it").arg(money(remaining)).arg(open);
+    if (remaining <= 0 && open != 0) faults << who + QString("settled but %1 open debt rows name it").arg(open);
+}
+
+// The debt page's cash source for each invoice family.
+const char* repayment_source(const Family& f) { return f.sales ? "thu_no" : "tra_no"; }
+
+void check_cash(const InvoiceRow& h, const Family& f, const std::vector<NoteRow>& cash, QStringList& faults) {
+    const QString debt_stem = "HĐ " + h.ma_hd;
+    double sum = 0;
+    for (const NoteRow& c : cash) {
+        if ((c.kind == f.cash_source && names_document(c.ghi_chu, h.ma_hd)) ||
+            (c.kind == repayment_source(f) && names_document(c.ghi_chu, debt_stem)))
+            sum += c.so_tien;
+    }
+    if (round_dong(sum) != round_dong(h.paid))
+        faults << h.ma_hd + QString(": cash rows naming it sum to %1, da_thanh_toan is %2").arg(money(sum), money(h.paid));
+}
+
+void check_stock(SQLite::Database& db, const StockBaseline& baseline, QStringList& faults) {
+    const std::map<qint64, qint64> moved = document_stock(db);
+    for (const ProductStock& p : products(db)) {
+        const auto b = baseline.find(p.id);
+        const auto m = moved.find(p.id);
+        const qint64 expected = (b == baseline.end() ? 0 : b->second) + (m == moved.end() ? 0 : m->second);
+        if (p.ton_kho != expected)
+            faults << QString("product %1 (%2): ton_kho %3, its baseline and documents say %4")
+                          .arg(p.id)
+                          .arg(p.ma_sp)
+                          .arg(p.ton_kho)
+                          .arg(expected);
+    }
+}
+
+}  // namespace
+
+StockBaseline stock_baseline(SQLite::Database& db) {
+    const std::map<qint64, qint64> moved = document_stock(db);
+    StockBaseline out;
+    for (const ProductStock& p : products(db)) {
+        const auto m = moved.find(p.id);
+        out[p.id] = p.ton_kho - (m == moved.end() ? 0 : m->second);
+    }
+    return out;
+}
+
+QStringList check_books(SQLite::Database& db, const StockBaseline* baseline) {
+    QStringList faults;
+    // One snapshot for every rule; a savepoint, so a caller may ask inside its own transaction.
+    struct Snapshot {
+        SQLite::Database& db;
+        explicit Snapshot(SQLite::Database& d) : db(d) { db.exec("SAVEPOINT books_check"); }
+        ~Snapshot() {
+            try {
+                db.exec("RELEASE books_check");
+            } catch (const SQLite::Exception&) {
+            }
+        }
+    } snapshot(db);
+    check_store(db, faults);
+    const std::vector<NoteRow> debts =
+        note_rows(db, "SELECT id, loai, so_tien, da_tra, COALESCE(trang_thai, ''), COALESCE(ghi_chu, '') FROM cong_no");
+    const std::vector<NoteRow> cash =
+        note_rows(db, "SELECT id, COALESCE(nguon, ''), so_tien, 0, '', COALESCE(ghi_chu, '') FROM thu_chi");
+    for (const InvoiceKind kind : {InvoiceKind::Sales, InvoiceKind::Purchase}) {
+        const Family& f = posting::family(kind);
+        check_lines(db, f, faults);
+        for (const InvoiceRow& h : invoices(db, f)) {
+            check_totals(h, faults);
+            check_debts(h, f, debts, faults);
+            check_cash(h, f, cash, faults);
+        }
+    }
+    if (baseline) check_stock(db, *baseline, faults);
+    return faults;
+}
+
+}  // namespace kova::test

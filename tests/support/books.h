@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <map>
+
+// Whether a store's books hold together: what every posting test and the crash harness ask after
+// the fact. check_books reads only; each fault is one readable line naming the rows involved, and
+// an empty list means the books are good. The rules, as the postings keep them:
+//
+//  1. PRAGMA integrity_check says "ok" and PRAGMA foreign_key_check finds nothing.
+//  2. Every sales and purchase invoice has at least one line, and every line's thanh_tien is
+//     so_luong × don_gia.
+//  3. The header agrees with its lines: tong_tien + giam_gia is the lines' Σ thanh_tien in whole
+//     đồng (purchases have no discount), and tien_thue is the lines' Σ tien_thue less the discount
+//     share giam_gia ÷ (tong_tien + giam_gia), in whole đồng, give or take 1 đồng for the rounding
+//     of the share an edit-save reads back. A line without tien_thue counts thanh_tien × its rate
+//     (the product's when the line has none), as the stored invoice reads it.
+//  4. Debts: payable = round(tong_tien + tien_thue), remaining = payable − round(da_thanh_toan).
+//     The invoice's debt rows are the cong_no rows of its debt kind whose ghi_chu names
+//     "HĐ {ma_hd}" (matched as the postings match notes, so ...-1000 never takes ...-10000's). A
+//     row is open while da_tra < so_tien. With remaining above 0 there is exactly one open row,
+//     and it carries so_tien = payable, da_tra = paid; with nothing remaining there is none. Each
+//     row's trang_thai is 'chua_tra' (nothing paid), 'dang_tra' (part) or 'da_tra' (settled);
+//     settled rows may stay until they are cleaned up. A sale converted from a quotation (ghi_chu
+//     "Từ báo giá {ma_bg}") carries no debt row until something is paid on it.
+//  5. Cash: the thu_chi rows of the invoice's own source ('ban_hang' / 'nhap_hang') naming ma_hd,
+//     with the debt page's repayment rows ('thu_no' / 'tra_no') naming "HĐ {ma_hd}", sum to
+//     round(da_thanh_toan). Entries made by hand under those sources for an invoice, and the
+//     repayment rows of a deleted invoice whose number was drawn again, fall outside this rule.
+//  6. Stock, with a baseline: every product's ton_kho is its baseline plus what its documents
+//     say: purchase lines in, sales lines out, customer return lines in, supplier return lines
+//     out (STOCK_TERMS in books.cpp; a new stock-moving document is one more term). Postings
+//     floor stock at 0 when an edit or delete takes out goods already gone, so the rule only
+//     holds where nothing was floored; a baseline is what a product held apart from its
+//     documents, and a product without one counts from 0.
+
+namespace kova::test {
+
+using StockBaseline = std::map<qint64, qint64>;  // sp_id → ton_kho apart from any document
+
+// Each product's ton_kho less what its documents say, as stored now.
+StockBaseline stock_baseline(SQLite::Database& db);
+
+// Rules 1–5 always; rule 6 only with a baseline.
+QStringList check_books(SQLite::Database& db, const StockBaseline* baseline);
+
+}  // namespace kova::test
