@@ -151,10 +151,9 @@ void check_debts(const InvoiceRow& h, const Family& f, const std::vector<NoteRow
     const double payable = round_dong(h.tong_tien + h.tien_thue), paid = round_dong(h.paid);
     const double remaining = payable - paid;
     const QString stem = "HĐ " + h.ma_hd;
-    int open = 0, rows = 0;
+    int open = 0;
     for (const NoteRow& d : debts) {
         if (d.kind != f.debt_kind || !names_document(d.ghi_chu, stem)) continue;
-        ++rows;
         if (d.trang_thai != expected_status(d.so_tien, d.da_tra))
             faults << who + QString("debt %1 (%2 of %3 paid) has status '%4'")
                                 .arg(d.id)
@@ -166,8 +165,7 @@ void check_debts(const InvoiceRow& h, const Family& f, const std::vector<NoteRow
                                 .arg(d.id)
                                 .arg(money(d.so_tien), money(d.da_tra), money(payable), money(paid));
     }
-    const bool unposted_conversion = f.sales && h.ghi_chu.startsWith("Từ báo giá ") && paid == 0 && rows == 0;
-    if (remaining > 0 && open != 1 && !unposted_conversion)
+    if (remaining > 0 && open != 1)
         faults << who + QString("%1 remains unpaid but %2 open debt rows name it").arg(money(remaining)).arg(open);
     if (remaining <= 0 && open != 0) faults << who + QString("settled but %1 open debt rows name it").arg(open);
 }

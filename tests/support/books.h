@@ -22,8 +22,8 @@
 //     row is open while da_tra < so_tien. With remaining above 0 there is exactly one open row,
 //     and it carries so_tien = payable, da_tra = paid; with nothing remaining there is none. Each
 //     row's trang_thai is 'chua_tra' (nothing paid), 'dang_tra' (part) or 'da_tra' (settled);
-//     settled rows may stay until they are cleaned up. A sale converted from a quotation (ghi_chu
-//     "Từ báo giá {ma_bg}") carries no debt row until something is paid on it.
+//     settled rows may stay until they are cleaned up. A sale converted from a quotation is booked
+//     like any other sale and follows the same rule.
 //  5. Cash: the thu_chi rows of the invoice's own source ('ban_hang' / 'nhap_hang') naming ma_hd,
 //     with the debt page's repayment rows ('thu_no' / 'tra_no') naming "HĐ {ma_hd}", sum to
 //     round(da_thanh_toan). Entries made by hand under those sources for an invoice, and the

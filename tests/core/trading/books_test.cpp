@@ -98,24 +98,5 @@ TEST_F(BooksTest, EachRuleNamesTheFaultItFinds) {
     check_books_after(Books::StockUnchecked);
 }
 
-TEST_F(BooksTest, AQuotationsSaleOwesWithoutADebtRowUntilSomethingIsPaid) {
-    exec("INSERT INTO hoa_don_xuat (ma_hd, tong_tien, giam_gia, da_thanh_toan, ghi_chu, ngay_ban) "
-         "VALUES ('HDX-2025-03-01-0002', 18000, 0, 0, 'Từ báo giá BG-2025-03-01-0001', '2025-03-01 10:00:00')");
-    exec("INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien, vat_pct, tien_thue) "
-         "VALUES (2, 2, 2, 9000, 18000, 0, 0)");
-    exec("UPDATE san_pham SET ton_kho = ton_kho - 2 WHERE id = 2");
-    const StockBaseline base{{a, 20}, {b, 0}};
-    SQLite::Database db = get_db();
-    EXPECT_EQ(check_books(db, &base), QStringList());
-
-    exec("UPDATE hoa_don_xuat SET ghi_chu = '' WHERE id = 2");
-    EXPECT_EQ(check_books(db, &base), QStringList{"HDX-2025-03-01-0002: 18000.00 remains unpaid but 0 open debt rows name it"});
-    exec("UPDATE hoa_don_xuat SET ghi_chu = 'Từ báo giá BG-2025-03-01-0001' WHERE id = 2");
-    pay_later(InvoiceKind::Sales, 2, 5000);  // from now on it owes through its debt row
-    exec("DELETE FROM cong_no WHERE ghi_chu = 'HĐ HDX-2025-03-01-0002'");
-    EXPECT_EQ(check_books(db, &base), QStringList{"HDX-2025-03-01-0002: 13000.00 remains unpaid but 0 open debt rows name it"});
-    check_books_after(Books::Unchecked);
-}
-
 }  // namespace
 }  // namespace kova
