@@ -187,6 +187,7 @@ struct ImportJob::State {
     std::optional<SQLite::Statement> insert, code_taken;
     qsizetype next = 0;
     ImportOutcome outcome;
+    QString last_generated;
 
     State(const ImportEntity& e, QList<QStringList> r, std::vector<int> m)
         : entity(e), rows(std::move(r)), mapping(std::move(m)), db(get_db()) {
@@ -246,13 +247,25 @@ struct ImportJob::State {
         }
     }
 
+    // After the first generated code the next one follows it, so a long file does not look
+    // for the highest code again at every row; a code taken meanwhile sends it looking.
+    QString generated_code() {
+        if (!last_generated.isEmpty()) {
+            const QString next = code_after(last_generated);
+            code_taken->reset();
+            bind_text(*code_taken, 1, next);
+            if (!code_taken->executeStep()) return last_generated = next;
+        }
+        return last_generated = free_product_code(db);
+    }
+
     // Columns: code, name, category, unit, purchase, sale, VAT, stock, minimum, note.
     bool bind_product(SQLite::Statement& ins, const QStringList& v, int line) {
         const double gia_nhap = decimal_or_fail(v[4], entity.columns[4].name);
         const double gia_ban = decimal_or_fail(v[5], entity.columns[5].name);
         const qint64 ton = whole_or_fail(v[7], entity.columns[7].name, 0);
         const qint64 toi_thieu = whole_or_fail(v[8], entity.columns[8].name, 5);
-        const QString code = v[0].isEmpty() ? free_product_code(db) : v[0];
+        const QString code = v[0].isEmpty() ? generated_code() : v[0];
         code_taken->reset();
         bind_text(*code_taken, 1, code);
         if (code_taken->executeStep()) {

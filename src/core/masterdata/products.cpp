@@ -192,6 +192,12 @@ QString next_product_code(SQLite::Database& db) {
     return code_after_highest(db);
 }
 
+QString code_after(const QString& code) {
+    const QString rest = code.mid(2);
+    if (!code.startsWith(QLatin1String("SP")) || !all_ascii_digits(rest)) return sp_code(QStringLiteral("1"));
+    return sp_code(increment_digits(rest));
+}
+
 QString free_product_code(SQLite::Database& db) {
     const QString next = next_product_code(db);
     SQLite::Statement taken(db, "SELECT 1 FROM san_pham WHERE ma_sp = ?");
