@@ -1,4 +1,5 @@
 #include "ui/ledgers/ledgers.h"
+#include "ui/maintenance/maintenance.h"
 #include "ui/masterdata/categories_page.h"
 #include "ui/masterdata/customer_page.h"
 #include "ui/masterdata/customer_types_page.h"
@@ -46,6 +47,8 @@ std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     units.push_back(std::make_unique<ShopInfoMixin>());
     units.push_back(std::make_unique<BackupMixin>());
     units.push_back(std::make_unique<GuideMixin>());
+    units.push_back(std::make_unique<ImportMixin>());
+    units.push_back(std::make_unique<DbLoaderMixin>());
     return units;
 }
 

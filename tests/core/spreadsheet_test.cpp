@@ -121,7 +121,11 @@ TEST_F(SpreadsheetTest, XlsxCases) {
          "<row><c r=\"A1\"><v>h</v></c></row>"
          "<row><c r=\"A2\" t=\"s\"><v>5</v></c><c r=\"B2\" t=\"s\"><v>-1</v></c><c r=\"C2\" t=\"s\"><v>x</v></c>"
          "<c r=\"D2\" t=\"s\"><v>4</v></c><c r=\"E2\" t=\"s\"/></row>",
-         {"h"}, {{"", "", "", "", ""}}},
+         {"h"}, {{""}}},
+        {"empty cells past the last column holding text add nothing",
+         "<row><c r=\"A1\"><v>h</v></c><c r=\"B1\"><v>i</v></c><c r=\"XFD1\" s=\"3\"/></row>"
+         "<row><c r=\"A2\"><v>1</v></c><c r=\"XFD1048576\"/></row><row><c r=\"C3\"/></row>",
+         {"h", "i"}, {{"1", ""}, {"", ""}}},
         {"rows without cells skipped, blank rows kept, values untrimmed",
          "<row r=\"1\"><c r=\"A1\"><v>h</v></c></row><row r=\"2\"/>"
          "<row r=\"5\"><c r=\"A5\"/><c r=\"B5\"><v></v></c></row>"
@@ -151,8 +155,8 @@ TEST_F(SpreadsheetTest, XlsxWithoutSharedStringsAndInStrictNamespace) {
     const QByteArray strict_shared =
         "<sst xmlns=\"http://purl.oclc.org/ooxml/spreadsheetml/main\"><si><t>a</t></si></sst>";
     EXPECT_EQ(read_excel_csv(xlsx(strict, strict_shared)).header, QStringList({"1", "a"}));
-    // A shared cell in a package without a string table reads as ''.
-    EXPECT_EQ(read_excel_csv(xlsx(strict)).header, QStringList({"1", ""}));
+    // A shared cell in a package without a string table reads as '' (and, being last, adds no column).
+    EXPECT_EQ(read_excel_csv(xlsx(strict)).header, QStringList({"1"}));
     // Elements outside the spreadsheet namespace are not cells.
     const QByteArray foreign =
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:x=\"urn:other\">"
@@ -226,20 +230,21 @@ TEST_F(SpreadsheetTest, InflationIsCappedWhileReading) {
 
     detail::XlsxLimits small;
     small.max_part_bytes = 1 << 20;
+    small.ratio_floor_bytes = 1 << 20;
     const QString reason = excel_reason([&] { detail::read_xlsx(bomb, small); });
     EXPECT_TRUE(reason.contains("quá lớn khi giải nén")) << reason.toStdString();
 
-    detail::XlsxLimits few_cells;
-    few_cells.max_cells = 1000;
-    EXPECT_TRUE(excel_reason([&] { detail::read_xlsx(bomb, few_cells); }).contains("quá lớn (hơn 1000 ô)"));
-
-    // One short row reaching XFD costs 16384 cells; the cell ceiling stops a stack of them.
+    // Cells with text in column A and XFD on every row would spread into 16384 cells a row;
+    // the gaps are counted as rows arrive and the sheet is refused long before that.
     QByteArray wide;
-    for (int i = 0; i < 100; ++i) wide += "<row><c r=\"XFD1\"/></row>";
+    for (int i = 1; i <= 1024; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        wide += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>1</v></c><c r=\"XFD" + n + "\"><v>2</v></c></row>";
+    }
+    EXPECT_TRUE(excel_reason([&] { detail::read_xlsx(xlsx(sheet_xml(wide), {}, "wide.xlsx")); }).contains("quá thưa"));
     detail::XlsxLimits cells;
-    cells.max_cells = 50 * 16384;
-    EXPECT_TRUE(excel_reason([&] { detail::read_xlsx(xlsx(sheet_xml(wide), {}, "wide.xlsx"), cells); })
-                    .contains("quá lớn"));
+    cells.max_cells = 999;
+    EXPECT_TRUE(excel_reason([&] { detail::read_xlsx(bomb, cells); }).contains("quá lớn hoặc quá thưa (hơn 999 ô"));
 
     detail::XlsxLimits strings;
     strings.max_shared_strings = 3;
@@ -252,6 +257,24 @@ TEST_F(SpreadsheetTest, InflationIsCappedWhileReading) {
     const SheetData all = detail::read_xlsx(bomb);
     EXPECT_EQ(all.header, QStringList({"0000000000"}));
     EXPECT_EQ(all.rows.size(), row_count - 1);
+}
+
+TEST_F(SpreadsheetTest, InflatedWhitespaceIsNeitherKeptNorUnbounded) {
+    // Blanks compress about a thousand to one, far beyond what sheet XML does.
+    const QByteArray blanks(8 << 20, ' ');
+    const QString bomb = xlsx(sheet_xml("<row><c r=\"A1\"><v>a</v></c></row>" + blanks), {}, "blank.xlsx");
+    ASSERT_LT(QFileInfo(bomb).size(), 64 * 1024);
+    detail::XlsxLimits tight;
+    tight.ratio_floor_bytes = 4 << 20;
+    EXPECT_TRUE(excel_reason([&] { detail::read_xlsx(bomb, tight); }).contains("quá lớn khi giải nén"));
+
+    // Under the ceiling the same run is skipped, and a cell's own spaces survive when short.
+    const SheetData ok = detail::read_xlsx(
+        xlsx(sheet_xml("<row><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">a  b</t></is></c></row>" +
+                       blanks + "<row><c r=\"A2\"><v>2</v></c></row>"),
+             {}, "blank2.xlsx"));
+    EXPECT_EQ(ok.header, QStringList({"a  b"}));
+    EXPECT_EQ(ok.rows, Rows({{"2"}}));
 }
 
 // ------------------------------------------------------------------ column mapping

@@ -166,6 +166,21 @@ ProductForm product_to_form(const ProductRecord& p) {
     return f;
 }
 
+namespace {
+
+// The code after the greatest "SP" + digits code. Digit strings of any length compare as numbers
+// by their length without leading zeros, then as text.
+QString code_after_highest(SQLite::Database& db) {
+    SQLite::Statement highest(db, R"SQL(
+        SELECT substr(ma_sp, 3) AS n FROM san_pham
+        WHERE ma_sp GLOB 'SP[0-9]*' AND substr(ma_sp, 3) NOT GLOB '*[^0-9]*'
+        ORDER BY length(ltrim(n, '0')) DESC, ltrim(n, '0') DESC LIMIT 1)SQL");
+    if (!highest.executeStep()) return sp_code(QStringLiteral("1"));
+    return sp_code(increment_digits(qtext(highest.getColumn(0))));
+}
+
+}  // namespace
+
 QString next_product_code(SQLite::Database& db) {
     SQLite::Statement newest(db, "SELECT ma_sp FROM san_pham ORDER BY id DESC LIMIT 1");
     if (!newest.executeStep()) return sp_code(QStringLiteral("1"));
@@ -173,15 +188,23 @@ QString next_product_code(SQLite::Database& db) {
     if (!code.startsWith(QLatin1String("SP"))) return sp_code(QStringLiteral("1"));
     const QString rest = code.mid(2);
     if (all_ascii_digits(rest)) return sp_code(increment_digits(rest));
+    // "SP" and no plain number: go on from the greatest "SP" + digits code.
+    return code_after_highest(db);
+}
 
-    // "SP" and no plain number: go on from the greatest "SP" + digits code. Digit strings of any
-    // length compare as numbers by their length without leading zeros, then as text.
-    SQLite::Statement highest(db, R"SQL(
-        SELECT substr(ma_sp, 3) AS n FROM san_pham
-        WHERE ma_sp GLOB 'SP[0-9]*' AND substr(ma_sp, 3) NOT GLOB '*[^0-9]*'
-        ORDER BY length(ltrim(n, '0')) DESC, ltrim(n, '0') DESC LIMIT 1)SQL");
-    if (!highest.executeStep()) return sp_code(QStringLiteral("1"));
-    return sp_code(increment_digits(qtext(highest.getColumn(0))));
+QString code_after(const QString& code) {
+    const QString rest = code.mid(2);
+    if (!code.startsWith(QLatin1String("SP")) || !all_ascii_digits(rest)) return sp_code(QStringLiteral("1"));
+    return sp_code(increment_digits(rest));
+}
+
+QString free_product_code(SQLite::Database& db) {
+    const QString next = next_product_code(db);
+    SQLite::Statement taken(db, "SELECT 1 FROM san_pham WHERE ma_sp = ?");
+    bind_text(taken, 1, next);
+    if (!taken.executeStep()) return next;
+    // No product holds a code numbered above the greatest, so this one is free.
+    return code_after_highest(db);
 }
 
 QString next_product_code() {

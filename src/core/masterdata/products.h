@@ -53,6 +53,11 @@ ProductForm product_to_form(const ProductRecord& p);
 // code (numerically). At least four digits, zero-padded; no upper limit (SP9999 -> SP10000).
 QString next_product_code(SQLite::Database& db);
 QString next_product_code();
+// next_product_code when no product holds it yet, otherwise the code after the greatest
+// "SP" + digits code, which no product holds: for adding many products in a row.
+QString free_product_code(SQLite::Database& db);
+// The code after an "SP" + digits code (SP0041 -> SP0042); SP0001 for any other code.
+QString code_after(const QString& code);
 
 // Adds the form as a new product (stock 0, wholesale and cost price 0) and returns its id.
 // An empty code is generated and written back into form.ma_sp, also when the add is then

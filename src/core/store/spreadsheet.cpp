@@ -118,6 +118,10 @@ struct XlsxFailure {
 
 [[noreturn]] void fail(const QString& what) { throw XlsxFailure{what}; }
 
+[[noreturn]] void too_large(const char* part, qint64 cap) {
+    fail(QStringLiteral("%1 quá lớn khi giải nén (hơn %2 MB)").arg(QLatin1String(part)).arg(cap / (1024 * 1024)));
+}
+
 // One inflated zip entry as a sequential device, so the XML reader pulls it in blocks.
 // The size is counted as it is inflated; the header's claim is not trusted.
 class ZipPartDevice final : public QIODevice {
@@ -130,31 +134,54 @@ public:
     ~ZipPartDevice() override { zip_fclose(file_); }
     bool isSequential() const override { return true; }
     Fault fault() const { return fault_; }
+    qint64 cap() const { return cap_; }
 
 protected:
     qint64 readData(char* data, qint64 maxlen) override {
-        if (fault_ != Fault::None || eof_) return -1;
-        const zip_int64_t got = zip_fread(file_, data, static_cast<zip_uint64_t>(maxlen));
-        if (got < 0) {
-            fault_ = Fault::Corrupt;
-            return -1;
+        for (;;) {
+            if (fault_ != Fault::None || eof_) return -1;
+            const zip_int64_t got = zip_fread(file_, data, static_cast<zip_uint64_t>(maxlen));
+            if (got < 0) {
+                fault_ = Fault::Corrupt;
+                return -1;
+            }
+            if (got == 0) {
+                eof_ = true;
+                return -1;
+            }
+            total_ += got;
+            if (total_ > cap_) {
+                fault_ = Fault::TooLarge;
+                return -1;
+            }
+            const qint64 kept = squeeze_whitespace(data, got);
+            if (kept > 0) return kept;
         }
-        if (got == 0) {
-            eof_ = true;
-            return -1;
-        }
-        total_ += got;
-        if (total_ > cap_) {
-            fault_ = Fault::TooLarge;
-            return -1;
-        }
-        return got;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    // The XML reader gathers a run of whitespace into one token before it can skip it, so a part
+    // inflated to hundreds of megabytes of blanks would be held in memory whole. Runs are cut to
+    // a length no real cell text reaches. Whitespace bytes never occur inside a UTF-8 sequence.
+    qint64 squeeze_whitespace(char* data, qint64 n) {
+        static constexpr qint64 kMaxRun = 4096;
+        qint64 out = 0;
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = data[i];
+            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+                if (++blank_run_ > kMaxRun) continue;
+            } else {
+                blank_run_ = 0;
+            }
+            data[out++] = c;
+        }
+        return out;
+    }
+
     zip_file_t* file_;
     qint64 cap_;
+    qint64 blank_run_ = 0;
     qint64 total_ = 0;
     bool eof_ = false;
     Fault fault_ = Fault::None;
@@ -181,17 +208,27 @@ ZipHandle open_package(const QString& path) {
     }
 }
 
-// Opens a part by name (part names are case-insensitive in a package); null when absent.
-std::unique_ptr<ZipPartDevice> open_part(zip_t* z, const char* name, qint64 cap) {
+// Opens a part by name (part names are case-insensitive in a package); null when absent. The
+// inflation cap depends on the stored size: spreadsheet XML compresses well, but not a thousand
+// to one, so a part that claims or reaches more is refused at once instead of after seconds.
+std::unique_ptr<ZipPartDevice> open_part(zip_t* z, const char* name, const detail::XlsxLimits& limits) {
     const zip_int64_t index = zip_name_locate(z, name, ZIP_FL_NOCASE);
     if (index < 0) return nullptr;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    qint64 cap = limits.max_part_bytes;
+    if (zip_stat_index(z, static_cast<zip_uint64_t>(index), 0, &st) == 0 && (st.valid & ZIP_STAT_COMP_SIZE)) {
+        const qint64 stored = qint64(st.comp_size);
+        cap = std::min(cap, std::max(limits.ratio_floor_bytes, stored * limits.max_ratio));
+        if ((st.valid & ZIP_STAT_SIZE) && qint64(st.size) > cap) too_large(name, cap);
+    }
     zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
     if (!f) fail(QStringLiteral("không giải nén được %1").arg(QLatin1String(name)));
     return std::make_unique<ZipPartDevice>(f, cap);
 }
 
 // Turns a reader or device failure into the reason shown to the user.
-void check_stream(const QXmlStreamReader& xml, ZipPartDevice& dev, const char* name, qint64 cap) {
+void check_stream(const QXmlStreamReader& xml, ZipPartDevice& dev, const char* name) {
     // Damaged compressed data often shows first as broken XML; read on to name the real cause.
     if (xml.hasError() && dev.fault() == ZipPartDevice::Fault::None) {
         char scratch[16384];
@@ -200,9 +237,7 @@ void check_stream(const QXmlStreamReader& xml, ZipPartDevice& dev, const char* n
     }
     switch (dev.fault()) {
     case ZipPartDevice::Fault::TooLarge:
-        fail(QStringLiteral("%1 quá lớn khi giải nén (hơn %2 MB)")
-                 .arg(QLatin1String(name))
-                 .arg(cap / (1024 * 1024)));
+        too_large(name, dev.cap());
     case ZipPartDevice::Fault::Corrupt:
         fail(QStringLiteral("dữ liệu nén của %1 bị hỏng hoặc không đầy đủ").arg(QLatin1String(name)));
     case ZipPartDevice::Fault::None:
@@ -225,7 +260,7 @@ bool in_sheet_ns(const QXmlStreamReader& xml) {
 QStringList read_shared_strings(zip_t* z, const detail::XlsxLimits& limits) {
     static const char* kName = "xl/sharedStrings.xml";
     QStringList out;
-    auto dev = open_part(z, kName, limits.max_part_bytes);
+    auto dev = open_part(z, kName, limits);
     if (!dev) return out;
 
     QXmlStreamReader xml(dev.get());
@@ -266,7 +301,7 @@ QStringList read_shared_strings(zip_t* z, const detail::XlsxLimits& limits) {
             break;
         }
     }
-    check_stream(xml, *dev, kName, limits.max_part_bytes);
+    check_stream(xml, *dev, kName);
     return out;
 }
 
@@ -287,18 +322,36 @@ int column_of(QStringView ref) {
     return col - 1;
 }
 
+// A row as read: only the cells that hold text, and how far its references reached.
+struct SparseRow {
+    std::vector<std::pair<int, QString>> cells;  // column order as in the file
+    int extent = 0;                              // highest referenced column + 1
+};
+
 SheetData read_first_sheet(zip_t* z, const QStringList& shared, const detail::XlsxLimits& limits) {
     static const char* kName = "xl/worksheets/sheet1.xml";
-    auto dev = open_part(z, kName, limits.max_part_bytes);
+    auto dev = open_part(z, kName, limits);
     if (!dev) fail(QStringLiteral("không có trang tính %1").arg(QLatin1String(kName)));
 
-    QList<QStringList> rows;
-    qint64 cells = 0;
+    // Rows are handed back dense (gaps as ''), but only as wide as the sheet's text reaches: empty
+    // cells referenced further out (formatting, a stray far reference) add nothing. The gaps a
+    // row will need are counted as the rows arrive, so a sheet of sparse far values is refused
+    // before it is spread out, and memory follows the cells that hold something.
+    std::vector<SparseRow> rows;
+    qint64 values = 0, gaps = 0;
+    int width = 0;  // highest column holding text + 1, over the whole sheet
+    const auto check_size = [&] {
+        const qint64 allowed_gaps = std::max(limits.min_gap_allowance, values * limits.gap_cells_per_value);
+        if (values + gaps > limits.max_cells || gaps > allowed_gaps)
+            fail(QStringLiteral("bảng tính quá lớn hoặc quá thưa (hơn %1 ô, trong đó %2 ô trống)")
+                     .arg(std::min(values + gaps, limits.max_cells))
+                     .arg(gaps));
+    };
 
-    QStringList row;
+    SparseRow row;
     bool in_row = false, in_cell = false, in_v = false, in_is = false, in_is_t = false;
     bool has_v = false, has_is = false;
-    int phonetic = 0, col = -1, prev_col = -1, max_col = -1;
+    int phonetic = 0, col = -1, prev_col = -1;
     QString type, v_text, is_text;
 
     QXmlStreamReader xml(dev.get());
@@ -309,8 +362,8 @@ SheetData read_first_sheet(zip_t* z, const QStringList& shared, const detail::Xl
             const QStringView name = xml.name();
             if (!in_row && name == u"row") {
                 in_row = true;
-                row.clear();
-                prev_col = max_col = -1;
+                row = SparseRow();
+                prev_col = -1;
             } else if (in_row && !in_cell && name == u"c") {
                 in_cell = true;
                 const QXmlStreamAttributes attrs = xml.attributes();
@@ -357,19 +410,21 @@ SheetData read_first_sheet(zip_t* z, const QStringList& shared, const detail::Xl
                 } else if (has_v) {
                     value = v_text;
                 }
-                if (col >= row.size()) row.resize(col + 1);
-                row[col] = std::move(value);
+                if (!value.isEmpty()) {
+                    row.cells.emplace_back(col, std::move(value));
+                    width = std::max(width, col + 1);
+                }
                 prev_col = col;
-                max_col = std::max(max_col, col);
+                row.extent = std::max(row.extent, col + 1);
             } else if (in_row && name == u"row") {
                 in_row = false;
-                if (max_col >= 0) {
-                    cells += row.size();
-                    if (cells > limits.max_cells)
-                        fail(QStringLiteral("bảng tính quá lớn (hơn %1 ô)").arg(limits.max_cells));
-                    rows.append(std::move(row));
+                if (row.extent > 0) {
+                    // The sheet's width only grows, so this count never overstates the final one.
+                    values += qint64(row.cells.size());
+                    gaps += std::min(row.extent, width) - qint64(row.cells.size());
+                    check_size();
+                    rows.push_back(std::move(row));
                 }
-                row = QStringList();
             }
             break;
         }
@@ -381,12 +436,26 @@ SheetData read_first_sheet(zip_t* z, const QStringList& shared, const detail::Xl
             break;
         }
     }
-    check_stream(xml, *dev, kName, limits.max_part_bytes);
+    check_stream(xml, *dev, kName);
+
+    // Rows read before the sheet grew wider get their share of gaps now.
+    gaps = 0;
+    for (const SparseRow& r : rows) gaps += std::min(r.extent, width) - qint64(r.cells.size());
+    check_size();
 
     SheetData out;
-    if (!rows.isEmpty()) {
-        out.header = rows.takeFirst();
-        out.rows = std::move(rows);
+    QList<QStringList> dense;
+    dense.reserve(qsizetype(rows.size()));
+    for (SparseRow& r : rows) {
+        QStringList cells(std::min(r.extent, width));
+        for (auto& [c, v] : r.cells)
+            if (c < cells.size()) cells[c] = std::move(v);  // a repeated reference keeps the last text
+        dense.append(std::move(cells));
+        r = SparseRow();
+    }
+    if (!dense.isEmpty()) {
+        out.header = dense.takeFirst();
+        out.rows = std::move(dense);
     }
     return out;
 }

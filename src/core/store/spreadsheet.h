@@ -37,10 +37,16 @@ std::map<QString, int> auto_map_columns(const QStringList& headers,
 
 namespace detail {
 
-// Ceilings that keep a hostile workbook from exhausting memory.
+// Ceilings that keep a hostile workbook from exhausting memory or time. Cost follows what the
+// file really holds: empty cells between or after sparse references are never stored, and a part
+// that inflates far beyond what spreadsheet XML compresses to is refused as it is inflated.
 struct XlsxLimits {
     qint64 max_part_bytes = qint64(512) * 1024 * 1024;  // inflated size of one XML part
-    qint64 max_cells = qint64(1) << 24;                 // cells produced, gaps included
+    qint64 ratio_floor_bytes = qint64(32) * 1024 * 1024; // below this size any ratio is accepted
+    qint64 max_ratio = 256;                             // inflated bytes per stored byte above it
+    qint64 max_cells = qint64(1) << 25;                 // cells in the rows handed back, gaps included
+    qint64 min_gap_allowance = 1'000'000;               // empty gap cells allowed whatever the content
+    qint64 gap_cells_per_value = 4;                     // and beyond that, per cell holding a value
     qint64 max_shared_strings = qint64(1) << 24;
 };
 

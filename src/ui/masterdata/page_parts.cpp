@@ -66,13 +66,13 @@ QLabel* make_hint(QWidget* parent, const QString& text) {
     return l;
 }
 
-QGroupBox* make_detail_frame(QWidget* parent, const QString& title, const QString& object_name) {
+QGroupBox* make_detail_frame(QWidget* parent, const QString& title, const QString& object_name, const char* color) {
     auto* box = new QGroupBox(title, parent);
     box->setObjectName(object_name);
     box->setFont(FONT_SUBTITLE());
     box->setStyleSheet(QStringLiteral("QGroupBox#%1 { font: bold 11pt \"Segoe UI\"; }"
                                       "QGroupBox#%1::title { color: %2; }")
-                           .arg(object_name, color_hex("primary")));
+                           .arg(object_name, color_hex(QString::fromLatin1(color))));
     return box;
 }
 

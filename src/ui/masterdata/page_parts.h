@@ -32,8 +32,9 @@ QVBoxLayout* fill_frame_with_page(QWidget* page, const QString& title);
 // Adds "caption field" to a filter bar, the caption linked to its field.
 void add_captioned(QHBoxLayout* bar, QWidget* parent, const QString& caption, QWidget* field);
 QLabel* make_hint(QWidget* parent, const QString& text);
-// " 📝 Chi tiết … ": FONT_SUBTITLE, title in primary.
-QGroupBox* make_detail_frame(QWidget* parent, const QString& title, const QString& object_name);
+// " 📝 Chi tiết … ": FONT_SUBTITLE, title in primary (or another COLORS name).
+QGroupBox* make_detail_frame(QWidget* parent, const QString& title, const QString& object_name,
+                             const char* color = "primary");
 // A right-aligned form label (FONT_LABEL).
 QLabel* make_form_label(QWidget* parent, const QString& text);
 // An outlined entry named after its caption.

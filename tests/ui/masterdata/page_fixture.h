@@ -2,6 +2,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -141,6 +142,14 @@ protected:
         for (T* d : app().findChildren<T*>())
             if (d->isVisible()) found = d;
         return found;
+    }
+    // Runs the event loop until done() holds (work done in steps between turns); false on time-out.
+    template <typename Pred>
+    static bool wait_until(Pred done, int ms = 30000) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < ms) QTest::qWait(2);
+        return done();
     }
     // Lets closed dialogs be deleted, as the event loop would.
     static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }

@@ -274,11 +274,13 @@ TEST_F(ProductPageTest, ImageChooserReplacesAndCancelKeeps) {
     EXPECT_EQ(get("Hình ảnh"), "/tmp/moi.jpg");
 }
 
-TEST_F(ProductPageTest, ImportButtonSaysItIsNotAvailableYet) {
+TEST_F(ProductPageTest, ImportButtonOpensTheSpreadsheetChooser) {
     open("sanpham");
+    dialogs_->answer_open_file("");  // cancelled: nothing else happens
     click("📥 Import Excel");
-    ASSERT_EQ(dialogs_->count("info"), 1);
-    EXPECT_EQ(dialogs_->last()->text, "Chức năng nhập từ Excel chưa có trong phiên bản này.");
+    ASSERT_EQ(dialogs_->calls.size(), 1u);
+    EXPECT_EQ(dialogs_->last()->kind, "open_file");
+    EXPECT_EQ(dialogs_->last()->title, "Chọn file Excel/CSV để import 📦");
 }
 
 }  // namespace

@@ -306,8 +306,9 @@ TEST_F(CategoriesPageTest, TemplateFile) {
     EXPECT_EQ(dialogs_->last()->title, "✅");
     EXPECT_EQ(dialogs_->last()->text, "Đã tạo file mẫu!\n\n" + path + "\n\nCột: Tên danh mục, Ghi chú");
     EXPECT_TRUE(QFile::exists(path));
+    dialogs_->answer_open_file("");
     click("📥 Import Excel");
-    EXPECT_EQ(dialogs_->last()->text, "Chức năng nhập từ Excel chưa có trong phiên bản này.");
+    EXPECT_EQ(dialogs_->last()->title, "Chọn file Excel/CSV để import 📂");
 }
 
 // ---------------------------------------------------------------- customer types

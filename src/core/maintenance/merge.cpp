@@ -1,0 +1,525 @@
+#include "core/maintenance/merge.h"
+
+#include <QFileInfo>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+#include <map>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/common/errors.h"
+#include "core/store/backup.h"
+#include "core/store/db.h"
+#include "core/store/sql_errors.h"
+
+namespace kova {
+
+namespace {
+
+// A column that holds the id of a row of `parent`. With a kind column, the reference applies
+// only to rows whose kind has that value (a debt's partner is a customer or a supplier). An
+// owned row (an invoice line, a payment) belongs to its document: it is copied only with a
+// document copied now, never added to a local document that matched.
+struct Reference {
+    const char* table;
+    const char* column;
+    const char* parent;
+    bool owner = false;
+    const char* kind_column = nullptr;
+    const char* kind_value = nullptr;
+};
+
+const Reference REFERENCES[] = {
+    {"lich_su_gia", "sp_id", "san_pham", true},
+    {"hoa_don_nhap", "ncc_id", "nha_cung_cap"},
+    {"chi_tiet_nhap", "hd_nhap_id", "hoa_don_nhap", true},
+    {"chi_tiet_nhap", "sp_id", "san_pham"},
+    {"hoa_don_xuat", "kh_id", "khach_hang"},
+    {"chi_tiet_xuat", "hd_xuat_id", "hoa_don_xuat", true},
+    {"chi_tiet_xuat", "sp_id", "san_pham"},
+    {"thanh_toan", "hd_id", "hoa_don_xuat", true, "loai_hd", "ban"},
+    {"thanh_toan", "hd_id", "hoa_don_nhap", true, "loai_hd", "nhap"},
+    {"phieu_tra_nhap", "hd_nhap_id", "hoa_don_nhap"},
+    {"phieu_tra_nhap", "ncc_id", "nha_cung_cap"},
+    {"chi_tiet_tra_nhap", "pt_nhap_id", "phieu_tra_nhap", true},
+    {"chi_tiet_tra_nhap", "sp_id", "san_pham"},
+    {"phieu_tra_ban", "hd_xuat_id", "hoa_don_xuat"},
+    {"phieu_tra_ban", "kh_id", "khach_hang"},
+    {"chi_tiet_tra_ban", "pt_ban_id", "phieu_tra_ban", true},
+    {"chi_tiet_tra_ban", "sp_id", "san_pham"},
+    {"bao_gia", "kh_id", "khach_hang"},
+    {"chi_tiet_bg", "bg_id", "bao_gia", true},
+    {"chi_tiet_bg", "sp_id", "san_pham"},
+    {"cong_no", "doi_tac_id", "khach_hang", false, "loai", "khach_hang"},
+    {"cong_no", "doi_tac_id", "nha_cung_cap", false, "loai", "nha_cung_cap"},
+};
+
+std::string quote_id(const std::string& name) { return '"' + name + '"'; }
+
+void bind_column(SQLite::Statement& st, int index, const SQLite::Column& c) {
+    switch (c.getType()) {
+    case SQLITE_INTEGER: st.bind(index, static_cast<int64_t>(c.getInt64())); break;
+    case SQLITE_FLOAT: st.bind(index, c.getDouble()); break;
+    case SQLITE_TEXT: st.bind(index, c.getString()); break;
+    case SQLITE_BLOB: st.bind(index, c.getBlob(), c.getBytes()); break;
+    default: st.bind(index); break;
+    }
+}
+
+std::set<std::string> table_names(SQLite::Database& db) {
+    std::set<std::string> out;
+    SQLite::Statement q(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    while (q.executeStep()) out.insert(q.getColumn(0).getString());
+    return out;
+}
+
+std::set<std::string> local_columns(SQLite::Database& db, const char* table) {
+    std::set<std::string> out;
+    SQLite::Statement q(db, "PRAGMA table_info(" + quote_id(table) + ")");
+    while (q.executeStep()) out.insert(q.getColumn(1).getString());
+    return out;
+}
+
+qint64 row_count(SQLite::Database& db, const char* table) {
+    SQLite::Statement q(db, "SELECT COUNT(*) FROM " + quote_id(table));
+    q.executeStep();
+    return q.getColumn(0).getInt64();
+}
+
+[[noreturn]] void unreadable(const QString& error) {
+    throw UserError(QStringLiteral("Lỗi"), QStringLiteral("❌ Lỗi đọc file: %1").arg(error));
+}
+
+SQLite::Database open_other(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw UserError(QStringLiteral("Lỗi"), QStringLiteral("❌ File không tồn tại!"));
+    try {
+        return SQLite::Database(path.toStdString(), SQLite::OPEN_READONLY);
+    } catch (const SQLite::Exception& e) {
+        unreadable(QString::fromUtf8(e.what()));
+    }
+}
+
+// Which other ids stand for which local rows, for one table.
+struct IdMap {
+    std::unordered_map<qint64, qint64> local;
+    std::unordered_set<qint64> copied;  // other ids whose row was inserted by this merge
+    bool ready = false;                 // filled (by copying the table or by matching its keys)
+};
+
+}  // namespace
+
+const std::vector<MergeTable>& merge_tables() {
+    static const std::vector<MergeTable> tables = {
+        {"san_pham", QStringLiteral("📦 Sản phẩm"), "ma_sp"},
+        {"lich_su_gia", QStringLiteral("📈 Lịch sử giá"), nullptr},
+        {"nha_cung_cap", QStringLiteral("🚚 Nhà cung cấp"), "ten_ncc"},
+        {"khach_hang", QStringLiteral("👥 Khách hàng"), "ten_kh"},
+        {"hoa_don_nhap", QStringLiteral("📥 Hóa đơn nhập"), "ma_hd"},
+        {"chi_tiet_nhap", QStringLiteral("🧾 Chi tiết nhập"), nullptr},
+        {"hoa_don_xuat", QStringLiteral("📤 Hóa đơn bán"), "ma_hd"},
+        {"chi_tiet_xuat", QStringLiteral("🧾 Chi tiết bán"), nullptr},
+        {"thanh_toan", QStringLiteral("💳 Thanh toán"), nullptr},
+        {"phieu_tra_nhap", QStringLiteral("↩️ Phiếu trả NCC"), "ma_pt"},
+        {"chi_tiet_tra_nhap", QStringLiteral("🧾 Chi tiết trả NCC"), nullptr},
+        {"phieu_tra_ban", QStringLiteral("↩️ Phiếu khách trả"), "ma_pt"},
+        {"chi_tiet_tra_ban", QStringLiteral("🧾 Chi tiết khách trả"), nullptr},
+        {"bao_gia", QStringLiteral("📝 Báo giá"), "ma_bg"},
+        {"chi_tiet_bg", QStringLiteral("🧾 Chi tiết báo giá"), nullptr},
+        {"cong_no", QStringLiteral("💰 Công nợ"), nullptr},
+        {"thu_chi", QStringLiteral("💵 Thu chi"), nullptr},
+        {"employees", QStringLiteral("🧑💼 Nhân viên"), "ho_ten"},
+        {"users", QStringLiteral("🔐 Users"), "username"},
+        {"cau_hinh", QStringLiteral("⚙️ Cấu hình"), "khoa"},
+    };
+    return tables;
+}
+
+const MergeTable* merge_table(const QString& table) {
+    for (const MergeTable& t : merge_tables())
+        if (table == QLatin1String(t.table)) return &t;
+    return nullptr;
+}
+
+const std::vector<MergeModeInfo>& merge_modes() {
+    static const std::vector<MergeModeInfo> modes = {
+        {MergeMode::Skip, QStringLiteral("⏭️ Bỏ qua nếu trùng")},
+        {MergeMode::Update, QStringLiteral("🔄 Cập nhật nếu trùng")},
+        {MergeMode::All, QStringLiteral("📥 Import tất cả (có thể trùng)")},
+    };
+    return modes;
+}
+
+QString merge_mode_label(MergeMode mode) {
+    for (const MergeModeInfo& m : merge_modes())
+        if (m.mode == mode) return m.label;
+    return {};
+}
+
+MergeScan scan_db(const QString& path) {
+    SQLite::Database other = open_other(path);
+    MergeScan scan;
+    try {
+        const std::set<std::string> present = table_names(other);
+        for (const MergeTable& t : merge_tables()) {
+            if (!present.count(t.table)) continue;
+            const qint64 n = row_count(other, t.table);
+            scan.tables.push_back({&t, n});
+            scan.total_rows += n;
+        }
+    } catch (const SQLite::Exception& e) {
+        unreadable(QString::fromUtf8(e.what()));
+    }
+    const QFileInfo info(path);
+    scan.file_name = info.fileName();
+    scan.file_bytes = info.size();
+    return scan;
+}
+
+QString scan_info_text(const MergeScan& s) {
+    return QStringLiteral("✅ Tìm thấy %1 bảng | Tổng %2 dòng dữ liệu | File: %3 (%4 KB)")
+        .arg(s.tables.size())
+        .arg(s.total_rows)
+        .arg(s.file_name)
+        .arg(s.file_bytes / 1024);
+}
+
+QString scanned_rows_text(const ScannedTable& t) { return QStringLiteral("%1 dòng").arg(t.rows); }
+QString scanned_key_text(const ScannedTable& t) {
+    return t.table->key ? QString::fromLatin1(t.table->key) : QStringLiteral("(không có)");
+}
+
+QString merge_question(int tables, const QString& file_name, MergeMode mode) {
+    return QStringLiteral("Import %1 bảng từ:\n%2\n\nChế độ: %3\n\nDữ liệu hiện tại có thể bị ghi đè.\nTiếp tục?")
+        .arg(tables)
+        .arg(file_name, merge_mode_label(mode));
+}
+
+QString merge_progress_text(const MergeOutcome& o) {
+    return QStringLiteral("✅ Xong! Thêm %1 | Cập nhật %2 | Bỏ qua %3").arg(o.inserted).arg(o.updated).arg(o.skipped);
+}
+
+QString merge_result_text(const MergeOutcome& o) {
+    QString text = QStringLiteral("✅ Import hoàn tất!\n\n📥 Đã thêm mới: %1 dòng").arg(o.inserted);
+    if (o.updated > 0) text += QStringLiteral("\n🔄 Đã cập nhật: %1 dòng").arg(o.updated);
+    if (o.skipped > 0) text += QStringLiteral("\n⏭️ Đã bỏ qua: %1 dòng").arg(o.skipped);
+    if (!o.errors.isEmpty()) {
+        constexpr int kShown = 5;
+        text += QStringLiteral("\n\n⚠️ Lỗi:\n") + o.errors.mid(0, kShown).join(u'\n');
+        if (o.errors.size() > kShown) text += QStringLiteral("\n  ... và %1 lỗi khác").arg(o.errors.size() - kShown);
+    }
+    return text;
+}
+
+// ------------------------------------------------------------------ the job
+
+struct MergeJob::State {
+    MergeMode mode;
+    SQLite::Database other;
+    SQLite::Database local;
+    std::optional<WriteTx> tx;
+    std::vector<std::pair<const MergeTable*, qint64>> todo;  // chosen tables present in the file
+    size_t current = 0;
+    qint64 total = 0, done = 0;
+    MergeOutcome outcome;
+    std::map<std::string, IdMap> maps;
+
+    // The table being copied.
+    struct Copy {
+        const MergeTable* table = nullptr;
+        std::unique_ptr<SQLite::Statement> rows;  // on the other file
+        int id_at = -1;                            // the other row's id column
+        std::vector<int> kept;                     // other columns that the local table also has
+        std::vector<std::string> names;            // their names
+        int key_at = -1;                           // position of the key in kept
+        struct Ref {
+            int kept_at;
+            int kind_at;  // other column of the kind, -1 when the reference has no kind
+            std::vector<const Reference*> choices;
+        };
+        std::vector<Ref> refs;
+        std::vector<std::optional<qint64>> overrides;  // translated ids by kept position
+        std::unique_ptr<SQLite::Statement> match, insert, update;
+        std::map<std::string, qint64> unresolved;  // column -> rows left out
+    };
+    std::optional<Copy> copy;
+
+    State(const QString& path, MergeMode m) : mode(m), other(open_other(path)), local(get_db()) {}
+
+    IdMap& map_of(const char* table) { return maps[table]; }
+
+    // The map of a table not copied now: its rows in the other file stand for the local rows
+    // with the same key.
+    IdMap& matched_map(const char* table) {
+        IdMap& m = map_of(table);
+        if (m.ready) return m;
+        m.ready = true;
+        const MergeTable* t = merge_table(QString::fromLatin1(table));
+        if (!t || !t->key || !table_names(other).count(table) || !local_columns(other, table).count(t->key)) return m;
+        SQLite::Statement theirs(other, "SELECT id, " + quote_id(t->key) + " FROM " + quote_id(table));
+        SQLite::Statement ours(local, "SELECT id FROM " + quote_id(table) + " WHERE " + quote_id(t->key) + " = ? ORDER BY id LIMIT 1");
+        while (theirs.executeStep()) {
+            if (theirs.getColumn(1).isNull()) continue;
+            ours.reset();
+            bind_column(ours, 1, theirs.getColumn(1));
+            if (ours.executeStep()) m.local[theirs.getColumn(0).getInt64()] = ours.getColumn(0).getInt64();
+        }
+        return m;
+    }
+
+    void start(const MergeTable* t) {
+        Copy c;
+        c.table = t;
+        c.rows = std::make_unique<SQLite::Statement>(other, "SELECT * FROM " + quote_id(t->table) + " ORDER BY rowid");
+        const std::set<std::string> ours = local_columns(local, t->table);
+        for (int i = 0; i < c.rows->getColumnCount(); ++i) {
+            const std::string name = c.rows->getColumnName(i);
+            if (name == "id") {
+                c.id_at = i;
+                continue;
+            }
+            if (!ours.count(name)) continue;
+            if (t->key && name == t->key) c.key_at = int(c.kept.size());
+            c.kept.push_back(i);
+            c.names.push_back(name);
+        }
+        c.overrides.resize(c.kept.size());
+        for (const Reference& r : REFERENCES) {
+            if (std::string(r.table) != t->table) continue;
+            const auto at = std::find(c.names.begin(), c.names.end(), r.column);
+            if (at == c.names.end()) continue;
+            int kind_at = -1;
+            if (r.kind_column)
+                for (int i = 0; i < c.rows->getColumnCount(); ++i)
+                    if (c.rows->getColumnName(i) == std::string(r.kind_column)) kind_at = i;
+            const int kept_at = int(at - c.names.begin());
+            auto same = std::find_if(c.refs.begin(), c.refs.end(), [&](const Copy::Ref& x) { return x.kept_at == kept_at; });
+            if (same == c.refs.end()) {
+                c.refs.push_back({kept_at, kind_at, {}});
+                same = c.refs.end() - 1;
+            }
+            same->choices.push_back(&r);
+        }
+        if (!c.kept.empty()) {
+            std::string cols, marks, sets;
+            for (size_t i = 0; i < c.names.size(); ++i) {
+                cols += std::string(i ? ", " : "") + quote_id(c.names[i]);
+                marks += i ? ", ?" : "?";
+                if (int(i) != c.key_at) sets += std::string(sets.empty() ? "" : ", ") + quote_id(c.names[i]) + " = ?";
+            }
+            c.insert = std::make_unique<SQLite::Statement>(
+                local, "INSERT INTO " + quote_id(t->table) + " (" + cols + ") VALUES (" + marks + ")");
+            if (c.key_at >= 0) {
+                const std::string key = quote_id(t->key);
+                c.match = std::make_unique<SQLite::Statement>(
+                    local, "SELECT rowid FROM " + quote_id(t->table) + " WHERE " + key + " = ? ORDER BY rowid LIMIT 1");
+                if (!sets.empty())
+                    c.update = std::make_unique<SQLite::Statement>(
+                        local, "UPDATE " + quote_id(t->table) + " SET " + sets + " WHERE " + key + " = ?");
+            }
+        }
+        // References to tables not copied in this run go to the local rows of the same key.
+        for (const Copy::Ref& r : c.refs)
+            for (const Reference* choice : r.choices) matched_map(choice->parent);
+        map_of(t->table).ready = true;
+        copy.emplace(std::move(c));
+    }
+
+    void finish_table() {
+        for (const auto& [column, n] : copy->unresolved)
+            outcome.errors << QStringLiteral("  • %1: %2 dòng bỏ qua vì %3 không trỏ tới dòng nào có ở đây")
+                                  .arg(QLatin1String(copy->table->table))
+                                  .arg(n)
+                                  .arg(QString::fromStdString(column));
+        copy.reset();
+        ++current;
+    }
+
+    void bind_row(SQLite::Statement& st, int from, bool skip_key) {
+        int at = from;
+        for (size_t i = 0; i < copy->kept.size(); ++i) {
+            if (skip_key && int(i) == copy->key_at) continue;
+            if (copy->overrides[i]) st.bind(at, static_cast<int64_t>(*copy->overrides[i]));
+            else bind_column(st, at, copy->rows->getColumn(copy->kept[i]));
+            ++at;
+        }
+    }
+
+    enum class Refs { Ok, Owned, Unresolved };
+
+    // Puts the local ids of the row's references into overrides.
+    Refs translate() {
+        Copy& c = *copy;
+        for (Copy::Ref& r : c.refs) {
+            c.overrides[size_t(r.kept_at)].reset();
+            const SQLite::Column v = c.rows->getColumn(c.kept[size_t(r.kept_at)]);
+            if (v.isNull() || (v.getType() == SQLITE_INTEGER && v.getInt64() <= 0)) continue;  // no partner
+            const Reference* ref = nullptr;
+            for (const Reference* choice : r.choices)
+                if (!choice->kind_column || (r.kind_at >= 0 && c.rows->getColumn(r.kind_at).getString() == choice->kind_value))
+                    ref = choice;
+            if (!ref || v.getType() != SQLITE_INTEGER) {
+                ++c.unresolved[ref ? ref->column : c.names[size_t(r.kept_at)]];
+                return Refs::Unresolved;
+            }
+            const IdMap& m = map_of(ref->parent);
+            const auto found = m.local.find(v.getInt64());
+            if (found == m.local.end()) {
+                ++c.unresolved[ref->column];
+                return Refs::Unresolved;
+            }
+            if (ref->owner && !m.copied.count(v.getInt64())) return Refs::Owned;
+            c.overrides[size_t(r.kept_at)] = found->second;
+        }
+        return Refs::Ok;
+    }
+
+    // The local row holding the current row's key value, if the table is matched by a key.
+    std::optional<qint64> local_match() {
+        Copy& c = *copy;
+        if (!c.match) return std::nullopt;
+        const SQLite::Column key = c.rows->getColumn(c.kept[size_t(c.key_at)]);
+        if (key.isNull()) return std::nullopt;
+        c.match->reset();
+        bind_column(*c.match, 1, key);
+        if (!c.match->executeStep()) return std::nullopt;
+        return c.match->getColumn(0).getInt64();
+    }
+
+    void copy_row() {
+        Copy& c = *copy;
+        if (c.kept.empty()) {
+            ++outcome.skipped;
+            return;
+        }
+        if (translate() != Refs::Ok) {
+            ++outcome.skipped;
+            return;
+        }
+        const std::optional<qint64> other_id =
+            c.id_at >= 0 && c.rows->getColumn(c.id_at).getType() == SQLITE_INTEGER
+                ? std::optional<qint64>(c.rows->getColumn(c.id_at).getInt64())
+                : std::nullopt;
+        IdMap& m = map_of(c.table->table);
+
+        if (const std::optional<qint64> existing = local_match()) {
+            // An account of a name already used here is never copied: it could replace the
+            // owner's password.
+            const bool is_user = std::string(c.table->table) == "users";
+            if (mode == MergeMode::Skip || is_user || (mode == MergeMode::Update && !c.update)) {
+                if (other_id) m.local[*other_id] = *existing;
+                ++outcome.skipped;
+                return;
+            }
+            if (mode == MergeMode::Update) {
+                c.update->reset();
+                c.update->clearBindings();
+                bind_row(*c.update, 1, true);
+                bind_column(*c.update, int(c.kept.size()), c.rows->getColumn(c.kept[size_t(c.key_at)]));
+                try {
+                    c.update->exec();
+                } catch (const SQLite::Exception&) {
+                    ++outcome.skipped;
+                    return;
+                }
+                if (other_id) m.local[*other_id] = *existing;
+                ++outcome.updated;
+                return;
+            }
+        }
+        c.insert->reset();
+        c.insert->clearBindings();
+        bind_row(*c.insert, 1, false);
+        try {
+            c.insert->exec();
+        } catch (const SQLite::Exception&) {
+            // Refused (a code already used here): rows referring to it go to the local row of
+            // that code, as a matched row's would.
+            ++outcome.skipped;
+            if (other_id)
+                if (const std::optional<qint64> found = local_match()) m.local[*other_id] = *found;
+            return;
+        }
+        if (other_id) {
+            m.local[*other_id] = local.getLastInsertRowid();
+            m.copied.insert(*other_id);
+        }
+        ++outcome.inserted;
+    }
+};
+
+MergeJob::MergeJob(const QString& path, const QStringList& tables, MergeMode mode) {
+    // The day's copy first, so a wrong merge can be undone by restoring it; taken before the
+    // write begins, when the file still shows the store as it is.
+    {
+        SQLite::Database probe = open_other(path);
+        (void)probe;
+    }
+    backup_database();
+    try {
+        s_ = std::make_unique<State>(path, mode);
+    } catch (const SQLite::Exception& e) {
+        throw store_error(e);
+    }
+    s_->tx.emplace(s_->local);
+    try {
+        const std::set<std::string> present = table_names(s_->other);
+        for (const MergeTable& t : merge_tables()) {
+            if (!tables.contains(QLatin1String(t.table)) || !present.count(t.table)) continue;
+            const qint64 n = row_count(s_->other, t.table);
+            s_->todo.emplace_back(&t, n);
+            s_->total += n;
+        }
+    } catch (const SQLite::Exception& e) {
+        unreadable(QString::fromUtf8(e.what()));
+    }
+}
+
+MergeJob::~MergeJob() = default;
+
+qint64 MergeJob::total() const { return s_->total; }
+qint64 MergeJob::done() const { return s_->done; }
+
+bool MergeJob::step(qint64 max_rows) {
+    State& s = *s_;
+    qint64 budget = std::max<qint64>(1, max_rows);
+    while (s.current < s.todo.size() && budget > 0) {
+        const MergeTable* t = s.todo[s.current].first;
+        try {
+            if (!s.copy) s.start(t);
+            while (budget > 0) {
+                if (!s.copy->rows->executeStep()) {
+                    s.finish_table();
+                    break;
+                }
+                s.copy_row();
+                ++s.done;
+                --budget;
+            }
+        } catch (const SQLite::Exception& e) {
+            if (is_busy_or_locked(e)) throw store_error(e);
+            // The table stops here; what it copied so far stays in the transaction.
+            s.outcome.errors << QStringLiteral("  • %1: %2").arg(QLatin1String(t->table), sql_error_text(e));
+            s.copy.reset();
+            ++s.current;
+        }
+    }
+    if (s.current >= s.todo.size()) s.done = s.total;
+    return s.current >= s.todo.size();
+}
+
+MergeOutcome MergeJob::commit() {
+    while (!step(8192)) {
+    }
+    s_->tx->commit();
+    return s_->outcome;
+}
+
+MergeOutcome merge_db(const QString& path, const QStringList& tables, MergeMode mode) {
+    MergeJob job(path, tables, mode);
+    return job.commit();
+}
+
+}  // namespace kova

@@ -1,0 +1,246 @@
+#include "core/maintenance/merge.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "core/common/errors.h"
+#include "core/store/config.h"
+#include "core/store/db.h"
+#include "support/store_fixture.h"
+
+namespace kova {
+namespace {
+
+using test::StoreTest;
+
+QStringList all_tables() {
+    QStringList out;
+    for (const MergeTable& t : merge_tables()) out << t.table;
+    return out;
+}
+
+class MergeTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        other_path_ = home() + "/other.db";
+        // The second till's store: the same schema, its own rows and ids.
+        exec(QString("VACUUM INTO '%1'").arg(other_path_));
+    }
+    // Runs statements on the other file, without the foreign key check, as an old till might hold.
+    void other(const QString& sql) const {
+        SQLite::Database db(other_path_.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec(sql.toStdString());
+    }
+    QString other_path_;
+};
+
+// What a merge is about: local and other rows share ids 1, 2, … but mean different things.
+class MergeReferencesTest : public MergeTest {
+protected:
+    void SetUp() override {
+        MergeTest::SetUp();
+        exec("INSERT INTO san_pham (id, ma_sp, ten_sp, gia_ban, ton_kho) VALUES (1, 'SP0001', 'Bút', 5, 50), "
+             "(2, 'SP0002', 'Vở', 8, 40)");
+        exec("INSERT INTO khach_hang (id, ten_kh) VALUES (1, 'An')");
+        exec("INSERT INTO nha_cung_cap (id, ten_ncc) VALUES (1, 'NCC A')");
+        exec("INSERT INTO hoa_don_xuat (id, ma_hd, kh_id, tong_tien) VALUES (1, 'HDX-L-1', 1, 16)");
+        exec("INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien) VALUES (1, 2, 2, 8, 16)");
+
+        other("INSERT INTO san_pham (id, ma_sp, ten_sp, gia_ban, ton_kho) VALUES (1, 'SP0009', 'Thước', 10, 7), "
+              "(2, 'SP0001', 'Bút (máy 2)', 6, 3)");
+        other("INSERT INTO khach_hang (id, ten_kh) VALUES (1, 'Bình'), (2, 'An')");
+        other("INSERT INTO nha_cung_cap (id, ten_ncc) VALUES (1, 'NCC B')");
+        other("INSERT INTO hoa_don_nhap (id, ma_hd, ncc_id, tong_tien) VALUES (1, 'HDN-O-1', 1, 30)");
+        other("INSERT INTO chi_tiet_nhap (hd_nhap_id, sp_id, so_luong, don_gia, thanh_tien) VALUES (1, 1, 5, 6, 30)");
+        other("INSERT INTO hoa_don_xuat (id, ma_hd, kh_id, tong_tien) VALUES (1, 'HDX-O-1', 1, 25), "
+              "(2, 'HDX-O-2', 2, 10), (3, 'HDX-O-3', NULL, 4), (4, 'HDX-L-1', 2, 99)");
+        other("INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien) VALUES "
+              "(1, 1, 2, 10, 20), (1, 2, 1, 5, 5), (2, 1, 1, 10, 10), (3, 99, 1, 4, 4), (4, 1, 9, 11, 99)");
+        other("INSERT INTO thanh_toan (hd_id, loai_hd, so_tien) VALUES (1, 'ban', 5), (1, 'nhap', 30)");
+        other("INSERT INTO cong_no (loai, doi_tac_id, so_tien, ghi_chu) VALUES ('khach_hang', 1, 20, 'HĐ HDX-O-1'), "
+              "('nha_cung_cap', 1, 30, 'HĐ HDN-O-1'), ('khach_hang', 0, 4, 'HĐ HDX-O-3')");
+        other("INSERT INTO phieu_tra_ban (id, ma_pt, hd_xuat_id, kh_id, tong_tien) VALUES (1, 'PTB-O-1', 1, 1, 10)");
+        other("INSERT INTO chi_tiet_tra_ban (pt_ban_id, sp_id, so_luong, don_gia, thanh_tien) VALUES (1, 1, 1, 10, 10)");
+        other("INSERT INTO thu_chi (loai, so_tien, nguon) VALUES ('thu', 5, 'ban_hang')");
+    }
+    // "invoice:code×qty" of every sales line, by invoice number and code.
+    static QString sales_lines() {
+        return text("SELECT group_concat(x, ' ') FROM (SELECT h.ma_hd || ':' || s.ma_sp || 'x' || c.so_luong AS x "
+                    "FROM chi_tiet_xuat c JOIN hoa_don_xuat h ON h.id = c.hd_xuat_id JOIN san_pham s ON s.id = c.sp_id "
+                    "ORDER BY h.ma_hd, s.ma_sp)");
+    }
+};
+
+TEST_F(MergeReferencesTest, EveryReferenceLandsOnTheRowItMeant) {
+    const MergeOutcome o = merge_db(other_path_, all_tables(), MergeMode::Skip);
+
+    // Lines follow their invoices and products; the invoice that exists here keeps its own lines.
+    EXPECT_EQ(sales_lines(), "HDX-L-1:SP0002x2 HDX-O-1:SP0001x1 HDX-O-1:SP0009x2 HDX-O-2:SP0009x1");
+    EXPECT_EQ(text("SELECT group_concat(ma_hd || ':' || COALESCE(k.ten_kh, '-'), ' ') FROM "
+                   "(SELECT * FROM hoa_don_xuat ORDER BY ma_hd) h LEFT JOIN khach_hang k ON k.id = h.kh_id"),
+              "HDX-L-1:An HDX-O-1:Bình HDX-O-2:An HDX-O-3:-");
+    // Every copied invoice's lines add up to its total (the one with the unknown product has none).
+    EXPECT_EQ(count("hoa_don_xuat", "ma_hd IN ('HDX-O-1', 'HDX-O-2') AND tong_tien <> "
+                                    "(SELECT SUM(thanh_tien) FROM chi_tiet_xuat WHERE hd_xuat_id = hoa_don_xuat.id)"),
+              0);
+    EXPECT_EQ(text("SELECT h.ma_hd || ':' || n.ten_ncc || ':' || s.ma_sp FROM hoa_don_nhap h JOIN nha_cung_cap n "
+                   "ON n.id = h.ncc_id JOIN chi_tiet_nhap c ON c.hd_nhap_id = h.id JOIN san_pham s ON s.id = c.sp_id"),
+              "HDN-O-1:NCC B:SP0009");
+    EXPECT_EQ(text("SELECT group_concat(x, ' ') FROM (SELECT t.loai_hd || ':' || COALESCE(x.ma_hd, n.ma_hd) AS x "
+                   "FROM thanh_toan t LEFT JOIN hoa_don_xuat x ON t.loai_hd = 'ban' AND x.id = t.hd_id "
+                   "LEFT JOIN hoa_don_nhap n ON t.loai_hd = 'nhap' AND n.id = t.hd_id ORDER BY 1)"),
+              "ban:HDX-O-1 nhap:HDN-O-1");
+    // Debts name the partner they were owed by, walk-in debts stay without one.
+    EXPECT_EQ(text("SELECT group_concat(x, ' ') FROM (SELECT d.ghi_chu || '=' || COALESCE(k.ten_kh, n.ten_ncc, '-') AS x "
+                   "FROM cong_no d LEFT JOIN khach_hang k ON d.loai = 'khach_hang' AND k.id = d.doi_tac_id "
+                   "LEFT JOIN nha_cung_cap n ON d.loai = 'nha_cung_cap' AND n.id = d.doi_tac_id ORDER BY 1)"),
+              "HĐ HDN-O-1=NCC B HĐ HDX-O-1=Bình HĐ HDX-O-3=-");
+    EXPECT_EQ(text("SELECT p.ma_pt || ':' || h.ma_hd || ':' || k.ten_kh || ':' || s.ma_sp FROM phieu_tra_ban p "
+                   "JOIN hoa_don_xuat h ON h.id = p.hd_xuat_id JOIN khach_hang k ON k.id = p.kh_id "
+                   "JOIN chi_tiet_tra_ban c ON c.pt_ban_id = p.id JOIN san_pham s ON s.id = c.sp_id"),
+              "PTB-O-1:HDX-O-1:Bình:SP0009");
+    // The matched product and customer stay as they are; none is copied twice.
+    EXPECT_EQ(text("SELECT ten_sp || ':' || ton_kho FROM san_pham WHERE ma_sp = 'SP0001'"), "Bút:50");
+    EXPECT_EQ(count("khach_hang", "ten_kh = 'An'"), 1);
+
+    // The line pointing at a product the other file does not hold is left out and reported.
+    ASSERT_EQ(o.errors.size(), 1);
+    EXPECT_TRUE(o.errors[0].startsWith("  • chi_tiet_xuat: 1 dòng")) << o.errors[0].toStdString();
+    EXPECT_TRUE(o.errors[0].contains("sp_id"));
+    EXPECT_EQ(o.updated, 0);
+
+    // A second merge of the same file adds no line to any invoice.
+    const QString lines = sales_lines();
+    const MergeOutcome again = merge_db(other_path_, all_tables(), MergeMode::Skip);
+    EXPECT_EQ(sales_lines(), lines);
+    EXPECT_EQ(count("chi_tiet_nhap"), 1);
+    EXPECT_EQ(count("chi_tiet_tra_ban"), 1);
+    EXPECT_EQ(count("thu_chi"), 2);  // rows without a key are always added
+}
+
+TEST_F(MergeReferencesTest, ReferencesToTablesLeftOutFindTheLocalRowOfTheSameKey) {
+    // Only the invoices and their lines: customers and products are found here by name and code.
+    const MergeOutcome o = merge_db(other_path_, {"hoa_don_xuat", "chi_tiet_xuat"}, MergeMode::Skip);
+    EXPECT_EQ(text("SELECT COALESCE(kh_id, '-') FROM hoa_don_xuat WHERE ma_hd = 'HDX-O-2'"), "1");
+    // Bình is unknown here: that invoice is left out, and so are its lines.
+    EXPECT_EQ(count("hoa_don_xuat", "ma_hd = 'HDX-O-1'"), 0);
+    EXPECT_EQ(sales_lines(), "HDX-L-1:SP0002x2");  // HDX-O-2's only product (Thước) is unknown too
+    EXPECT_EQ(o.inserted, 2);                       // HDX-O-2 and HDX-O-3
+    // Lines of the invoice left out cannot be placed either; each cause is reported once.
+    ASSERT_EQ(o.errors.size(), 3) << o.errors.join('\n').toStdString();
+    EXPECT_TRUE(o.errors[0].startsWith("  • hoa_don_xuat: 1 dòng") && o.errors[0].contains("kh_id"));
+    EXPECT_TRUE(o.errors[1].startsWith("  • chi_tiet_xuat: 2 dòng") && o.errors[1].contains("hd_xuat_id"));
+    EXPECT_TRUE(o.errors[2].startsWith("  • chi_tiet_xuat: 2 dòng") && o.errors[2].contains("sp_id"));
+}
+
+TEST_F(MergeTest, ConflictModesOnProducts) {
+    const struct {
+        MergeMode mode;
+        MergeOutcome counts;
+        const char* sp0001;
+    } cases[] = {
+        {MergeMode::Skip, {1, 0, 1, {}}, "1:Bút:5.0:50"},
+        {MergeMode::Update, {1, 1, 0, {}}, "1:Bút mới:7.5:3"},
+        {MergeMode::All, {1, 0, 1, {}}, "1:Bút:5.0:50"},  // refused by the unique code
+    };
+    other("INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, ton_kho) VALUES ('SP0009', 'Thước', 1, 1), ('SP0001', 'Bút mới', 7.5, 3)");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(merge_mode_label(c.mode).toStdString());
+        exec("DELETE FROM san_pham");
+        exec("DELETE FROM thu_chi");
+        exec("INSERT INTO san_pham (id, ma_sp, ten_sp, gia_ban, ton_kho) VALUES (1, 'SP0001', 'Bút', 5, 50)");
+        const MergeOutcome o = merge_db(other_path_, {"san_pham", "thu_chi"}, c.mode);
+        EXPECT_EQ(o.inserted, c.counts.inserted);
+        EXPECT_EQ(o.updated, c.counts.updated);
+        EXPECT_EQ(o.skipped, c.counts.skipped);
+        EXPECT_EQ(text("SELECT id || ':' || ten_sp || ':' || gia_ban || ':' || ton_kho FROM san_pham WHERE ma_sp = 'SP0001'"),
+                  c.sp0001);
+        EXPECT_EQ(count("san_pham", "ma_sp = 'SP0009'"), 1);
+    }
+}
+
+TEST_F(MergeTest, ShopProfileIsReplacedInUpdateMode) {
+    other("UPDATE cau_hinh SET gia_tri = 'Cửa hàng 2' WHERE khoa = 'ten_cua_hang'");
+    merge_db(other_path_, {"cau_hinh"}, MergeMode::Skip);
+    EXPECT_EQ(text("SELECT gia_tri FROM cau_hinh WHERE khoa = 'ten_cua_hang'"), "CỬA HÀNG KOVA");
+    const MergeOutcome o = merge_db(other_path_, {"cau_hinh"}, MergeMode::Update);
+    EXPECT_GT(o.updated, 0);
+    EXPECT_EQ(text("SELECT gia_tri FROM cau_hinh WHERE khoa = 'ten_cua_hang'"), "Cửa hàng 2");
+}
+
+TEST_F(MergeTest, AnAccountNameUsedHereIsNeverCopied) {
+    const QString own = text("SELECT password_hash FROM users WHERE username = 'admin'");
+    other("UPDATE users SET password_hash = 'stolen', role = 'admin' WHERE username = 'admin'");
+    other("INSERT INTO users (username, password_hash, role) VALUES ('thu2', 'h', 'thu_ngan')");
+    for (const MergeMode mode : {MergeMode::Update, MergeMode::All, MergeMode::Skip}) {
+        SCOPED_TRACE(merge_mode_label(mode).toStdString());
+        merge_db(other_path_, {"users"}, mode);
+        EXPECT_EQ(text("SELECT password_hash FROM users WHERE username = 'admin'"), own);
+        EXPECT_EQ(count("users", "username = 'admin'"), 1);
+        EXPECT_EQ(count("users", "username = 'thu2'"), 1);
+    }
+}
+
+TEST_F(MergeTest, ScanListsKnownTablesOrRefusesTheFile) {
+    {
+        SQLite::Database db((home() + "/two.db").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE thu_chi (id INTEGER PRIMARY KEY, loai TEXT); CREATE TABLE la (x);"
+                "CREATE TABLE san_pham (id INTEGER PRIMARY KEY, ma_sp TEXT); INSERT INTO thu_chi (loai) VALUES ('thu'), ('chi')");
+    }
+    const MergeScan scan = scan_db(home() + "/two.db");
+    ASSERT_EQ(scan.tables.size(), 2u);
+    EXPECT_STREQ(scan.tables[0].table->table, "san_pham");
+    EXPECT_EQ(scan.tables[0].rows, 0);
+    EXPECT_EQ(scanned_key_text(scan.tables[0]), "ma_sp");
+    EXPECT_EQ(scanned_rows_text(scan.tables[1]), "2 dòng");
+    EXPECT_EQ(scanned_key_text(scan.tables[1]), "(không có)");
+    EXPECT_EQ(scan_info_text(scan), QString("✅ Tìm thấy 2 bảng | Tổng 2 dòng dữ liệu | File: two.db (%1 KB)")
+                                        .arg(QFile(home() + "/two.db").size() / 1024));
+
+    const struct {
+        QString path;
+        const char* text;
+    } refusals[] = {
+        {"", "❌ File không tồn tại!"},
+        {home() + "/absent.db", "❌ File không tồn tại!"},
+        {write_file("notes.db", QByteArray("this is no database, just some text").repeated(200)), "❌ Lỗi đọc file: "},
+    };
+    for (const auto& r : refusals) {
+        try {
+            scan_db(r.path);
+            ADD_FAILURE() << "no refusal for " << r.path.toStdString();
+        } catch (const UserError& e) {
+            EXPECT_TRUE(e.text().startsWith(QString::fromUtf8(r.text))) << e.text().toStdString();
+            if (r.path.endsWith("notes.db")) {
+                EXPECT_TRUE(e.text().contains("not a database")) << e.text().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(MergeReferencesTest, AbandonedMergeLeavesTheStoreAsItWasAndABackupIsTaken) {
+    const QString before = sales_lines() + "|" + text("SELECT group_concat(ma_sp) FROM san_pham");
+    {
+        MergeJob job(other_path_, all_tables(), MergeMode::Update);
+        EXPECT_GT(job.total(), 10);
+        EXPECT_FALSE(job.step(6));
+        EXPECT_EQ(job.done(), 6);
+    }
+    EXPECT_EQ(sales_lines() + "|" + text("SELECT group_concat(ma_sp) FROM san_pham"), before);
+    EXPECT_EQ(QDir(backup_dir()).entryList({"kova_backup_*.db"}, QDir::Files).size(), 1);
+}
+
+TEST(MergeTexts, ResultBox) {
+    MergeOutcome o{3, 0, 2, {}};
+    EXPECT_EQ(merge_progress_text(o), "✅ Xong! Thêm 3 | Cập nhật 0 | Bỏ qua 2");
+    EXPECT_EQ(merge_result_text(o), "✅ Import hoàn tất!\n\n📥 Đã thêm mới: 3 dòng\n⏭️ Đã bỏ qua: 2 dòng");
+    o = {0, 1, 0, {"  • a: 1", "  • b: 2", "  • c: 3", "  • d: 4", "  • e: 5", "  • f: 6", "  • g: 7"}};
+    EXPECT_EQ(merge_result_text(o), "✅ Import hoàn tất!\n\n📥 Đã thêm mới: 0 dòng\n🔄 Đã cập nhật: 1 dòng\n\n⚠️ Lỗi:\n"
+                                    "  • a: 1\n  • b: 2\n  • c: 3\n  • d: 4\n  • e: 5\n  ... và 2 lỗi khác");
+    EXPECT_EQ(merge_question(2, "x.db", MergeMode::Skip),
+              "Import 2 bảng từ:\nx.db\n\nChế độ: ⏭️ Bỏ qua nếu trùng\n\nDữ liệu hiện tại có thể bị ghi đè.\nTiếp tục?");
+}
+
+}  // namespace
+}  // namespace kova
