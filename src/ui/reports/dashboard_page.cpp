@@ -102,7 +102,8 @@ DashboardPage::DashboardPage(App& app) : QWidget(app.page_frame(QStringLiteral("
     QVBoxLayout* list_body = nullptr;
     QFrame* list = make_panel(this, QStringLiteral("dash_reorder_panel"), QStringLiteral("⚠️"),
                               QStringLiteral("Sản phẩm cần nhập hàng"), QStringLiteral("warning"), &list_body);
-    tree_ = make_tree(list, {"Mã SP", "Tên sản phẩm", "Tồn kho", "Tối thiểu", "Trạng thái"}, {90, 160, 60, 60, 85},
+    // Narrow enough for the panel beside the chart in a 1,400-px window, headings whole.
+    tree_ = make_tree(list, {"Mã SP", "Tên sản phẩm", "Tồn kho", "Tối thiểu", "Trạng thái"}, {60, 125, 70, 75, 85},
                       Qt::AlignCenter, QStringLiteral("Sản phẩm cần nhập hàng"));
     tree_.view->setObjectName("dash_tree");
     tree_.view->setFixedHeight(tree_.view->horizontalHeader()->height() + 8 * 34 + 4);

@@ -39,7 +39,7 @@ InventoryPage::InventoryPage(App& app) : QWidget(app.page_frame(QStringLiteral("
     summary_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     column->addWidget(summary_);
 
-    tree_ = make_tree(this, inventory_headings(), {90, 220, 90, 50, 55, 55, 110, 110, 130}, Qt::AlignCenter,
+    tree_ = make_tree(this, inventory_headings(), {90, 220, 90, 50, 55, 75, 110, 110, 130}, Qt::AlignCenter,
                       QStringLiteral("Tồn kho"));
     tree_.view->setObjectName("inventory_tree");
     tree_.view->setAlternatingRowColors(false);

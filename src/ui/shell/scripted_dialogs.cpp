@@ -19,6 +19,12 @@ const ScriptedDialogs::Call* ScriptedDialogs::last(const QString& kind) const {
     return nullptr;
 }
 
+const ScriptedDialogs::Call* ScriptedDialogs::last_titled(const QString& title) const {
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->title == title) return &*it;
+    return nullptr;
+}
+
 std::vector<QString> ScriptedDialogs::browser_opens() const {
     std::vector<QString> out;
     for (const Call& c : calls)

@@ -42,6 +42,8 @@ public:
     int count(const QString& kind) const;
     // The last call of that kind (any kind when empty), or nullptr.
     const Call* last(const QString& kind = {}) const;
+    // The last call with that title, or nullptr (a timer's box may have come after it).
+    const Call* last_titled(const QString& title) const;
     // Paths/URLs handed to open_in_browser, in order.
     std::vector<QString> browser_opens() const;
     // Forgets the recorded calls (answers still queued stay).

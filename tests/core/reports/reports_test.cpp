@@ -90,6 +90,7 @@ TEST_F(ReportsTest, PurchaseLinesWithoutQuantityAndAMissingPriceFallBack) {
 }
 
 TEST_F(ReportsTest, ADeletedProductsLinesLeaveProfitAndBestSellersButItsInvoiceStillCounts) {
+    check_books_after(Books::Unchecked);  // a product deleted under its sold lines on purpose
     sell_on(at(2025, 3, 1, 9), {line(a, 1, 50000), line(b, 1, 20000)});
     exec(QString("PRAGMA foreign_keys = OFF; DELETE FROM san_pham WHERE id = %1").arg(b));
     const DashboardFigures f = load_dashboard(QDate(2025, 3, 1));
@@ -122,6 +123,7 @@ TEST_F(ReportsTest, TodaysFiguresAreLocalDaysWithTaxAndNetOfTheInvoiceDiscount) 
 }
 
 TEST_F(ReportsTest, StockCountsValueAndTheReorderList) {
+    check_books_after(Books::StockUnchecked);  // stock levels set by hand
     // ton_kho, ton_toi_thieu, gia_nhap: running low at the minimum, out at 0, negative in neither.
     exec("DELETE FROM san_pham WHERE id NOT IN (SELECT sp_id FROM chi_tiet_nhap)");
     exec("UPDATE san_pham SET ton_kho = 10, ton_toi_thieu = 5, gia_nhap = 2500");
@@ -160,6 +162,7 @@ TEST_F(ReportsTest, OpenDebtsAndTheirAgeBoundaries) {
 }
 
 TEST_F(ReportsTest, StartupAlertSaysOnlyWhatTheUserMaySeeAndNothingOnAnEmptyStore) {
+    check_books_after(Books::StockUnchecked);  // stock levels set by hand
     exec("DELETE FROM san_pham WHERE id NOT IN (SELECT sp_id FROM chi_tiet_nhap)");
     EXPECT_TRUE(startup_alert_lines(QDate(2025, 3, 1), true, true).isEmpty()) << "A is at 40, above its minimum";
 

@@ -234,6 +234,7 @@ TEST_F(ReturnsTest, AStoreFailureWhileSavingRollsEverythingBack) {
 }
 
 TEST_F(ReturnsTest, DeletingACustomerReturnTakesOutWhatCameBackNotBelowZero) {
+    check_books_after(Books::StockUnchecked);  // stock floored at 0 on purpose
     const SaveResult s = sell({line(a, 4, 50000)});  // 26
     const ReturnSaved r = give_back(s, {4});         // 30
     set_stock(a, 1);
@@ -256,6 +257,7 @@ TEST_F(ReturnsTest, DeletingASaleWithTwoReturnNotesPutsStockBackWhereItWas) {
 }
 
 TEST_F(ReturnsTest, DeletingAPurchaseAfterAPartialSupplierReturnInventsNoStock) {
+    check_books_after(Books::StockUnchecked);  // stock floored at 0 on purpose
     set_stock(a, 0);
     const SaveResult p = buy({line(a, 10, 30000)});  // 10
     set_stock(a, 4);

@@ -52,10 +52,12 @@ TEST_F(ImportDialogTest, ProductsFromChooserToList) {
     named_in<QComboBox>(dlg, "Tồn kho")->setCurrentText("SL");
     named_in<QComboBox>(dlg, "Giá bán")->setCurrentText("(bỏ qua)");
     press(dlg, "✅ Import 3 dòng vào hệ thống");
-    ASSERT_TRUE(wait_until([&] { return dialogs_->count("warning") == 1; }));
-    EXPECT_EQ(dialogs_->last()->title, "Kết quả Import");
-    EXPECT_TRUE(dialogs_->last()->text.startsWith("✅ Import thành công: 2 dòng  |  ❌ Lỗi: 1 dòng\n\nChi tiết lỗi:\nDòng 3: Sai kiểu dữ liệu — "))
-        << dialogs_->last()->text.toStdString();
+    // The start-up stock warning may arrive meanwhile: the result is found by its title.
+    ASSERT_TRUE(wait_until([&] { return dialogs_->last_titled("Kết quả Import") != nullptr; }));
+    const auto* result = dialogs_->last_titled("Kết quả Import");
+    EXPECT_EQ(result->kind, "warning");
+    EXPECT_TRUE(result->text.startsWith("✅ Import thành công: 2 dòng  |  ❌ Lỗi: 1 dòng\n\nChi tiết lỗi:\nDòng 3: Sai kiểu dữ liệu — "))
+        << result->text.toStdString();
     EXPECT_EQ(text("SELECT group_concat(ma_sp || ':' || ten_sp || ':' || ton_kho || ':' || gia_ban, ' ') FROM "
                    "(SELECT * FROM san_pham ORDER BY id)"),
               "SP0041:Có sẵn:0:0.0 SP0042:Bút bi:3:0.0 SP0043:Thước:0:0.0");

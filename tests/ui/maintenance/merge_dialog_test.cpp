@@ -72,7 +72,8 @@ TEST_F(MergeDialogTest, ScanChooseAndCopyInUpdateMode) {
     EXPECT_EQ(dialogs_->last("ask_yes_no")->text,
               "Import 1 bảng từ:\nmay2.db\n\nChế độ: 🔄 Cập nhật nếu trùng\n\nDữ liệu hiện tại có thể bị ghi đè.\nTiếp tục?");
     ASSERT_TRUE(wait_until([&] { return dialogs_->count("info") == 1; }));
-    EXPECT_EQ(last_box(), "info|Kết quả Import|✅ Import hoàn tất!\n\n📥 Đã thêm mới: 1 dòng\n🔄 Đã cập nhật: 1 dòng");
+    EXPECT_EQ(dialogs_->last("info")->title, "Kết quả Import");  // the start-up stock warning may follow it
+    EXPECT_EQ(dialogs_->last("info")->text, "✅ Import hoàn tất!\n\n📥 Đã thêm mới: 1 dòng\n🔄 Đã cập nhật: 1 dòng");
     EXPECT_NE(named_in<QLabel>(dlg, "✅ Xong! Thêm 1 | Cập nhật 1 | Bỏ qua 0"), nullptr);
     EXPECT_EQ(text("SELECT group_concat(ma_sp || ':' || ten_sp || ':' || ton_kho, ' ') FROM san_pham"),
               "SP0001:Bút máy 2:9 SP0002:Vở:4");
