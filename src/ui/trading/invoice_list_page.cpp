@@ -254,17 +254,12 @@ void register_invoice_list(App& app, InvoiceKind kind, QPointer<InvoiceListPage>
         *slot = new InvoiceListPage(app, kind);
         (*slot)->set_edit_handler(on_edit);
     });
-    const auto on_page = [&app, slot](const QString& name, void (*action)(InvoiceListPage&)) {
-        app.register_operation(name, [slot, action] {
-            if (*slot) action(**slot);
-        });
-    };
-    on_page("refresh_" + k + "_tab", [](InvoiceListPage& p) { p.refresh(); });
-    on_page("_" + k + "_view_detail", [](InvoiceListPage& p) { p.view_detail(); });
-    on_page("_" + k + "_edit", [](InvoiceListPage& p) { p.edit(); });
-    on_page("_" + k + "_pay", [](InvoiceListPage& p) { p.pay(); });
-    on_page("_" + k + "_delete", [](InvoiceListPage& p) { p.delete_selected(); });
-    on_page(k + "_export_csv", [](InvoiceListPage& p) { p.export_csv(); });
+    on_page(app, page, "refresh_" + k + "_tab", [](InvoiceListPage& p) { p.refresh(); });
+    on_page(app, page, "_" + k + "_view_detail", [](InvoiceListPage& p) { p.view_detail(); });
+    on_page(app, page, "_" + k + "_edit", [](InvoiceListPage& p) { p.edit(); });
+    on_page(app, page, "_" + k + "_pay", [](InvoiceListPage& p) { p.pay(); });
+    on_page(app, page, "_" + k + "_delete", [](InvoiceListPage& p) { p.delete_selected(); });
+    on_page(app, page, k + "_export_csv", [](InvoiceListPage& p) { p.export_csv(); });
 }
 
 }  // namespace kova::ui
