@@ -53,6 +53,49 @@ TEST_F(CsvWriterTest, FieldsReadBackUnchanged) {
     EXPECT_EQ(read.rows, rows);
 }
 
+// A text a spreadsheet program would run as a formula is written behind an apostrophe; numbers
+// and amounts are not; the program's own reader gives every text back as it was.
+TEST_F(CsvWriterTest, FormulaTextsAreWrittenAsTextAndReadBackUnchanged) {
+    struct Case {
+        const char* value;
+        const char* written;  // the field as it stands in the file
+    };
+    const Case cases[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"=1+2", "'=1+2"},
+        {"+84 901 234", "'+84 901 234"},
+        {"-2+3", "'-2+3"},
+        {"@SUM(A1:A2)", "'@SUM(A1:A2)"},
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"'=already", "''=already"},  // an apostrophe of its own survives the round trip
+        {"''-x", "'''-x"},
+        {"'plain", "'plain"},
+        {"-5", "-5"},
+        {"-2.5", "-2.5"},
+        {"-1,234,567 VNĐ", "\"-1,234,567 VNĐ\""},
+        {"+7%", "+7%"},
+        {"a=b", "a=b"},
+        {"", ""},
+    };
+    QStringList lines = {"Ghi chú,Cột"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(csv_field(QString::fromUtf8(c.value)), QString::fromUtf8(c.written));
+        lines << csv_field(QString::fromUtf8(c.value)) + ",x";
+    }
+    EXPECT_EQ(csv_quoted("=1+2"), "\"'=1+2\"");
+    EXPECT_EQ(csv_quoted("-5"), "\"-5\"");
+
+    const QString path = home() + "/f.csv";
+    write_csv_file(path, lines);
+    const SheetData read = read_excel_csv(path);
+    ASSERT_EQ(read.rows.size(), qsizetype(std::size(cases)));
+    for (qsizetype i = 0; i < read.rows.size(); ++i) {
+        SCOPED_TRACE(cases[i].value);
+        EXPECT_EQ(read.rows[i].value(0), QString::fromUtf8(cases[i].value));
+    }
+}
+
 TEST_F(CsvWriterTest, AnUnwritablePlaceIsRefusedAndAnExistingFileIsReplacedWhole) {
     const QString missing = home() + "/khong_co/c.csv";
     try {

@@ -40,7 +40,7 @@ CashPager::CashPager(const CashFilter& filter) {
     else if (filter.type_choice == TYPE_OUT) type_ = QStringLiteral("chi");
     const QString search = filter.search.trimmed();
     if (!search.isEmpty()) {
-        const TextMatch match = fold_match_sql({"ghi_chu", "nguon"}, search, "?4", Wildcards::Like);
+        const TextMatch match = fold_match_sql({"ghi_chu", "nguon"}, search, "?4");
         match_sql_ = match.sql;
         pattern_ = match.pattern;
     }

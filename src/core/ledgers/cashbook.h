@@ -24,7 +24,7 @@ struct CashFilter {
     QString from;  // YYYY-MM-DD; empty: today
     QString to;
     QString type_choice;  // one of cash_type_choices(); empty is "Tất cả"
-    QString search;       // in the note or the source, Vietnamese folded match; % and _ are LIKE wildcards
+    QString search;       // in the note or the source, Vietnamese folded match; % and _ match themselves
 };
 
 struct CashRow {

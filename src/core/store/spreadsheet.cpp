@@ -8,6 +8,8 @@
 #include <memory>
 #include <zip.h>
 
+#include "core/store/csv_writer.h"
+
 namespace kova {
 
 namespace {
@@ -483,9 +485,16 @@ SheetData read_csv(const QString& filepath) {
     CsvScanner scan(text);
     QStringList record;
     if (!scan.next(record)) return out;
+    const auto unguard = [](QStringList& cells) {
+        for (QString& c : cells) c = csv_unguarded(c);
+    };
+    unguard(record);
     out.header = record;
-    while (scan.next(record))
-        if (!all_blank(record)) out.rows.append(record);
+    while (scan.next(record)) {
+        if (all_blank(record)) continue;
+        unguard(record);
+        out.rows.append(record);
+    }
     return out;
 }
 

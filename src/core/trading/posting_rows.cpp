@@ -96,10 +96,11 @@ std::optional<qint64> real_partner(std::optional<qint64> id) {
     return id && *id > 0 ? id : std::nullopt;
 }
 
-void require_partner(SQLite::Database& db, const Family& f, qint64 id, const QString& missing_text) {
-    SQLite::Statement q(db, sql({"SELECT 1 FROM ", f.partner_table, " WHERE id = ?"}));
+QString require_partner(SQLite::Database& db, const Family& f, qint64 id, const QString& missing_text) {
+    SQLite::Statement q(db, sql({"SELECT COALESCE(", f.partner_name, ", '') FROM ", f.partner_table, " WHERE id = ?"}));
     bind_id(q, 1, id);
     if (!q.executeStep()) refuse("Lỗi", missing_text);
+    return qtext(q.getColumn(0));
 }
 
 StockRow stock_of(SQLite::Statement& q, const CartLine& line) {

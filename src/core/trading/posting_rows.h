@@ -73,8 +73,8 @@ Cart checked_lines(const Cart& cart);
 
 // A partner id of a drop-down that names a stored partner (above 0), else none.
 std::optional<qint64> real_partner(std::optional<qint64> id);
-// Refuses ("Lỗi" / missing_text) when the partner of that id is no longer stored.
-void require_partner(SQLite::Database& db, const Family& f, qint64 id, const QString& missing_text);
+// The name of the partner of that id; refuses ("Lỗi" / missing_text) when it is no longer stored.
+QString require_partner(SQLite::Database& db, const Family& f, qint64 id, const QString& missing_text);
 
 struct StockRow {
     QString ten_sp;

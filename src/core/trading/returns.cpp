@@ -228,10 +228,7 @@ ReturnSaved save_customer_return(const CustomerReturnInput& in) {
     if (const qsizetype colon = choice.indexOf(u':'); colon > 0) {
         bool ok = false;
         const qint64 id = choice.left(colon).trimmed().toLongLong(&ok);
-        if (ok && id > 0) {
-            kh_id = id;
-            kh_ten = choice.mid(colon + 1).section(u'(', 0, 0).trimmed();
-        }
+        if (ok && id > 0) kh_id = id;
     }
 
     SQLite::Database db = get_db();
@@ -250,7 +247,8 @@ ReturnSaved save_customer_return(const CustomerReturnInput& in) {
             refuse("Lỗi", QString("'%1' chỉ còn trả được %2!").arg(now[i].ten_sp).arg(now[i].returnable));
     if (std::none_of(in.cart.begin(), in.cart.end(), [](const ReturnLine& l) { return l.sl_tra > 0; }))
         refuse("Trống", "⚠️ Nhập số lượng trả!");
-    if (kh_id) require_partner(db, f, *kh_id, QStringLiteral("❌ Không tìm thấy khách hàng!"));
+    // The name from the store: the drop-down text cannot tell a "(" of the name from the phone's.
+    if (kh_id) kh_ten = require_partner(db, f, *kh_id, QStringLiteral("❌ Không tìm thấy khách hàng!"));
 
     const QString ma_pt = sinh_ma_hd(QStringLiteral("PTB"), db);
     {

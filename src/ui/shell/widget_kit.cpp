@@ -16,11 +16,13 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QValidator>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
+#include "core/common/one_line.h"
 #include "ui/shell/dialogs.h"
 
 namespace kova::ui {
@@ -345,8 +347,26 @@ KButton* make_btn(QWidget* parent, const QString& text, std::function<void()> co
 
 // ================================================================ entry field
 
+namespace {
+
+// Keeps the field on one line whatever is pasted or set into it (see one_line); the line edit
+// takes the mended text in place of what arrived.
+class OneLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        const QString mended = one_line(input);
+        if (mended.size() != input.size()) pos = int(std::min<qsizetype>(pos, mended.size()));
+        input = mended;
+        return Acceptable;
+    }
+};
+
+}  // namespace
+
 StyledEntry::StyledEntry(QWidget* parent, int width_chars, const QFont& font, const QString& placeholder)
     : QLineEdit(parent), width_chars_(std::max(width_chars, 1)) {
+    setValidator(new OneLineValidator(this));
     setFont(font);
     // Text colours through the palette: a style-sheet colour would also repaint the placeholder.
     setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; padding: 3px 4px; }"

@@ -112,8 +112,8 @@ KButton* make_btn(QWidget* parent, const QString& text, std::function<void()> co
 
 // ---------------------------------------------------------------- entry field
 
-// An outlined line edit: 1-px `border` outline, `primary` while focused. The placeholder is Qt's
-// own, drawn in text_muted, so text() is truly empty while the placeholder shows.
+// An outlined line edit (`border` outline, `primary` when focused; Qt's own placeholder, so text()
+// is truly empty under it). One line: control characters typed, pasted or set become spaces.
 class StyledEntry : public QLineEdit {
     Q_OBJECT
 public:

@@ -62,6 +62,10 @@ TEST_F(CashBookTest, TypeFilterAndSearchKeepTheOpeningBalanceButCountOnlyShownRo
         EXPECT_EQ(found.closing(), 800000 + 300000 + 70000) << typed;
     }
     EXPECT_EQ(load_cash_book({"2025-03-01", "2025-03-31", "Tất cả", "TRA_NO"}).rows.size(), 1u);
+    // Typed "%" and "_" are characters like any other, not wildcards.
+    const std::pair<const char*, size_t> literal[] = {{"%", 0}, {"thu%no", 0}, {"thu_no", 1}, {"t_u", 0}, {"_", 3}};
+    for (const auto& [typed, n] : literal)
+        EXPECT_EQ(load_cash_book({"2025-03-01", "2025-03-31", "Tất cả", typed}).rows.size(), n) << typed;
 }
 
 TEST_F(CashBookTest, EmptyRangeBeforeAnyEntryOpensAtZeroAndEmptyBoundsMeanToday) {

@@ -147,6 +147,23 @@ TEST_F(ReturnsTest, ReturningTheSameSaleTwiceTakesBackOnlyWhatWasSold) {
     EXPECT_EQ(dump_store(), after);
 }
 
+// The drop-down shows "{id}: {name} ({phone})"; brackets in the name or the phone do not cut the
+// name the note keeps.
+TEST_F(ReturnsTest, TheCustomerNameIsKeptWholeWhateverBracketsItHolds) {
+    exec(QString("UPDATE khach_hang SET ten_kh = 'Lan (chợ) <img src=x onerror=alert(1)>', sdt = '(028) 39' "
+                 "WHERE id = %1").arg(kh));
+    const SaveResult s = sell({line(a, 1, 50000)}, kh);
+    CustomerReturnInput in;
+    in.hd_xuat_id = s.id;
+    in.cart = source(InvoiceKind::Sales, s.ma_hd).lines;
+    for (const QString& c : return_customer_choices())
+        if (c.startsWith(QString("%1:").arg(kh))) in.customer_choice = c;
+    ASSERT_FALSE(in.customer_choice.isEmpty());
+    save_customer_return(in);
+    EXPECT_EQ(rows("SELECT kh_id, kh_ten FROM phieu_tra_ban"),
+              QStringList{QString("%1|Lan (chợ) <img src=x onerror=alert(1)>").arg(kh)});
+}
+
 TEST_F(ReturnsTest, EarlierReturnsAreChargedToTheProductsLinesInOrder) {
     const SaveResult s = sell({line(a, 3, 50000), line(b, 1, 20000), line(a, 4, 45000)});
     give_back(s, {3, 0, 2});  // 5 units of A back
