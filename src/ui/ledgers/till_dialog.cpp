@@ -109,7 +109,7 @@ TillDialog::TillDialog(App& app, QWidget* parent)
     history_.model->tag_configure(QStringLiteral("danger"), {}, color("danger"));
     col->addWidget(history_.container, 1);
 
-    on_return = [this] { _confirm(); };
+    // No Return shortcut: a closing cannot be undone, so only the button records it.
     reload();
 }
 
@@ -145,7 +145,13 @@ QStringList TillDialog::piece_texts() const {
 
 void TillDialog::notes_changed() {
     try {
-        const double total = note_count_total(note_count_from_texts(piece_texts()));
+        const NoteCount count = note_count_from_texts(piece_texts());
+        if (count.empty()) {
+            set_live_text(note_total_, QString());
+            counted_->clear();
+            return;
+        }
+        const double total = note_count_total(count);
         set_live_text(note_total_, QStringLiteral("Tổng đếm: ") + format_money(total));
         counted_->setText(whole_number_text(total));
     } catch (const UserError& e) {

@@ -83,8 +83,18 @@ TEST_F(TillDialogTest, TheSalesPageClosesTheTillTooAndAStaleShiftIsShownAfresh) 
     open("ban");
     ui::TillDialog* d = open_till("ban");
     ASSERT_NE(d, nullptr);
+    // A count by note taken back leaves nothing counted.
+    type_pieces(d, 20000, "3");
+    EXPECT_EQ(d->counted_field()->text(), "60000");
+    QTest::keyClick(d->piece_fields().at(4), Qt::Key_Backspace);
+    EXPECT_TRUE(d->counted_field()->text().isEmpty());
+    EXPECT_TRUE(d->difference_label()->text().isEmpty());
+
     QTest::keyClicks(d->counted_field(), "70000");
     EXPECT_EQ(d->difference_label()->text(), "0 VNĐ (khớp)");
+    // Return records nothing: only the button closes the till.
+    QTest::keyClick(d->counted_field(), Qt::Key_Return);
+    EXPECT_EQ(count("chot_ca"), 0);
 
     // Money moves while the dialog is open: the closing is refused and the new figure shown,
     // with what was typed kept.
