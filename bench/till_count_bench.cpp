@@ -4,6 +4,7 @@
 #include "core/auth/auth.h"
 #include "core/ledgers/till.h"
 #include "core/store/db.h"
+#include "core/store/money.h"
 #include "core/trading/stock_count.h"
 
 // Closing the till and counting stock on the big shop. The till's expected cash is read with no
@@ -46,7 +47,10 @@ BENCHMARK(BM_TillExpectedCore)->Unit(benchmark::kMillisecond);
 std::vector<kova::CountLine> sheet_off_by_one(int iteration) {
     std::vector<kova::CountLine> sheet = kova::count_lines_all();
     sheet.resize(std::min(sheet.size(), COUNTED));
-    for (kova::CountLine& l : sheet) l.counted = iteration % 2 == 0 || l.before == 0 ? l.before + 1 : l.before - 1;
+    for (kova::CountLine& l : sheet) {
+        const bool up = l.before < kova::MAX_QUANTITY && (iteration % 2 == 0 || l.before <= 0);
+        l.counted = up ? l.before + 1 : l.before - 1;
+    }
     return sheet;
 }
 
