@@ -15,6 +15,7 @@
 #include "core/store/schema.h"
 #include "core/trading/posting_rows.h"
 #include "core/trading/postings.h"
+#include "core/trading/stock_count.h"
 #include "crash/crash.h"
 
 namespace kova::crash {
@@ -120,6 +121,7 @@ public:
             {5, &Driver::cash_by_hand},
             {by_hand > 30 ? 20 : 2, &Driver::delete_cash_by_hand},
             {2, &Driver::cleanup},
+            {4, &Driver::stock_count},
         };
         int total = 0;
         for (const auto& a : actions) total += a.first;
@@ -315,6 +317,21 @@ private:
         if (rows.empty()) return {};
         const qint64 id = any(rows).id;
         return delete_cash_entry(id) ? QString("uncash %1").arg(id) : QString();
+    }
+
+    // A count of a few products that finds a little more or less than stored, never below 0.
+    QString stock_count() {
+        std::vector<CountLine> sheet = count_lines_all();
+        if (sheet.empty()) return {};
+        std::vector<CountLine> counted;
+        for (qint64 n = between(1, 3); n > 0; --n) {
+            CountLine l = any(sheet);
+            if (std::any_of(counted.begin(), counted.end(), [&](const CountLine& c) { return c.sp_id == l.sp_id; })) continue;
+            l.counted = std::max<qint64>(0, l.before + between(-3, 3));
+            counted.push_back(l);
+        }
+        const CountPosted r = post_stock_count(User{0, "crash", "", "admin", "all"}, counted, "Kiểm kho");
+        return QString("count %1").arg(r.id);
     }
 
     QString cleanup() {

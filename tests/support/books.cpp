@@ -14,22 +14,25 @@ using posting::Family;
 using posting::names_document;
 using posting::sql;
 
-// Tables whose lines move stock, and which way.
+// Tables whose rows move stock, by how much, and which way. A count's adjustment rows move it by
+// what the count found less what was stored.
 struct StockTerm {
     const char* table;
+    const char* quantity;
     int sign;
 };
 constexpr StockTerm STOCK_TERMS[] = {
-    {"chi_tiet_nhap", +1},
-    {"chi_tiet_xuat", -1},
-    {"chi_tiet_tra_ban", +1},
-    {"chi_tiet_tra_nhap", -1},
+    {"chi_tiet_nhap", "so_luong", +1},
+    {"chi_tiet_xuat", "so_luong", -1},
+    {"chi_tiet_tra_ban", "so_luong", +1},
+    {"chi_tiet_tra_nhap", "so_luong", -1},
+    {"dieu_chinh_kho", "ton_sau - ton_truoc", +1},
 };
 
 std::map<qint64, qint64> document_stock(SQLite::Database& db) {
     std::map<qint64, qint64> moved;
     for (const StockTerm& t : STOCK_TERMS) {
-        SQLite::Statement q(db, sql({"SELECT sp_id, COALESCE(SUM(so_luong), 0) FROM ", t.table, " GROUP BY sp_id"}));
+        SQLite::Statement q(db, sql({"SELECT sp_id, COALESCE(SUM(", t.quantity, "), 0) FROM ", t.table, " GROUP BY sp_id"}));
         while (q.executeStep()) moved[q.getColumn(0).getInt64()] += t.sign * q.getColumn(1).getInt64();
     }
     return moved;

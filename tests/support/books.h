@@ -30,7 +30,8 @@
 //     repayment rows of a deleted invoice whose number was drawn again, fall outside this rule.
 //  6. Stock, with a baseline: every product's ton_kho is its baseline plus what its documents
 //     say: purchase lines in, sales lines out, customer return lines in, supplier return lines
-//     out (STOCK_TERMS in books.cpp; a new stock-moving document is one more term). Postings
+//     out, and each stock count's adjustment by after − before (STOCK_TERMS in books.cpp; a new
+//     stock-moving document is one more term). Postings
 //     floor stock at 0 when an edit or delete takes out goods already gone, so the rule only
 //     holds where nothing was floored; a baseline is what a product held apart from its
 //     documents, and a product without one counts from 0.

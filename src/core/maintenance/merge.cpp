@@ -111,6 +111,8 @@ struct IdMap {
 
 }  // namespace
 
+// Till closings (chot_ca) and stock counts (kiem_kho, dieu_chinh_kho) are not copied: a closing
+// covers a range of this store's cash-book ids, and an adjustment explains this store's stock.
 const std::vector<MergeTable>& merge_tables() {
     static const std::vector<MergeTable> tables = {
         {"san_pham", QStringLiteral("📦 Sản phẩm"), "ma_sp"},

@@ -315,6 +315,49 @@ const char* const SECOND_TABLES[] = {
     ))SQL",
 };
 
+// Till closings and stock counts. A closing covers the cash-book rows whose id lies after
+// tu_thu_chi_id up to den_thu_chi_id; the next shift starts after it with the counted amount.
+// A count is one kiem_kho row and one dieu_chinh_kho row per product whose stock it changed.
+const char* const TILL_AND_COUNT_TABLES = R"SQL(
+CREATE TABLE IF NOT EXISTS chot_ca (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    ngay_gio TEXT DEFAULT (datetime('now','localtime')),
+    nguoi TEXT DEFAULT '',
+    ho_ten TEXT DEFAULT '',
+    tu_thu_chi_id INTEGER DEFAULT 0,
+    den_thu_chi_id INTEGER DEFAULT 0,
+    dau_ca REAL DEFAULT 0,
+    tien_thu REAL DEFAULT 0,
+    tien_chi REAL DEFAULT 0,
+    du_kien REAL DEFAULT 0,
+    thuc_te REAL DEFAULT 0,
+    chenh_lech REAL DEFAULT 0,
+    dem_tien TEXT DEFAULT '',
+    ghi_chu TEXT DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS kiem_kho (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    ngay_gio TEXT DEFAULT (datetime('now','localtime')),
+    nguoi TEXT DEFAULT '',
+    so_sp INTEGER DEFAULT 0,
+    ghi_chu TEXT DEFAULT ''
+);
+CREATE TABLE IF NOT EXISTS dieu_chinh_kho (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    kiem_kho_id INTEGER,
+    ngay_gio TEXT DEFAULT (datetime('now','localtime')),
+    nguoi TEXT DEFAULT '',
+    sp_id INTEGER NOT NULL,
+    ton_truoc INTEGER NOT NULL,
+    ton_sau INTEGER NOT NULL,
+    ly_do TEXT DEFAULT '',
+    FOREIGN KEY (kiem_kho_id) REFERENCES kiem_kho(id),
+    FOREIGN KEY (sp_id) REFERENCES san_pham(id)
+);
+CREATE INDEX IF NOT EXISTS idx_dck_sp ON dieu_chinh_kho(sp_id);
+CREATE INDEX IF NOT EXISTS idx_dck_kk ON dieu_chinh_kho(kiem_kho_id);
+)SQL";
+
 // Speed up the joins and date filters of the lists and reports; they change no behaviour.
 const char* const EXTRA_INDEXES = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_ctx_hd ON chi_tiet_xuat(hd_xuat_id);
@@ -427,6 +470,7 @@ void init_database_at(const QString& path) {
             } catch (const SQLite::Exception&) {
             }
         }
+        db.exec(TILL_AND_COUNT_TABLES);
         try {
             db.exec(EXTRA_INDEXES);
         } catch (const SQLite::Exception&) {

@@ -12,6 +12,7 @@
 #include "core/store/money.h"
 #include "core/store/shop_info.h"
 #include "ui/masterdata/page_parts.h"
+#include "ui/ledgers/till_dialog.h"
 #include "ui/reports/charts.h"
 #include "ui/shell/app.h"
 #include "ui/shell/dialogs.h"
@@ -72,6 +73,8 @@ DashboardPage::DashboardPage(App& app) : QWidget(app.page_frame(QStringLiteral("
     auto* header = new QHBoxLayout();
     header->addWidget(make_title(this, QStringLiteral("🏪 ") + (shop.count("ten_cua_hang") ? shop.at("ten_cua_hang") : QString())));
     header->addStretch(1);
+    header->addWidget(make_btn(this, QStringLiteral("🔒 Chốt ca"), [this] { open_till_dialog(app_); }, "warning", 11,
+                               make_font(10, true)));
     header->addWidget(make_btn(this, QStringLiteral("🔄 Làm mới"), [this] { refresh(); }, "primary", 12, make_font(10, true)));
     header->addWidget(make_label(this, dashboard_date_text(kova::today()), FONT_LABEL(), color_hex("text_light")));
     column->addLayout(header);

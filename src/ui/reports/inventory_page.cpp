@@ -6,7 +6,9 @@
 
 #include "core/auth/auth.h"
 #include "core/masterdata/lookup.h"
+#include "core/trading/stock_count.h"
 #include "ui/masterdata/page_parts.h"
+#include "ui/reports/stock_count_dialog.h"
 #include "ui/shell/app.h"
 #include "ui/shell/autocomplete.h"
 #include "ui/shell/dialogs.h"
@@ -33,6 +35,10 @@ InventoryPage::InventoryPage(App& app) : QWidget(app.page_frame(QStringLiteral("
         connect(c, &QComboBox::currentTextChanged, this, [this] { guarded([this] { apply_filter(); }); });
     bar->addWidget(make_btn(this, QStringLiteral("🔄 Làm mới"), [this] { refresh(); }, "primary", 10));
     bar->addStretch(1);
+    last_count_ = make_label(this, QString(), FONT_SMALL(), color_hex("text_light"));
+    last_count_->setObjectName("inventory_last_count");
+    bar->addWidget(last_count_);
+    bar->addWidget(make_btn(this, QStringLiteral("📋 Kiểm kho"), [this] { open_stock_count_dialog(app_); }, "success", 11));
     column->addLayout(bar);
 
     summary_ = make_label(this, QString(), make_font(10, true), color_hex("text"));
@@ -58,6 +64,7 @@ void InventoryPage::refresh() {
     all.reserve(cache_.items.size());
     for (const InventoryItem& it : cache_.items) all.push_back(&it);
     populate(all);
+    set_live_text(last_count_, last_count_text());
     status(app_, inventory_status(cache_.items.size()), "success");
 }
 

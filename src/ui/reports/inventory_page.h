@@ -14,7 +14,7 @@ class AutocompleteEntry;
 
 // The stock overview (`inventory`): every product from a cache that refresh() fills; the text,
 // category and state filters narrow that cache without going back to the store. A double-click
-// on a row starts a sale of its product.
+// on a row starts a sale of its product; "📋 Kiểm kho" opens the count sheet.
 class InventoryPage : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +33,8 @@ public:
     QComboBox* category_field() const { return category_; }
     QComboBox* state_field() const { return state_; }
     QLabel* summary_label() const { return summary_; }
+    // "🗓️ Kiểm kho gần nhất: …", read at every refresh.
+    QLabel* last_count_label() const { return last_count_; }
     TableView* view() const { return tree_.view; }
 
 private:
@@ -44,6 +46,7 @@ private:
     QComboBox* category_ = nullptr;
     QComboBox* state_ = nullptr;
     QLabel* summary_ = nullptr;
+    QLabel* last_count_ = nullptr;
     Table tree_;
 };
 

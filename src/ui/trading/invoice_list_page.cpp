@@ -14,6 +14,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/datepicker.h"
 #include "ui/shell/dialogs.h"
+#include "ui/ledgers/till_dialog.h"
 #include "ui/trading/invoice_dialog.h"
 #include "ui/trading/later_payment_dialog.h"
 #include "ui/trading/trading_parts.h"
@@ -64,6 +65,8 @@ InvoiceListPage::InvoiceListPage(App& app, InvoiceKind kind)
     filters->addWidget(
         make_btn(this, QStringLiteral("💰 Công nợ"), [this] { toggle_unpaid(); }, "warning", 10));
     filters->addStretch(1);
+    if (sales)
+        filters->addWidget(make_btn(this, QStringLiteral("🔒 Chốt ca"), [this] { open_till_dialog(app_); }, "warning", 11));
     filters->addWidget(make_btn(this, sales ? QStringLiteral("➕ Thêm Đơn Bán") : QStringLiteral("➕ Thêm Đơn Nhập"),
                                 [this] { open_new(); }, "success", 16, make_font(11, true)));
     column->addLayout(filters);
