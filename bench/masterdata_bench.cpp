@@ -7,10 +7,12 @@
 
 #include "core/auth/auth.h"
 #include "core/masterdata/lookup.h"
+#include "core/masterdata/product_pager.h"
 #include "core/masterdata/products.h"
 #include "core/store/config.h"
 #include "core/store/db.h"
 #include "core/store/schema.h"
+#include "core/store/store_stamp.h"
 #include "core/store/text_fold.h"
 #include "ui/shell/app.h"
 
@@ -74,23 +76,39 @@ struct ProductPage {
     }
 };
 
-void BM_ProductPageRefresh(benchmark::State& state) {
+// F2 to the product page from the dashboard; with `written`, something was written in between
+// (as a posting would), so the visit reads the count and the first page through the name index
+// again. The view lays out and paints; the rest of the list is read as it scrolls.
+void product_page_visits(benchmark::State& state, bool written) {
     catalogue(int(state.range(0)));
     ProductPage page;
     for (auto _ : state) {
-        page.app->run_operation("load_sanpham_all");
-        QCoreApplication::processEvents();  // the view lays out and paints the new rows
+        state.PauseTiming();
+        page.app->navigate_to("dashboard");
+        QCoreApplication::processEvents();
+        if (written) kova::note_store_replaced();
+        state.ResumeTiming();
+        page.app->navigate_to("sanpham");
+        QCoreApplication::processEvents();
     }
     state.counters["rows"] = page.tree->model()->rowCount();
 }
-BENCHMARK(BM_ProductPageRefresh)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+void BM_ProductPageVisit(benchmark::State& state) { product_page_visits(state, true); }
+void BM_ProductPageVisitUnchanged(benchmark::State& state) { product_page_visits(state, false); }
+BENCHMARK(BM_ProductPageVisit)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ProductPageVisitUnchanged)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The page's own query, read column by column as text and numbers: the floor of a refresh.
+// The page's own statements run raw: the count and the first page of the list, read column by
+// column as text and numbers: the floor of a visit.
 void BM_ProductListRawSql(benchmark::State& state) {
     catalogue(int(state.range(0)));
     for (auto _ : state) {
         SQLite::Database db = kova::get_db();
-        SQLite::Statement st(db, kova::product_list_sql());
+        SQLite::Statement count(db, "SELECT COUNT(*) FROM san_pham");
+        count.executeStep();
+        benchmark::DoNotOptimize(count.getColumn(0).getInt64());
+        SQLite::Statement st(db, kova::product_page_sql());
+        st.bind(4, kova::PRODUCT_PAGE_ROWS);
         int64_t n = 0;
         while (st.executeStep()) {
             for (int c : {1, 2, 3, 4, 10}) benchmark::DoNotOptimize(st.getColumn(c).getText());

@@ -56,8 +56,10 @@ struct Shop {
     static std::string barcode(int i) { return "893" + std::to_string(1000000 + i); }
 };
 
+// The shop, with HOME pointed at it: a benchmark of another file may have pointed it elsewhere.
 Shop& shop() {
     static Shop s;
+    qputenv("HOME", s.home.path().toUtf8());
     return s;
 }
 

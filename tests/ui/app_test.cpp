@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -165,8 +166,6 @@ TEST_F(AppTest, ExportAndSearchShortcuts) {
     int exports = 0;
     App& app = open_as("admin", "all");
     app.register_operation("ban_export_csv", [&] { ++exports; });
-    QWidget* search = app.field("sp_search_entry");
-    ASSERT_NE(search, nullptr);
 
     press(Qt::Key_F3);
     press(Qt::Key_S, Qt::ControlModifier);
@@ -184,6 +183,8 @@ TEST_F(AppTest, ExportAndSearchShortcuts) {
     press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(QApplication::focusWidget(), before);
     press(Qt::Key_F2);
+    QWidget* search = app.field("sp_search_entry");
+    ASSERT_NE(search, nullptr);
     press(Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(search->hasFocus());
 }
@@ -198,18 +199,88 @@ TEST_F(AppTest, BackupShortcutAndClosing) {
     EXPECT_TRUE(QFile::exists(home() + "/.kova/backups/kova_backup_20261215.db"));
 }
 
-TEST_F(AppTest, BuildOperationsRunOnceIntoTheirFrames) {
+// Only the first page is built at login; every other one when it is first shown, into its own
+// frame, and never a second time.
+TEST_F(AppTest, PagesAreBuiltWhenFirstShownAndOnlyOnce) {
     App& app = open_as("admin", "all");
-    QWidget* guide = app.page_frame("guide");
-    ASSERT_NE(guide, nullptr);
-    const int built = int(guide->findChildren<QWidget*>().size());
-    EXPECT_GT(built, 0);
+    const auto widgets_in = [&](const char* key) { return int(app.page_frame(key)->findChildren<QWidget*>().size()); };
+    EXPECT_TRUE(app.page_built("dashboard"));
+    EXPECT_GT(widgets_in("dashboard"), 0);
+    for (const auto* rows : {&TAB_CONFIG(), &SETTINGS_SUBTABS()})
+        for (const PageRow& page : *rows) {
+            if (page.key == "dashboard" || page.key == "hethong") continue;
+            EXPECT_FALSE(app.page_built(page.key)) << page.key.toStdString();
+            EXPECT_EQ(app.page_frame(page.key)->findChildren<QWidget*>().size(), 0) << page.key.toStdString();
+        }
+
     app.on_settings_sub_click("guide");
+    const int built = widgets_in("guide");
+    EXPECT_GT(built, 0);
     app.on_settings_sub_click("users");
     app.on_settings_sub_click("guide");
-    EXPECT_EQ(int(guide->findChildren<QWidget*>().size()), built);
+    press(Qt::Key_F2);
+    press(Qt::Key_F2);
+    EXPECT_EQ(widgets_in("guide"), built);
+    EXPECT_TRUE(app.page_built("sanpham"));
+    EXPECT_FALSE(app.page_built("khachhang"));
+
+    // Asked for by key, a page is built without being shown.
+    QWidget* customers = app.page("khachhang");
+    ASSERT_EQ(customers, app.page_frame("khachhang"));
+    EXPECT_GT(widgets_in("khachhang"), 0);
+    EXPECT_EQ(app.current_tab_key(), "sanpham");
     for (const char* name : {"tab_dashboard", "tab_kh", "tab_hethong", "tab_guide"})
         EXPECT_NE(app.findChild<QWidget*>(name), nullptr) << name;
+}
+
+// Postings ask other pages to reload whether they were ever shown or not: on a page not built yet
+// that does nothing, and the page shows what the store holds when it is built.
+TEST_F(AppTest, ReloadOfAPageNotBuiltYetIsHarmlessAndThePageReadsFreshWhenBuilt) {
+    App& app = open_as("admin", "all");
+    testing::internal::CaptureStdout();
+    for (const auto* rows : {&TAB_CONFIG(), &SETTINGS_SUBTABS()})
+        for (const PageRow& page : *rows)
+            if (!page.refresh.isEmpty() && page.key != "dashboard") app.run_operation(page.refresh);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    for (const char* key : {"sanpham", "khachhang", "ban", "debt", "ncc", "users"}) EXPECT_FALSE(app.page_built(key)) << key;
+    EXPECT_EQ(dialogs_->calls.size(), 0u);
+
+    {
+        SQLite::Database db = get_db();
+        db.exec("INSERT INTO khach_hang (ten_kh, sdt) VALUES ('Trần Thị Bình', '0901')");
+    }
+    press(Qt::Key_F3);
+    QAbstractItemView* table = nullptr;
+    for (auto* view : app.page_frame("khachhang")->findChildren<QAbstractItemView*>())
+        if (view->accessibleName() == "Danh sách khách hàng") table = view;
+    ASSERT_NE(table, nullptr);
+    QStringList names;
+    for (int r = 0; r < table->model()->rowCount(); ++r)
+        for (int c = 0; c < table->model()->columnCount(); ++c) names << table->model()->index(r, c).data().toString();
+    EXPECT_TRUE(names.contains("Trần Thị Bình")) << names.join('|').toStdString();
+}
+
+// A page the user may not open is never built, by no way in; the start-up warning still comes
+// without building the dashboard it belongs to.
+TEST_F(AppTest, ForbiddenPagesAreNeverBuiltAndTheStartUpWarningNeedsNoPage) {
+    {
+        SQLite::Database db = get_db();
+        db.exec("INSERT INTO san_pham (ma_sp, ten_sp, ton_kho, ton_toi_thieu) VALUES ('SP0001', 'Bút bi', 0, 5)");
+    }
+    App& app = open_as("thu_ngan");
+    for (const char* key : {"dashboard", "sanpham", "cashbook", "thongke", "users"}) {
+        EXPECT_EQ(app.page(key), nullptr) << key;
+        app.navigate_to(key);
+        app.on_settings_sub_click(key);
+        EXPECT_FALSE(app.page_built(key)) << key;
+        EXPECT_EQ(app.page_frame(key)->findChildren<QWidget*>().size(), 0) << key;
+    }
+    EXPECT_TRUE(app.page_built("ban"));
+    QTest::qWait(700);
+    ASSERT_EQ(dialogs_->count("warning"), 1);
+    EXPECT_EQ(dialogs_->last()->title, "⚠️ Cảnh báo");
+    EXPECT_TRUE(dialogs_->last()->text.startsWith("🔴 1 sản phẩm HẾT HÀNG")) << dialogs_->last()->text.toStdString();
+    EXPECT_FALSE(app.page_built("dashboard"));
 }
 
 // Printed as is: an empty line first and last, so the banner stands apart from what follows.

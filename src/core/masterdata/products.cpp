@@ -1,4 +1,5 @@
 #include "core/masterdata/products.h"
+#include "core/masterdata/product_pager.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -114,6 +115,59 @@ const char* product_list_sql() { return PRODUCT_LIST_COLUMNS "ORDER BY +ten_sp, 
 
 std::vector<ProductListRow> product_search(const QString& kw) {
     return detail::search_rows(PRODUCT_LIST_COLUMNS, {"ten_sp", "ma_sp", "danh_muc"}, "+ten_sp, id", kw, read_list_row);
+}
+
+#define PRODUCT_PAGE_ORDER "ORDER BY ten_sp, id LIMIT ?4"
+
+const char* product_page_sql() { return PRODUCT_LIST_COLUMNS PRODUCT_PAGE_ORDER; }
+
+ProductPager::ProductPager(const QString& kw) {
+    const QString k = kw.trimmed();
+    if (!k.isEmpty()) {
+        const TextMatch match = fold_match_sql({"ten_sp", "ma_sp", "danh_muc"}, k, QStringLiteral("?1"));
+        match_sql_ = match.sql;
+        pattern_ = match.pattern;
+    }
+    SQLite::Database db = get_db();
+    SQLite::Statement q(db, ("SELECT COUNT(*) FROM san_pham" + (match_sql_.isEmpty() ? QString() : " WHERE " + match_sql_))
+                                .toStdString());
+    if (!match_sql_.isEmpty()) bind_text(q, 1, pattern_);
+    q.executeStep();
+    count_ = q.getColumn(0).getInt64();
+    done_ = count_ == 0;
+}
+
+std::vector<ProductListRow> ProductPager::next(int limit) {
+    std::vector<ProductListRow> rows;
+    if (done_ || limit <= 0) return rows;
+    QStringList where;
+    if (!match_sql_.isEmpty()) where << match_sql_;
+    // Past the last row read: its name onwards (so the walk stays on the name index), and of
+    // that same name only the higher ids.
+    if (started_) where << QStringLiteral("ten_sp >= ?2 AND (ten_sp > ?2 OR id > ?3)");
+    const QString sql = PRODUCT_LIST_COLUMNS + (where.isEmpty() ? QString() : "WHERE " + where.join(" AND ") + ' ') +
+                        QStringLiteral(PRODUCT_PAGE_ORDER);
+    SQLite::Database db = get_db();
+    SQLite::Statement q(db, sql.toStdString());
+    if (!match_sql_.isEmpty()) bind_text(q, 1, pattern_);
+    if (started_) {
+        q.bind(2, last_name_);
+        q.bind(3, static_cast<int64_t>(last_id_));
+    }
+    q.bind(4, limit);
+    rows.reserve(size_t(std::min<qint64>(limit, count_)));
+    while (q.executeStep()) {
+        rows.push_back(read_list_row(q));
+        // The stored bytes, not the text read from them: a name that is no valid UTF-8 must still
+        // compare as the store compares it.
+        last_name_ = q.getColumn(2).getString();
+    }
+    if (int(rows.size()) < limit) done_ = true;
+    if (!rows.empty()) {
+        started_ = true;
+        last_id_ = rows.back().id;
+    }
+    return rows;
 }
 
 std::optional<ProductRecord> product_get(qint64 id) {

@@ -26,7 +26,7 @@ void CategoriesMixin::register_operations(App& app) {
         {"_cat_delete", &CategoriesMixin::_cat_delete},
         {"_export_cat_template", &CategoriesMixin::_export_cat_template},
     };
-    for (const auto& [name, fn] : ops) app.register_operation(QString::fromLatin1(name), [this, fn] { (this->*fn)(); });
+    register_page_operations(app, "categories", this, ops);
 }
 
 void CategoriesMixin::build_categories() {

@@ -25,7 +25,7 @@ void CustomerMixin::register_operations(App& app) {
         {"kh_add", &CustomerMixin::kh_add},         {"kh_update", &CustomerMixin::kh_update},
         {"kh_delete", &CustomerMixin::kh_delete},
     };
-    for (const auto& [name, fn] : ops) app.register_operation(QString::fromLatin1(name), [this, fn] { (this->*fn)(); });
+    register_page_operations(app, "khachhang", this, ops);
 }
 
 void CustomerMixin::build_kh() {

@@ -22,7 +22,7 @@ void CustomerTypesMixin::register_operations(App& app) {
         {"_loai_kh_update", &CustomerTypesMixin::_loai_kh_update},
         {"_loai_kh_delete", &CustomerTypesMixin::_loai_kh_delete},
     };
-    for (const auto& [name, fn] : ops) app.register_operation(QString::fromLatin1(name), [this, fn] { (this->*fn)(); });
+    register_page_operations(app, "customer_types", this, ops);
 }
 
 void CustomerTypesMixin::build_customer_types() {

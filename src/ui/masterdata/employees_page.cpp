@@ -26,7 +26,7 @@ void EmployeesMixin::register_operations(App& app) {
         {"emp_update", &EmployeesMixin::emp_update},
         {"emp_delete", &EmployeesMixin::emp_delete},
     };
-    for (const auto& [name, fn] : ops) app.register_operation(QString::fromLatin1(name), [this, fn] { (this->*fn)(); });
+    register_page_operations(app, "employees", this, ops);
 }
 
 void EmployeesMixin::build_employees() {

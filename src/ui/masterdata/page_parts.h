@@ -7,8 +7,10 @@
 #include <QStringList>
 #include <QVBoxLayout>
 #include <functional>
+#include <utility>
 
 #include "ui/shell/app.h"
+#include "ui/shell/page_tables.h"
 #include "ui/shell/widget_kit.h"
 
 class QGridLayout;
@@ -81,6 +83,24 @@ void on_page(App& app, QPointer<Page>& page, const QString& name, Action action)
     app.register_operation(name, [slot, action] {
         if (*slot) action(**slot);
     });
+}
+
+// Registers a page family's operations (member functions of `unit`) by name. The page's build
+// operation runs as is; every other one does nothing until the page of `key` has been built, so a
+// reload another page asks for before this one was first shown is harmless: the page reads fresh
+// when it is built.
+template <typename Unit, size_t N>
+void register_page_operations(App& app, const char* key, Unit* unit,
+                              const std::pair<const char*, void (Unit::*)()> (&ops)[N]) {
+    const QString page = QString::fromLatin1(key);
+    const PageRow* row = find_page(page);
+    const QString build = row ? row->build : QString();
+    for (const auto& [name, fn] : ops) {
+        const QString op = QString::fromLatin1(name);
+        app.register_operation(op, [&app, unit, fn = fn, page, gated = op != build] {
+            if (!gated || app.page_built(page)) (unit->*fn)();
+        });
+    }
 }
 
 // Table rows shaded even/odd from the first row.

@@ -15,6 +15,7 @@
 #include "core/masterdata/categories.h"
 #include "core/masterdata/form_values.h"
 #include "core/masterdata/lookup.h"
+#include "core/masterdata/product_pager.h"
 #include "core/masterdata/stock_level.h"
 #include "core/store/csv_writer.h"
 #include "core/store/money.h"
@@ -103,7 +104,33 @@ QVariant ProductTableModel::headerData(int section, Qt::Orientation orientation,
 void ProductTableModel::set_rows(std::vector<ProductListRow> rows) {
     beginResetModel();
     rows_ = std::move(rows);
+    next_page_ = nullptr;
     endResetModel();
+}
+
+void ProductTableModel::set_pages(std::function<std::vector<ProductListRow>()> next_page) {
+    std::vector<ProductListRow> first = next_page();
+    set_rows(std::move(first));
+    next_page_ = std::move(next_page);
+}
+
+bool ProductTableModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && next_page_; }
+
+void ProductTableModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    std::vector<ProductListRow> page = next_page_();
+    if (page.empty()) {
+        next_page_ = nullptr;
+        return;
+    }
+    const int at = int(rows_.size());
+    beginInsertRows({}, at, at + int(page.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+    endInsertRows();
+}
+
+void ProductTableModel::fetch_all() {
+    while (next_page_) fetchMore({});
 }
 
 // ================================================================ page
@@ -135,7 +162,7 @@ void ProductMixin::register_operations(App& app) {
         {"_sp_price_history", &ProductMixin::_sp_price_history},
         {"_quick_add_danhmuc", &ProductMixin::_quick_add_danhmuc},
     };
-    for (const auto& [name, fn] : ops) app.register_operation(QString::fromLatin1(name), [this, fn] { (this->*fn)(); });
+    register_page_operations(app, "sanpham", this, ops);
 }
 
 void ProductMixin::build_sanpham() {
@@ -237,7 +264,7 @@ void ProductMixin::build_sanpham() {
     button("➕ Thêm (Enter)", "success", 16, &ProductMixin::sp_add);
     button("✏️ Cập nhật", "primary", 14, &ProductMixin::sp_update);
     button("🗑️ Xóa", "danger", 10, &ProductMixin::sp_delete);
-    button("🔄 Làm mới", "info", 12, &ProductMixin::load_sanpham_all);
+    button("🔄 Làm mới", "info", 12, &ProductMixin::reload_sanpham_all);
     button("📤 Xuất CSV", "teal", 12, &ProductMixin::sp_export_csv);
     buttons->addWidget(make_btn(page_, QStringLiteral("📥 Import Excel"),
                                 [this] { open_import(*app_, "sanpham", [this] { load_sanpham_all(); }); },
@@ -267,17 +294,30 @@ bool ProductMixin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ProductMixin::load_sanpham() {
-    std::vector<ProductListRow> rows = product_search(search_->get());
-    const size_t n = rows.size();
-    _populate_sp_tree(std::move(rows));
-    status(*app_, QStringLiteral("✅ Tìm thấy %1 sản phẩm").arg(n), "success");
+    // Stamped before the read: a write that lands during it makes the next visit read again.
+    const StoreStamp stamp = store_stamp();
+    auto pager = std::make_shared<ProductPager>(search_->get());
+    model_->set_pages([pager] {
+        std::vector<ProductListRow> rows;
+        guarded([&] { rows = pager->next(PRODUCT_PAGE_ROWS); });
+        return rows;
+    });
+    if (search_->get().trimmed().isEmpty()) listed_at_ = stamp;
+    else listed_at_.reset();
+    status(*app_, QStringLiteral("✅ Tìm thấy %1 sản phẩm").arg(pager->count()), "success");
 }
 
 void ProductMixin::load_sanpham_all() {
+    const bool unchanged = listed_at_ && *listed_at_ == store_stamp();
     search_->set(QString());
     _load_danhmuc_list();
-    load_sanpham();
+    if (!unchanged) load_sanpham();
     status(*app_, QStringLiteral("📦 Đã load danh sách sản phẩm"), "success");
+}
+
+void ProductMixin::reload_sanpham_all() {
+    listed_at_.reset();
+    load_sanpham_all();
 }
 
 void ProductMixin::_populate_sp_tree(std::vector<ProductListRow> rows) { model_->set_rows(std::move(rows)); }

@@ -2,11 +2,13 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QObject>
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "core/masterdata/products.h"
+#include "core/store/store_stamp.h"
 #include "ui/shell/app.h"
 
 class QComboBox;
@@ -19,8 +21,8 @@ class AutocompleteEntry;
 class StyledEntry;
 class TableView;
 
-// The product list: the rows of one query, formatted only when a cell is painted, so a refresh
-// of a hundred thousand products costs the query and little more.
+// The product list: rows formatted only when a cell is painted, read a page at a time as the view
+// scrolls, so a refresh of a hundred thousand products costs one page and little more.
 class ProductTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -34,6 +36,13 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void set_rows(std::vector<ProductListRow> rows);
+    // Shows the first page of `next_page` at once; later pages come as the view scrolls (through
+    // canFetchMore / fetchMore) until a page is empty. set_rows drops the source.
+    void set_pages(std::function<std::vector<ProductListRow>()> next_page);
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    // Reads every page still to come (e.g. before every row is selected or exported).
+    void fetch_all();
     const ProductListRow& row(int i) const { return rows_[size_t(i)]; }
     int row_count() const { return int(rows_.size()); }
     // The text a cell shows.
@@ -41,6 +50,7 @@ public:
 
 private:
     std::vector<ProductListRow> rows_;
+    std::function<std::vector<ProductListRow>()> next_page_;
     QColor even_, odd_, low_, out_;
 };
 
@@ -51,7 +61,10 @@ public:
 
     void build_sanpham();
     void load_sanpham();
+    // The whole list; skipped while the store is as it was when the whole list was last read.
     void load_sanpham_all();
+    // The whole list, read again whatever the store (changes by another program included).
+    void reload_sanpham_all();
     void _load_danhmuc_list();
     void _on_danhmuc_changed();
     void _populate_sp_tree(std::vector<ProductListRow> rows);
@@ -83,6 +96,8 @@ private:
     QComboBox* vat_ = nullptr;
     std::map<QString, double> category_vat_;
     std::optional<qint64> sp_edit_id_;
+    // The store as the whole list was last read; a visit while it is the same skips the re-read.
+    std::optional<StoreStamp> listed_at_;
 };
 
 }  // namespace kova::ui

@@ -18,7 +18,7 @@ void SupplierMixin::register_operations(App& app) {
         {"ncc_add", &SupplierMixin::ncc_add},       {"ncc_update", &SupplierMixin::ncc_update},
         {"ncc_delete", &SupplierMixin::ncc_delete},
     };
-    for (const auto& [name, fn] : ops) app.register_operation(QString::fromLatin1(name), [this, fn] { (this->*fn)(); });
+    register_page_operations(app, "ncc", this, ops);
 }
 
 void SupplierMixin::build_ncc() {

@@ -19,8 +19,9 @@ public:
 
     // refresh_dashboard: every figure, the re-order list and the chart from one connection.
     void refresh();
-    // _alert_low_stock: the start-up warning, limited to what the user may open.
-    void alert_low_stock();
+    // _alert_low_stock: the start-up warning, limited to what the user may open. It needs no
+    // page, so it is shown also when the dashboard has not been built.
+    static void alert_low_stock();
 
     // In grid order: products, stock value, revenue today, profit today, running low, out of
     // stock, purchases today, sales today, receivables, payables, debts over 30 days.

@@ -14,7 +14,7 @@ void InventoryMixin::register_operations(App& app) {
 void DashboardMixin::register_operations(App& app) {
     app.register_operation(QStringLiteral("build_dashboard"), [this, &app] { page_ = new DashboardPage(app); });
     on_page(app, page_, QStringLiteral("refresh_dashboard"), [](DashboardPage& p) { p.refresh(); });
-    on_page(app, page_, QStringLiteral("_alert_low_stock"), [](DashboardPage& p) { p.alert_low_stock(); });
+    app.register_operation(QStringLiteral("_alert_low_stock"), [] { DashboardPage::alert_low_stock(); });
 }
 
 void StatisticsMixin::register_operations(App& app) {

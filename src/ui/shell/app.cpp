@@ -17,6 +17,7 @@
 #include "core/common/clock.h"
 #include "core/store/backup.h"
 #include "core/store/config.h"
+#include "core/store/store_stamp.h"
 #include "core/store/logo.h"
 #include "core/store/shop_info.h"
 #include "ui/shell/dialogs.h"
@@ -152,11 +153,6 @@ void App::build_ui() {
         tab_frames_[page.key] = frame;
     }
     build_system_page();
-
-    for (const PageRow& page : TAB_CONFIG())
-        if (!page.build.isEmpty()) guarded([&] { run_operation(page.build); });
-    for (const PageRow& page : SETTINGS_SUBTABS())
-        if (!page.build.isEmpty()) guarded([&] { run_operation(page.build); });
 }
 
 QWidget* App::build_content_header(QWidget* parent) {
@@ -338,6 +334,8 @@ void App::guarded_refresh(const QString& operation) {
 }
 
 void App::refresh_of(const QString& key) {
+    // A page not built yet has nothing to re-read: it reads fresh when it is built.
+    if (!page_built(key)) return;
     if (const PageRow* page = find_page(key)) guarded_refresh(page->refresh);
 }
 
@@ -366,6 +364,22 @@ QWidget* App::page_frame(const QString& key) const {
     return nullptr;
 }
 
+QWidget* App::page(const QString& key) {
+    const bool was_built = page_built(key);
+    if (!ensure_built(key)) return nullptr;
+    if (!was_built) refresh_of(key);  // as its first showing would
+    return page_frame(key);
+}
+
+bool App::ensure_built(const QString& key) {
+    const PageRow* row = find_page(key);
+    if (!row || !pages_ || !permitted(key)) return false;
+    if (!built_pages_.insert(key).second) return true;
+    // Marked first: a build that fails half-way is not run a second time into the same frame.
+    if (!row->build.isEmpty()) guarded([&] { run_operation(row->build); });
+    return true;
+}
+
 QWidget* App::shown_page() const {
     QWidget* w = pages_ ? pages_->currentWidget() : nullptr;
     return w == blank_page_ ? nullptr : w;
@@ -378,6 +392,7 @@ QWidget* App::shown_sub_page() const {
 
 void App::show_main_frame(const QString& key) {
     auto it = tab_frames_.find(key);
+    if (it != tab_frames_.end()) ensure_built(key);
     pages_->setCurrentWidget(it == tab_frames_.end() ? blank_page_ : it->second);
 }
 
@@ -396,6 +411,7 @@ void App::navigate_to(const QString& key) {
             sub_pages_->setCurrentWidget(blank_sub_page_);
             return;
         }
+        ensure_built(settings_key_by_index(idx));
         show_sub(idx);
         refresh_of(settings_key_by_index(idx));
         return;
@@ -413,9 +429,10 @@ void App::on_settings_sub_click(const QString& key) {
 void App::select_sub(int index) {
     if (index < 0 || index >= int(sub_btns_.size())) return;
     if (!permitted(settings_key_by_index(index))) return;
-    show_main_frame("hethong");
-    show_sub(index);
     const QString key = settings_key_by_index(index);
+    show_main_frame("hethong");
+    ensure_built(key);
+    show_sub(index);
     sidebar_->set_active(key);
     current_tab_key_ = key;
     set_live_text(header_title_, QStringLiteral("⚙️ ") + find_page(key)->label);
@@ -472,9 +489,10 @@ void App::apply_permissions() {
 }
 
 void App::store_changed() {
+    note_store_replaced();
     if (status_db_) set_live_text(status_db_, db_file_label());
     for (const auto* rows : {&TAB_CONFIG(), &SETTINGS_SUBTABS()})
-        for (const PageRow& page : *rows) guarded_refresh(page.refresh);
+        for (const PageRow& page : *rows) refresh_of(page.key);
 }
 
 // ---------------------------------------------------------------- header and shortcuts

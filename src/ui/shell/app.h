@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QLabel;
@@ -27,8 +28,9 @@ public:
 // Every feature unit of the program, in order of precedence. Defined next to the units.
 std::vector<std::unique_ptr<FeatureUnit>> make_feature_units();
 
-// The main window: sidebar, header bar, page area and status bar. Pages are built once and
-// found by key; every page operation is looked up by name at run time.
+// The main window: sidebar, header bar, page area and status bar. A page is built the first time
+// it is shown (never when the user may not open it) and then kept; every page operation is looked
+// up by name at run time.
 class App : public QWidget {
     Q_OBJECT
 public:
@@ -73,8 +75,26 @@ public:
     void set_field(const QString& name, QWidget* widget);
     QWidget* field(const QString& name) const;
 
-    // The frame of a main page or System sub-page key, or nullptr.
+    // The frame of a main page or System sub-page key, or nullptr. Empty until the page is built.
     QWidget* page_frame(const QString& key) const;
+    // Whether the page of that key has been built.
+    bool page_built(const QString& key) const { return built_pages_.count(key) != 0; }
+    // The frame of a page with the page built in it (now, and read as when first shown, when it
+    // was not yet), without showing it; nullptr for an unknown key or a page this user may not open.
+    QWidget* page(const QString& key);
+    // The feature unit of type U, or nullptr.
+    template <typename U>
+    U* unit() const {
+        for (const auto& u : units_)
+            if (auto* found = dynamic_cast<U*>(u.get())) return found;
+        return nullptr;
+    }
+    // The page's own widget of type T (DebtPage, InvoiceListPage, ...) in page(key), or nullptr.
+    template <typename T>
+    T* page_as(const QString& key) {
+        QWidget* frame = page(key);
+        return frame ? frame->findChild<T*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    }
     QString current_tab_key() const { return current_tab_key_; }
     Sidebar* sidebar() const { return sidebar_; }
     QLabel* header_title() const { return header_title_; }
@@ -98,6 +118,8 @@ private:
     void build_statusbar();
     void bind_shortcuts();
     void tick_clock();
+    // Builds the page once, unless the user may not open it; false when it is not there.
+    bool ensure_built(const QString& key);
     void show_main_frame(const QString& key);
     void show_sub(int index);
     bool permitted(const QString& key) const;
@@ -111,6 +133,7 @@ private:
     std::map<QString, QWidget*> fields_;
     std::map<QString, QWidget*> tab_frames_;
     std::map<QString, QWidget*> sub_frames_;
+    std::set<QString> built_pages_;
     std::vector<QPushButton*> sub_btns_;
     QStackedWidget* pages_ = nullptr;
     QStackedWidget* sub_pages_ = nullptr;

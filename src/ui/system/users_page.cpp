@@ -20,7 +20,7 @@ void UsersMixin::register_operations(App& app) {
         {"user_change_pw", &UsersMixin::user_change_pw}, {"user_delete", &UsersMixin::user_delete},
         {"_perm_reset_role", &UsersMixin::_perm_reset_role},
     };
-    for (const auto& [name, fn] : ops) app.register_operation(QString::fromLatin1(name), [this, fn] { (this->*fn)(); });
+    register_page_operations(app, "users", this, ops);
 }
 
 void UsersMixin::build_users() {

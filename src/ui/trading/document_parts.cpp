@@ -32,13 +32,30 @@ QString stock_text(qint64 ton_kho) {
     return ton_kho == 0 ? QStringLiteral("HẾT") : QStringLiteral("Còn %1").arg(ton_kho);
 }
 
-const QString& stock_color(const DocumentColors& c, qint64 ton_kho) {
+// The stock line's level, as the card grid's style sheet names it.
+const char* stock_level_name(qint64 ton_kho) {
     switch (stock_level(ton_kho)) {
-    case StockLevel::Out: return c.danger;
-    case StockLevel::Low: return c.warning;
+    case StockLevel::Out: return "out";
+    case StockLevel::Low: return "low";
     case StockLevel::Normal: break;
     }
-    return c.primary;
+    return "ok";
+}
+
+// Every card of a grid is drawn by these rules, set once on the grid: a style sheet of its own on
+// each card and label would be parsed again for every one of them at every opening.
+QString card_grid_style(const QString& inner, const DocumentColors& c) {
+    return QStringLiteral(
+               "QWidget#%1 { background: %2; }"
+               "QFrame#sp_card { background: %3; border: 1px solid %4; }"
+               "QFrame#sp_card QLabel { background: transparent; border: none; }"
+               "QLabel[card_line=\"code\"] { color: %5; }"
+               "QLabel[card_line=\"name\"] { color: %6; }"
+               "QLabel[card_line=\"price\"] { color: %7; }"
+               "QLabel[card_line=\"stock\"][level=\"out\"] { color: %7; }"
+               "QLabel[card_line=\"stock\"][level=\"low\"] { color: %8; }"
+               "QLabel[card_line=\"stock\"][level=\"ok\"] { color: %9; }")
+        .arg(inner, c.bg, c.card, c.border, c.text, c.text_light, c.danger, c.warning, c.primary);
 }
 
 // Runs a handler of the table's keys: the dialogs differ in which keys remove a line.
@@ -115,28 +132,30 @@ DocumentColors theme_document_colors() {
 
 // ---------------------------------------------------------------- card grid
 
-ProductCard::ProductCard(QWidget* parent, const CartProduct& p, double price, const DocumentColors& c,
-                         std::function<void()> on_click)
+ProductCard::ProductCard(QWidget* parent, const CartProduct& p, double price, std::function<void()> on_click)
     : QFrame(parent), on_click_(std::move(on_click)) {
     setObjectName("sp_card");
     setAccessibleName(p.ma_sp);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setStyleSheet(QStringLiteral("QFrame#sp_card { background: %1; border: 1px solid %2; }").arg(c.card, c.border));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(6, 4, 6, 4);
     col->setSpacing(1);
-    const auto line = [&](const QString& text, const QFont& font, const QString& color) {
-        QLabel* l = make_label(this, text, font, color);
+    const auto line = [&](const QString& text, const QFont& font, const char* role) {
+        auto* l = new QLabel(text, this);
+        l->setTextFormat(Qt::PlainText);
+        l->setFont(font);
+        l->setProperty("card_line", QString::fromLatin1(role));
         l->setAlignment(Qt::AlignCenter);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         col->addWidget(l);
         return l;
     };
-    line(p.ma_sp, make_font(8, true), c.text);
-    line(cut_chars(p.ten_sp, 20), make_font(8), c.text_light);
-    line(format_money(price), make_font(9, true), c.danger);
-    stock_ = line(stock_text(p.ton_kho), make_font(7), stock_color(c, p.ton_kho));
+    line(p.ma_sp, make_font(8, true), "code");
+    line(cut_chars(p.ten_sp, 20), make_font(8), "name");
+    line(format_money(price), make_font(9, true), "price");
+    stock_ = line(stock_text(p.ton_kho), make_font(7), "stock");
+    stock_->setProperty("level", QString::fromLatin1(stock_level_name(p.ton_kho)));
     stock_->setObjectName("card_stock");
 }
 
@@ -171,7 +190,7 @@ CardGrid make_card_grid(QWidget* parent, const QString& prefix, const DocumentCo
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget(scroll);
     inner->setObjectName(name + QStringLiteral("_inner"));
-    inner->setStyleSheet(QStringLiteral("QWidget#%1_inner { background: %2; }").arg(name, c.bg));
+    inner->setStyleSheet(card_grid_style(inner->objectName(), c));
     auto* cards = new QGridLayout(inner);
     cards->setContentsMargins(2, 2, 2, 2);
     cards->setSpacing(4);
@@ -181,7 +200,7 @@ CardGrid make_card_grid(QWidget* parent, const QString& prefix, const DocumentCo
     for (int i = 0; i < int(products.size()); ++i) {
         const QString ma = products[std::size_t(i)].ma_sp;
         const double gia = products[std::size_t(i)].*price;
-        auto* card = new ProductCard(inner, products[std::size_t(i)], gia, c, [on_click, ma, gia] { on_click(ma, gia); });
+        auto* card = new ProductCard(inner, products[std::size_t(i)], gia, [on_click, ma, gia] { on_click(ma, gia); });
         cards->addWidget(card, i / CARDS_PER_ROW, i % CARDS_PER_ROW);
         grid.cards.push_back(card);
     }

@@ -38,11 +38,12 @@ DocumentColors theme_document_colors();
 // ---------------------------------------------------------------- card grid
 
 // One product of the card grid showing `price`; a click anywhere on it (its texts too) runs on_click.
+// It is drawn by the grid's style sheet: its lines carry the property card_line (code, name, price,
+// stock) and the stock line the property level (out, low, ok).
 class ProductCard : public QFrame {
     Q_OBJECT
 public:
-    ProductCard(QWidget* parent, const CartProduct& product, double price, const DocumentColors& colors,
-                std::function<void()> on_click);
+    ProductCard(QWidget* parent, const CartProduct& product, double price, std::function<void()> on_click);
     QLabel* stock_label() const { return stock_; }
 
 protected:

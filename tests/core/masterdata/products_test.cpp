@@ -1,10 +1,13 @@
 #include <QFile>
+#include <functional>
 
 #include "core/auth/auth.h"
 #include "core/common/clock.h"
 #include "core/common/errors.h"
+#include "core/masterdata/product_pager.h"
 #include "core/masterdata/products.h"
 #include "core/store/db.h"
+#include "core/store/store_stamp.h"
 #include "support/store_fixture.h"
 
 namespace kova {
@@ -346,6 +349,66 @@ TEST_F(ProductsTest, SearchMatchesNameCodeOrCategoryLiterallyOrderedByName) {
     EXPECT_EQ(names(product_search("THƯỚC")), QStringList({"Thước"}));
     EXPECT_EQ(names(product_search("thươc")), QStringList());
     EXPECT_EQ(product_search("An")[0].ma_vach, "BC4");
+}
+
+// Read a page at a time, the list is the one a single read gives: name order by the store's
+// (binary) comparison, ties by id, across every page boundary, for the whole list and a search.
+TEST_F(ProductsTest, PagerStitchesPagesIntoTheSameRowsAsOneRead) {
+    for (const char* ten : {"Đũa", "Bút bi", "an", "Áo", "Bút bi", "Zz", "Ăn", "An", "Bút bi"})
+        add_product(QString("SP%1").arg(count("san_pham") + 1, 4, 10, QChar('0')), QString::fromUtf8(ten));
+    // Two names that are no valid UTF-8 and equal: the walk must neither repeat nor skip them.
+    exec("INSERT INTO san_pham (ma_sp, ten_sp) VALUES ('BAD1', CAST(X'42FF' AS TEXT)), ('BAD2', CAST(X'42FF' AS TEXT))");
+    const auto keys = [](const std::vector<ProductListRow>& rows) {
+        QStringList out;
+        for (const auto& r : rows) out << QString("%1#%2").arg(r.ten_sp).arg(r.id);
+        return out;
+    };
+    QStringList names;
+    for (const auto& r : product_search("")) names << r.ten_sp;
+    EXPECT_EQ(names, QStringList({"An", "Bút bi", "Bút bi", "Bút bi", "B\uFFFD", "B\uFFFD", "Zz", "an", "Áo", "Ăn", "Đũa"}));
+
+    for (const char* kw : {"", "bút", "sp000", "khong co"}) {
+        const QStringList whole = keys(product_search(kw));
+        for (int page : {1, 2, 3, 5, 100}) {
+            ProductPager pager(kw);
+            EXPECT_EQ(pager.count(), whole.size()) << kw;
+            std::vector<ProductListRow> stitched;
+            for (int guard = 0; guard < 50 && !pager.done(); ++guard) {
+                std::vector<ProductListRow> rows = pager.next(page);
+                EXPECT_LE(int(rows.size()), page);
+                stitched.insert(stitched.end(), rows.begin(), rows.end());
+            }
+            EXPECT_TRUE(pager.done()) << kw << " by " << page;
+            EXPECT_TRUE(pager.next(page).empty());
+            EXPECT_EQ(keys(stitched), whole) << kw << " by " << page;
+        }
+    }
+}
+
+// The count pages rely on to skip a re-read: reads and refused or rolled-back writes leave it,
+// every committed write and an exchanged store move it.
+TEST_F(ProductsTest, StoreWriteCountMovesWithCommittedWritesOnly) {
+    const qint64 id = add_product("SP0001", "Bút bi");
+    struct Case {
+        const char* what;
+        std::function<void()> action;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"a read", [] { product_search(""); ProductPager("bút").next(10); }, false},
+        {"a refused add", [] { ProductForm f; f.thue_vat = "0"; try { product_add(f); } catch (const UserError&) {} }, false},
+        {"a write rolled back", [] { SQLite::Database db = get_db(); WriteTx tx(db); db.exec("DELETE FROM san_pham"); }, false},
+        {"an add", [] { ProductForm f; f.ten_sp = "Thước"; f.thue_vat = "0"; product_add(f); }, true},
+        {"an update", [id] { ProductForm f = product_to_form(*product_get(id)); f.gia_ban = "9000"; product_update(id, f, "An"); }, true},
+        {"a statement outside a transaction", [] { SQLite::Database db = get_db(); db.exec("UPDATE san_pham SET ghi_chu = 'x'"); }, true},
+        {"an exchanged store", [] { note_store_replaced(); }, true},
+    };
+    for (const Case& c : cases) {
+        const StoreStamp before = store_stamp();
+        c.action();
+        EXPECT_EQ(store_stamp() != before, c.counted) << c.what;
+    }
+    EXPECT_EQ(count("san_pham"), 2);
 }
 
 // ---------------------------------------------------------------- delete

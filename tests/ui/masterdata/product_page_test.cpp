@@ -2,8 +2,11 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <sqlite3.h>
 
+#include "core/masterdata/product_pager.h"
 #include "core/masterdata/products.h"
+#include "core/store/config.h"
 #include "core/store/db.h"
 #include "ui/masterdata/page_fixture.h"
 #include "ui/shell/theme.h"
@@ -225,6 +228,91 @@ TEST_F(ProductPageTest, ExportWritesTheChosenFile) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(",\"Ống \"\"PVC\"\"\",\"Chung\""));
+}
+
+// A catalogue larger than a page: the view first holds a part and reads on as it scrolls, into the
+// rows one read of the whole list gives; search and export still see every row.
+TEST_F(ProductPageTest, LongListIsReadAsTheViewScrollsAndSearchAndExportSeeEveryRow) {
+    constexpr int N = 700;
+    {
+        SQLite::Database db = get_db();
+        WriteTx tx(db);
+        SQLite::Statement st(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban) VALUES (?, ?, 1000)");
+        for (int i = 0; i < N; ++i) {
+            st.reset();
+            st.bind(1, QString("SP%1").arg(i, 4, 10, QChar('0')).toStdString());
+            // Many equal names, so pages also end inside a run of ties.
+            st.bind(2, QString("Hàng %1").arg(i % 97).toStdString());
+            st.exec();
+        }
+        db.exec("INSERT INTO san_pham (ma_sp, ten_sp) VALUES ('Z1', 'Đèn cuối')");
+        tx.commit();
+    }
+    open("sanpham");
+    const int first = rows(tree());
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, N);
+    for (int i = 0; i < 50 && tree()->model()->canFetchMore({}); ++i) {
+        tree()->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(rows(tree()), N + 1);
+    QStringList expected;
+    for (const ProductListRow& r : product_search("")) expected << QString::number(r.id);
+    QStringList shown_ids;
+    for (int r = 0; r < rows(tree()); ++r) shown_ids << cell(tree(), r, 0);
+    EXPECT_EQ(shown_ids, expected);
+    EXPECT_EQ(cell(tree(), N, 2), "Đèn cuối");
+
+    set("🔍 Tìm", "den cuoi");
+    click("🔍 Tìm");
+    ASSERT_EQ(rows(tree()), 1);
+    EXPECT_EQ(cell(tree(), 0, 1), "Z1");
+    set("🔍 Tìm", "hàng 9");  // "Hàng 9" and "Hàng 90" … "Hàng 96", spread over the whole list
+    click("🔍 Tìm");
+    int matching = 0;
+    for (int i = 0; i < N; ++i) matching += QString::number(i % 97).startsWith('9') ? 1 : 0;
+    EXPECT_EQ(status_text(), QString("✅ Tìm thấy %1 sản phẩm").arg(matching));
+    tree()->model()->fetchMore({});
+    while (tree()->model()->canFetchMore({})) tree()->model()->fetchMore({});
+    EXPECT_EQ(rows(tree()), matching);
+
+    const QString path = home() + "/all.csv";
+    dialogs_->answer_save_file(path);
+    click("📤 Xuất CSV");
+    EXPECT_EQ(status_text(), QString("📤 Đã xuất %1 sản phẩm ra all.csv").arg(N + 1));
+}
+
+// A visit re-reads the list only when something was written since the last read; a write by
+// another program is not seen by that rule, and "🔄 Làm mới" reads it anyway.
+TEST_F(ProductPageTest, VisitSkipsTheReadWhileTheStoreIsUnchanged) {
+    add_product("SP0001", "Bút bi");
+    open("sanpham");
+    ASSERT_EQ(rows(tree()), 1);
+    {
+        // Another program's write: its own connection, nothing of ours commits.
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(get_db_path().toUtf8().constData(), &other), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, "INSERT INTO san_pham (ma_sp, ten_sp) VALUES ('SP0002', 'Thước')", nullptr, nullptr,
+                               nullptr),
+                  SQLITE_OK);
+        sqlite3_close(other);
+    }
+    app().navigate_to("dashboard");
+    app().navigate_to("sanpham");
+    EXPECT_EQ(rows(tree()), 1);
+    EXPECT_EQ(status_text(), "📦 Đã load danh sách sản phẩm");
+    click("🔄 Làm mới");
+    EXPECT_EQ(rows(tree()), 2);
+
+    ProductForm f;
+    f.ten_sp = "Vở";
+    f.thue_vat = "0";
+    product_add(f);
+    app().navigate_to("khachhang");
+    app().navigate_to("sanpham");
+    EXPECT_EQ(shown(tree()).size(), 3);
+    EXPECT_EQ(cell(tree(), 2, 2), "Vở");
 }
 
 TEST_F(ProductPageTest, QuickAddCategoryDialog) {

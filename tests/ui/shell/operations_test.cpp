@@ -17,6 +17,7 @@ struct NamedEntry {
     QString name;
     QString source;
     bool is_field = false;  // a widget set with App::set_field rather than an operation
+    QString page = {};      // for a field: the page that sets it when it is built
 };
 
 std::vector<NamedEntry> names_in_tables() {
@@ -30,7 +31,7 @@ std::vector<NamedEntry> names_in_tables() {
     pages(TAB_CONFIG(), "TAB_CONFIG");
     pages(SETTINGS_SUBTABS(), "SETTINGS_SUBTABS");
     for (const auto& [key, op] : EXPORT_ACTIONS()) out.push_back({op, "EXPORT_ACTIONS " + key});
-    for (const auto& [key, field] : SEARCH_ACTIONS()) out.push_back({field, "SEARCH_ACTIONS " + key, true});
+    for (const auto& [key, field] : SEARCH_ACTIONS()) out.push_back({field, "SEARCH_ACTIONS " + key, true, key});
     return out;
 }
 
@@ -49,7 +50,9 @@ protected:
         TempHomeTest::TearDown();
     }
     bool registered(const NamedEntry& e) const {
-        return e.is_field ? app_->field(e.name) != nullptr : app_->has_operation(e.name);
+        if (!e.is_field) return app_->has_operation(e.name);
+        app_->page(e.page);
+        return app_->field(e.name) != nullptr;
     }
 
     ScopedScriptedDialogs dialogs_;

@@ -248,6 +248,9 @@ TEST_F(BackupPageTest, RestoreOfAListedCopyAfterTheQuestion) {
     add_product("SP2", "Vở", 12000, 3);
     const QString before = dump_store(get_db_path());
     open("backup");
+    auto* products = named_in<QAbstractItemView>(app().page("sanpham"), "Danh sách sản phẩm");
+    ASSERT_NE(products, nullptr);
+    EXPECT_EQ(rows(products), 2);
 
     dialogs_->answer_yes_no(false);
     QTest::mouseClick(restore_button("kova_backup_20260308.db"), Qt::LeftButton);
@@ -265,8 +268,6 @@ TEST_F(BackupPageTest, RestoreOfAListedCopyAfterTheQuestion) {
     settle();
     EXPECT_EQ(listed(), (QStringList{"kova_truoc_khoi_phuc_20260309_100000.db", "kova_backup_20260308.db"}));
     // The pages show the restored store.
-    auto* products = named_in<QAbstractItemView>(app().page_frame("sanpham"), "Danh sách sản phẩm");
-    ASSERT_NE(products, nullptr);
     EXPECT_EQ(rows(products), 1);
 }
 

@@ -98,7 +98,8 @@ TEST_F(SalesDialogTest, CardsShowTheFirstSixtyByNameFourToARowWithStockColours) 
         QStringList lines;
         for (QLabel* l : d.cards()[std::size_t(c.index)]->findChildren<QLabel*>()) lines << l->text();
         EXPECT_EQ(lines.join('|'), c.texts);
-        EXPECT_TRUE(d.cards()[std::size_t(c.index)]->stock_label()->styleSheet().contains(c.color)) << c.texts;
+        EXPECT_EQ(d.cards()[std::size_t(c.index)]->stock_label()->palette().color(QPalette::WindowText).name(), c.color)
+            << c.texts;
     }
 }
 

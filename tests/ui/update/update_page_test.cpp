@@ -84,9 +84,13 @@ protected:
         CURRENT_USER() = user;
         app_ = std::make_unique<App>();
         app_->build_after_login();
-        page_ = app_->findChild<UpdatePage*>("update_page");
-        ASSERT_NE(page_, nullptr);
-        unit_ = &page_->unit();
+        unit_ = app_->unit<UpdateMixin>();
+        ASSERT_NE(unit_, nullptr);
+        // Built as when first shown; nullptr for a user who may not open the page.
+        page_ = app_->page_as<UpdatePage>("capnhat");
+        if (can_access(user, "capnhat")) {
+            ASSERT_NE(page_, nullptr);
+        }
         QObject::connect(unit_->client(), &UpdateClient::download_started, unit_->client(), [this](const QString& path) {
             package_path_ = path;
             package_dir_ = QFileInfo(path).path();
