@@ -199,7 +199,13 @@ std::optional<Tender> PaymentDialog::typed(bool refuse) const {
 
 void PaymentDialog::_calc() {
     if (qr_ && qr_->isVisibleTo(this)) {
-        if (qr_note_.isEmpty()) qr_note_ = next_invoice_number(kind_);
+        if (qr_note_.isEmpty()) {
+            try {
+                qr_note_ = next_invoice_number(kind_);
+            } catch (const std::exception&) {
+                // A store busy for a moment: the code goes without a note rather than stop the typing.
+            }
+        }
         qr_->show_for(parse_number(transfer_->text()).value_or(0), qr_note_);
         resize_to_content();
     }
