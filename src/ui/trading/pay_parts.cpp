@@ -1,6 +1,6 @@
 #include "ui/trading/pay_parts.h"
 
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -30,9 +30,10 @@ const ModeButton MODE_BUTTONS[] = {
 
 MethodPicker::MethodPicker(QWidget* parent, bool with_split) : QWidget(parent) {
     setObjectName("method_picker");
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    // Two to a row: the captions stay whole in the narrow payment dialogs.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(4);
     for (const ModeButton& m : MODE_BUTTONS) {
         if (m.mode == PayMode::Split && !with_split) continue;
         auto* b = new QPushButton(QString::fromUtf8(m.text), this);
@@ -46,7 +47,8 @@ MethodPicker::MethodPicker(QWidget* parent, bool with_split) : QWidget(parent) {
                                         " padding: 5px 6px; } QPushButton:checked { background: %2; color: #ffffff; }")
                              .arg(color_hex("accent"), color_hex("primary"), color_hex("border")));
         connect(b, &QPushButton::clicked, this, [this, mode = m.mode] { set_mode(mode); });
-        row->addWidget(b);
+        b->setMinimumWidth(b->sizeHint().width());
+        grid->addWidget(b, int(buttons_.size()) / 2, int(buttons_.size()) % 2);
         buttons_[m.mode] = b;
     }
     buttons_.at(PayMode::Cash)->setChecked(true);
