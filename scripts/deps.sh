@@ -1,11 +1,12 @@
 # Sourced by run.sh, test.sh and bench.sh: installs the Debian packages that are missing, and only those.
 KOVA_RUNTIME_PKGS=(qt6-base-dev libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libzip-dev
-  libsodium-dev fonts-noto-core fonts-noto-color-emoji cmake ninja-build g++ pkg-config ccache xdg-utils)
+  libsodium-dev libqrencode-dev fonts-noto-core fonts-noto-color-emoji cmake ninja-build g++ pkg-config ccache xdg-utils)
 KOVA_BENCH_PKGS=(libbenchmark-dev)
 # ./package.sh: dpkg-shlibdeps finds the package's library dependencies; CPack needs `file` for it.
 KOVA_PACKAGE_PKGS=(dpkg-dev file)
 # The test build compiles the benchmarks too, so they cannot rot unnoticed.
-KOVA_TEST_PKGS=(libgtest-dev libgmock-dev "${KOVA_BENCH_PKGS[@]}" sqlite3 zip)
+# zbar-tools: zbarimg reads the drawn transfer QR codes back.
+KOVA_TEST_PKGS=(libgtest-dev libgmock-dev "${KOVA_BENCH_PKGS[@]}" sqlite3 zip zbar-tools)
 
 kova_missing_pkgs() {
   local p

@@ -11,6 +11,18 @@ namespace {
 // Decomposed spellings, as some keyboards and other systems send them.
 const QString HOA_NFD = QString::fromUtf8("Ho\xcc\x80" "a B\xc3\xacnh").normalized(QString::NormalizationForm_D);
 
+TEST(TextFold, AsciiFoldKeepsCaseAndDropsWhatIsNotPlainAscii) {
+    const std::pair<QString, QString> cases[] = {
+        {"Thanh toán ĐƠN đặc biệt", "Thanh toan DON dac biet"},
+        {"ƯU ĐÃI Ấm ỷ", "UU DAI Am y"},
+        {HOA_NFD, "Hoa Binh"},
+        {"HDX-2026-03-09-0001", "HDX-2026-03-09-0001"},
+        {"Tab\there 📦 ✓ Øre", "Tabhere   re"},  // control characters, emoji and letters without ASCII form go
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(ascii_fold(in), out) << in.toStdString();
+}
+
 TEST(TextFold, FoldsCaseAndAccentsOfEveryLetter) {
     struct Case {
         QString in, folded, lowered;

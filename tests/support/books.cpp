@@ -173,19 +173,23 @@ void check_debts(const InvoiceRow& h, const Family& f, const std::vector<NoteRow
     if (remaining <= 0 && open != 0) faults << who + QString("settled but %1 open debt rows name it").arg(open);
 }
 
-// The debt page's cash source for each invoice family.
-const char* repayment_source(const Family& f) { return f.sales ? "thu_no" : "tra_no"; }
-
 void check_cash(const InvoiceRow& h, const Family& f, const std::vector<NoteRow>& cash, QStringList& faults) {
     const QString debt_stem = "HĐ " + h.ma_hd;
     double sum = 0;
     for (const NoteRow& c : cash) {
         if ((c.kind == f.cash_source && names_document(c.ghi_chu, h.ma_hd)) ||
-            (c.kind == repayment_source(f) && names_document(c.ghi_chu, debt_stem)))
+            (c.kind == posting::repayment_source(f) && names_document(c.ghi_chu, debt_stem)))
             sum += c.so_tien;
     }
     if (round_dong(sum) != round_dong(h.paid))
         faults << h.ma_hd + QString(": cash rows naming it sum to %1, da_thanh_toan is %2").arg(money(sum), money(h.paid));
+}
+
+void check_methods(SQLite::Database& db, QStringList& faults) {
+    SQLite::Statement q(db, "SELECT id, phuong_thuc FROM thu_chi WHERE phuong_thuc IS NOT NULL AND "
+                            "phuong_thuc NOT IN ('tien_mat', 'chuyen_khoan', 'vi_dien_tu') ORDER BY id");
+    while (q.executeStep())
+        faults << QString("thu_chi %1: phuong_thuc '%2' is no method").arg(q.getColumn(0).getInt64()).arg(qtext(q.getColumn(1)));
 }
 
 void check_stock(SQLite::Database& db, const StockBaseline& baseline, QStringList& faults) {
@@ -242,6 +246,7 @@ QStringList check_books(SQLite::Database& db, const StockBaseline* baseline) {
             check_cash(h, f, cash, faults);
         }
     }
+    check_methods(db, faults);
     if (baseline) check_stock(db, *baseline, faults);
     return faults;
 }

@@ -26,7 +26,7 @@
 //     like any other sale and follows the same rule.
 //  5. Cash: the thu_chi rows of the invoice's own source ('ban_hang' / 'nhap_hang') naming ma_hd,
 //     with the debt page's repayment rows ('thu_no' / 'tra_no') naming "HĐ {ma_hd}", sum to
-//     round(da_thanh_toan). Entries made by hand under those sources for an invoice, and the
+//     round(da_thanh_toan), whatever their methods. Entries made by hand under those sources for an invoice, and the
 //     repayment rows of a deleted invoice whose number was drawn again, fall outside this rule.
 //  6. Stock, with a baseline: every product's ton_kho is its baseline plus what its documents
 //     say: purchase lines in, sales lines out, customer return lines in, supplier return lines
@@ -35,6 +35,8 @@
 //     floor stock at 0 when an edit or delete takes out goods already gone, so the rule only
 //     holds where nothing was floored; a baseline is what a product held apart from its
 //     documents, and a product without one counts from 0.
+//  7. Every thu_chi row's phuong_thuc is NULL or a method code: 'tien_mat', 'chuyen_khoan',
+//     'vi_dien_tu'.
 
 namespace kova::test {
 
@@ -43,7 +45,7 @@ using StockBaseline = std::map<qint64, qint64>;  // sp_id → ton_kho apart from
 // Each product's ton_kho less what its documents say, as stored now.
 StockBaseline stock_baseline(SQLite::Database& db);
 
-// Rules 1–5 always; rule 6 only with a baseline.
+// Rules 1–5 and 7 always; rule 6 only with a baseline.
 QStringList check_books(SQLite::Database& db, const StockBaseline* baseline);
 
 }  // namespace kova::test

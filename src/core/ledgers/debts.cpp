@@ -209,7 +209,8 @@ QString add_to_invoice_paid(SQLite::Database& db, const DebtSide& s, const QStri
 
 }  // namespace
 
-RepaymentResult repay_debt(DebtKind kind, qint64 debt_id, const QString& name, const QString& amount_text) {
+RepaymentResult repay_debt(DebtKind kind, qint64 debt_id, const QString& name, const QString& amount_text,
+                           PayMethod method) {
     const auto typed = parse_number(amount_text, 0.0);
     if (!typed) throw UserError("Lỗi", "⚠️ Số không hợp lệ!");
     const double amount = round_dong(*typed);
@@ -235,7 +236,7 @@ RepaymentResult repay_debt(DebtKind kind, qint64 debt_id, const QString& name, c
     }
     const bool c = customer(kind);
     posting::insert_cash_entry(db, s.cash_kind, r.booked, today_iso(), s.cash_source,
-                      (c ? QStringLiteral("Thu nợ KH: ") : QStringLiteral("Trả nợ NCC: ")) + name + " - " + note);
+                      (c ? QStringLiteral("Thu nợ KH: ") : QStringLiteral("Trả nợ NCC: ")) + name + " - " + note, method);
     r.ma_hd = add_to_invoice_paid(db, s, note, r.booked);
     tx.commit();
     r.message = c ? "Đã thu " + format_money(r.booked) + " từ " + name : "Đã trả " + format_money(r.booked) + " cho " + name;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/trading/pay_method.h"
+
 // What customers owe the shop and what the shop owes its suppliers: the debt rows the invoice
 // postings leave, their repayment, the receipt page, and clean-up of settled rows. Amounts are
 // whole đồng. A repayment of an invoice's debt also counts as paid on the invoice itself, so the
@@ -92,13 +94,14 @@ struct RepaymentResult {
 };
 // Books a repayment of the debt `debt_id` in one transaction: the debt's da_tra and status, one
 // cash entry ('thu'/'thu_no' "Thu nợ KH: {name} - {note}" or 'chi'/'tra_no' "Trả nợ NCC: {name} - {note}",
-// today's local date), and, when the note names an invoice of the kind ("HĐ {ma_hd}"), that
+// today's local date, of `method`: see core/trading/pay_method.h), and, when the note names an invoice of the kind ("HĐ {ma_hd}"), that
 // invoice's da_thanh_toan. The booked amount is the typed amount in whole đồng, at most what the
 // stored row still owes.
 // Refusals, nothing written: unreadable amount "Lỗi" / "⚠️ Số không hợp lệ!"; 0 or less "Lỗi" /
 // "⚠️ Số tiền phải > 0!"; the debt no longer stored "Lỗi" / "❌ Không tìm thấy khoản nợ!"; nothing
 // left to pay "✅" / "Khoản này đã trả đủ!".
-RepaymentResult repay_debt(DebtKind kind, qint64 debt_id, const QString& name, const QString& amount_text);
+RepaymentResult repay_debt(DebtKind kind, qint64 debt_id, const QString& name, const QString& amount_text,
+                           PayMethod method = PayMethod::Cash);
 
 // ---------------------------------------------------------------- clean-up, export, receipt
 

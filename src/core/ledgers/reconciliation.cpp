@@ -7,30 +7,22 @@
 #include "core/store/db.h"
 #include "core/store/money.h"
 #include "core/trading/cart.h"
+#include "core/trading/pay_method.h"
 
 namespace kova {
 
-QString method_cash() { return QStringLiteral("💵 Tiền mặt"); }
-QString method_bank() { return QStringLiteral("🏦 Chuyển khoản"); }
-QString method_wallet() { return QStringLiteral("📱 Ví điện tử"); }
+QString method_cash() { return pay_method_label(PayMethod::Cash); }
+QString method_bank() { return pay_method_label(PayMethod::Transfer); }
+QString method_wallet() { return pay_method_label(PayMethod::Wallet); }
 
 const QStringList& method_choices() {
     static const QStringList choices{QStringLiteral("Tất cả"), method_cash(), method_bank(), method_wallet()};
     return choices;
 }
 
-QString method_of_source(const QString& nguon) {
-    const QString s = nguon.toLower();
-    if (s.contains(u"chuyen_khoan") || s.contains(u"bank")) return method_bank();
-    if (s.contains(u"vi") || s.contains(u"momo") || s.contains(u"zalopay")) return method_wallet();
-    return method_cash();
-}
+QString method_of_source(const QString& nguon) { return pay_method_label(method_of_source_text(nguon)); }
 
-QString method_of_payment(const QString& phuong_thuc) {
-    if (phuong_thuc == u"chuyen_khoan") return method_bank();
-    if (phuong_thuc == u"vi_dien_tu") return method_wallet();
-    return method_cash();
-}
+QString method_of_payment(const QString& phuong_thuc) { return pay_method_label(method_of_code(phuong_thuc)); }
 
 std::vector<Movement> load_movements(const QString& from_text, const QString& to_text) {
     const QString from = iso_date(typed_day_or_today(from_text));
@@ -40,7 +32,7 @@ std::vector<Movement> load_movements(const QString& from_text, const QString& to
     std::vector<Movement> out;
     {
         SQLite::Statement q(db, "SELECT id, COALESCE(ngay, ''), COALESCE(loai, ''), so_tien, COALESCE(nguon, ''), "
-                                "COALESCE(ghi_chu, '') FROM thu_chi WHERE DATE(ngay) BETWEEN ?1 AND ?2 ORDER BY ngay, id");
+                                "COALESCE(ghi_chu, ''), COALESCE(phuong_thuc, '') FROM thu_chi WHERE DATE(ngay) BETWEEN ?1 AND ?2 ORDER BY ngay, id");
         bind_text(q, 1, from);
         bind_text(q, 2, to);
         while (q.executeStep()) {
@@ -50,7 +42,7 @@ std::vector<Movement> load_movements(const QString& from_text, const QString& to
             m.loai = qtext(q.getColumn(2));
             m.so_tien = round_dong(real_or_zero(q.getColumn(3)));
             m.source = qtext(q.getColumn(4));
-            m.method = method_of_source(m.source);
+            m.method = pay_method_label(method_of_cash_row(m.source, qtext(q.getColumn(6))));
             m.note = qtext(q.getColumn(5));
             out.push_back(std::move(m));
         }

@@ -17,8 +17,8 @@ QString method_wallet();
 // "Tất cả" and the three methods, in the drop-down's order.
 const QStringList& method_choices();
 
-// The method of a cash-book entry by its source: "chuyen_khoan"/"bank" → transfer; "vi", "momo",
-// "zalopay" → e-wallet; anything else cash (tested in that order on the lower-cased source).
+// The method of a cash-book entry by its source (method_of_source_text in core/trading/pay_method.h);
+// an entry whose phuong_thuc is set shows that method instead.
 QString method_of_source(const QString& nguon);
 // The method of a payment record: 'tien_mat', 'chuyen_khoan', 'vi_dien_tu'; anything else cash.
 QString method_of_payment(const QString& phuong_thuc);

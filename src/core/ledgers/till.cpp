@@ -8,6 +8,7 @@
 #include "core/store/money.h"
 #include "core/trading/cart.h"
 #include "core/trading/invoice_html.h"
+#include "core/trading/pay_method.h"
 
 namespace kova {
 
@@ -16,7 +17,7 @@ void require_till_access(const std::optional<User>& user) {
         throw UserError("Lỗi", "⛔ Tài khoản này không có quyền chốt ca!");
 }
 
-QString drawer_cash_condition() { return QStringLiteral("1 = 1"); }
+QString drawer_cash_condition() { return sql_cash_row_condition(); }
 
 namespace {
 

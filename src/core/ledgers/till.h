@@ -24,8 +24,8 @@ namespace kova {
 // "Lỗi" / "⛔ Tài khoản này không có quyền chốt ca!".
 void require_till_access(const std::optional<User>& user);
 
-// The SQL condition, on a row of thu_chi, for money that passes through the drawer. Every row
-// counts today; rows paid by other means are to be left out here and nowhere else.
+// The SQL condition, on a row of thu_chi, for money that passes through the drawer: rows whose
+// method is cash (core/trading/pay_method.h); transfers and e-wallet payments never reach it.
 QString drawer_cash_condition();
 
 struct TillShift {

@@ -184,9 +184,13 @@ QString get_logo_base64() {
         img = lanczos_resize(img, QSize(HTML_LOGO_WIDTH, h));
         if (img.isNull()) return QString();
     }
+    return png_data_uri(img);
+}
+
+QString png_data_uri(const QImage& image) {
     QByteArray png;
     QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !img.save(&buffer, "PNG")) return QString();
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return QString();
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 

@@ -10,6 +10,9 @@ namespace kova {
 // at most 150 pixels wide; '' when there is no usable logo. Never throws.
 QString get_logo_base64();
 
+// An image as "data:image/png;base64,..."; '' for a null image or when it cannot be written.
+QString png_data_uri(const QImage& image);
+
 // The shop logo shrunk to fit within max_size (aspect ratio kept, never enlarged), ready for
 // display; nothing when there is no usable logo. Never throws.
 std::optional<QImage> get_logo_tk_image(QSize max_size = QSize(120, 80));

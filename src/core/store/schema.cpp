@@ -358,6 +358,12 @@ CREATE INDEX IF NOT EXISTS idx_dck_sp ON dieu_chinh_kho(sp_id);
 CREATE INDEX IF NOT EXISTS idx_dck_kk ON dieu_chinh_kho(kiem_kho_id);
 )SQL";
 
+// The method of a cash-book row taken by transfer or e-wallet; NULL for cash and for every older
+// row, which keep their method by source (core/trading/pay_method.h).
+const ColumnMigration PAY_METHOD_COLUMNS[] = {
+    {"thu_chi", "phuong_thuc", "TEXT"},
+};
+
 // Speed up the joins and date filters of the lists and reports; they change no behaviour.
 const char* const EXTRA_INDEXES = R"SQL(
 CREATE INDEX IF NOT EXISTS idx_ctx_hd ON chi_tiet_xuat(hd_xuat_id);
@@ -475,6 +481,7 @@ void init_database_at(const QString& path) {
             db.exec(EXTRA_INDEXES);
         } catch (const SQLite::Exception&) {
         }
+        run_column_migrations(db, PAY_METHOD_COLUMNS);
         seed_admin(db);
         tx.commit();
     } catch (const SQLite::Exception& e) {

@@ -246,4 +246,14 @@ bool TextQuery::matches(const QString& stored) const {
     return hay.find(needle_) != std::string::npos;
 }
 
+QString ascii_fold(const QString& text) {
+    QString out;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c == QChar(0x0110)) out += u'D';
+        else if (c == QChar(0x0111)) out += u'd';
+        else if (c.unicode() >= 0x20 && c.unicode() < 0x7F) out += c;
+    }
+    return out;
+}
+
 }  // namespace kova

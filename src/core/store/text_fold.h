@@ -12,6 +12,10 @@ namespace kova {
 // "đ"/"Đ" read as "d"; composed (NFC) and decomposed (NFD) text fold alike.
 // "Cà phê Trung Nguyên" -> "ca phe trung nguyen", "ĐIỆN THOẠI" -> "dien thoai".
 QString fold_text(const QString& text);
+// Plain ASCII with the case kept, for systems that take nothing else (bank transfer notes): accents
+// removed, "Đ"/"đ" read as "D"/"d", any other character outside printable ASCII dropped.
+// "Thanh toán Đơn 5" -> "Thanh toan Don 5".
+QString ascii_fold(const QString& text);
 // Lower case with the accents kept, composed: "CÀ PHÊ" -> "cà phê".
 QString lower_text(const QString& text);
 

@@ -492,6 +492,15 @@ QString render_invoice_html(const InvoicePrint& doc, const ShopHeader& shop, int
          esc(doc.partner) + QStringLiteral("</div>\n");
     h += table_html(tpl, doc.lines);
     h += totals_html(tpl, doc.totals, int(doc.lines.size()));
+    if (doc.paid.total() > 0)
+        h += QStringLiteral("<div class=\"payments\"><b>💳 Đã thanh toán:</b> ") + esc(tender_text(doc.paid)) +
+             QStringLiteral("</div>\n");
+    if (!doc.transfer_qr.isEmpty())
+        h += QStringLiteral("<div class=\"transfer-qr\" style=\"text-align:center;margin-top:8px;\">"
+                            "<img src=\"%1\" alt=\"VietQR\" style=\"width:%2px;height:%2px;\"><br>"
+                            "📱 Quét mã VietQR để chuyển khoản %3</div>\n")
+                 .arg(esc(doc.transfer_qr), used_paper == QLatin1String("K80") ? QStringLiteral("120") : QStringLiteral("150"),
+                      nb(format_money(doc.transfer_amount)));
     if (!doc.ghichu.trimmed().isEmpty())
         h += QStringLiteral("<div class=\"notes\"><b>📝 Ghi chú:</b> ") + esc(doc.ghichu.trimmed()) +
              QStringLiteral("</div>\n");

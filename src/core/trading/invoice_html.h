@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <vector>
 
+#include "core/trading/payment.h"
+
 namespace kova {
 
 // The text with &, <, >, " and ' escaped, for every text placed into a printed page.
@@ -56,6 +58,9 @@ struct InvoicePrint {
     std::vector<PrintLine> lines;
     InvoiceTotals totals;
     QString ghichu;
+    Tender paid;             // what the cash book holds as paid, by method; listed when anything is
+    QString transfer_qr;     // a data: URL of the transfer code for what is still owed; '' for none
+    double transfer_amount = 0;  // the amount that code asks for
 };
 // The date a page and its preview show: the document's own (a reprint shows the day of the sale),
 // `today` only for a document without a valid date.

@@ -11,7 +11,10 @@
 #include "core/store/logo.h"
 #include "core/store/shop_info.h"
 #include "core/store/temp_files.h"
+#include "core/store/money.h"
+#include "core/trading/posting_rows.h"
 #include "core/trading/stored_invoice.h"
+#include "core/trading/vietqr.h"
 
 namespace kova {
 
@@ -37,13 +40,30 @@ InvoicePrint page_of(DocKind kind, const StoredInvoice& inv) {
     return doc;
 }
 
-std::optional<InvoicePrint> stored_page(DocKind kind, const std::optional<StoredInvoice>& inv) {
-    if (!inv) return std::nullopt;
-    return page_of(kind, *inv);
-}
-
 InvoiceKind invoice_kind(DocKind kind) {
     return kind == DocKind::Sales ? InvoiceKind::Sales : InvoiceKind::Purchase;
+}
+
+// The methods it was paid by, and for a sale with something still owed the shop's transfer code
+// for that amount with the invoice number as the note.
+void add_payments(DocKind kind, const StoredInvoice& inv, InvoicePrint& doc) {
+    {
+        SQLite::Database db = get_db();
+        doc.paid = posting::paid_by_method(db, posting::family(invoice_kind(kind)), inv.ma_hd);
+    }
+    const double owed = round_dong(inv.payable()) - round_dong(inv.da_thanh_toan);
+    if (kind != DocKind::Sales || owed <= 0) return;
+    const auto account = shop_bank_account();
+    if (!account) return;
+    doc.transfer_qr = png_data_uri(qr_image(vietqr_payload(*account, owed, inv.ma_hd), 4));
+    doc.transfer_amount = owed;
+}
+
+std::optional<InvoicePrint> stored_page(DocKind kind, const std::optional<StoredInvoice>& inv) {
+    if (!inv) return std::nullopt;
+    InvoicePrint doc = page_of(kind, *inv);
+    add_payments(kind, *inv, doc);
+    return doc;
 }
 
 // A quotation, keyed by number or (without one) by id. Its giam_gia is a percentage and its note

@@ -1,5 +1,6 @@
 #include "core/trading/payment.h"
 
+#include <QStringList>
 #include <cmath>
 
 #include "core/common/errors.h"
@@ -18,15 +19,29 @@ double parse_paid_amount(const QString& text) {
     return round_dong(*v);
 }
 
-PaymentCalc calc_payment(double payable, double amount) {
-    if (!std::isfinite(amount) || amount < 0) throw UserError("Lỗi", "⚠️ Số không hợp lệ!");
+PaymentCalc calc_payment(double payable, const Tender& handed) {
+    Tender t;
+    for (const PayMethod m : PAY_METHODS) {
+        const double v = handed.of(m);
+        if (!std::isfinite(v) || v < 0) throw UserError("Lỗi", "⚠️ Số không hợp lệ!");
+        t.of(m) = round_dong(v);
+    }
+    const double due = std::max(0.0, round_dong(payable));
+    if (t.non_cash() > due) throw UserError("Lỗi", "⚠️ Chuyển khoản + ví điện tử vượt quá số tiền phải trả!");
     PaymentCalc c;
-    c.amount = round_dong(amount);
-    const double due = round_dong(payable);
-    c.taken = std::max(0.0, std::min(c.amount, due));
-    c.change = c.amount - c.taken;
+    c.amount = t.total();
+    c.recorded = Tender(std::min(t.cash, due - t.non_cash()), t.transfer, t.wallet);
+    c.taken = c.recorded.total();
+    c.change = t.cash - c.recorded.cash;
     c.remainder = due - c.taken;
     return c;
+}
+
+QString tender_text(const Tender& t) {
+    QStringList parts;
+    for (const PayMethod m : PAY_METHODS)
+        if (t.of(m) > 0) parts << pay_method_label(m) + ": " + format_money(t.of(m));
+    return parts.join(" | ");
 }
 
 QString payment_status_text(InvoiceKind kind, double payable, double amount) {
@@ -42,6 +57,7 @@ QString payment_confirmation_text(InvoiceKind kind, const PaymentCalc& c) {
     const bool sales = kind == InvoiceKind::Sales;
     QString text = sales ? "Đã thanh toán " + format_money(c.taken)
                          : "Đã tạo đơn nhập hàng!\nThanh toán: " + format_money(c.taken);
+    if (c.recorded.split()) text += "\n" + tender_text(c.recorded);
     if (c.change > 0)
         text += (sales ? "\n💵 Tiền thừa trả khách: " : "\n💵 Tiền thừa trả lại: ") + format_money(c.change);
     if (c.remainder > 0) text += (sales ? "\n⚠️ Công nợ: " : "\n⚠️ Công nợ NCC: ") + format_money(c.remainder);

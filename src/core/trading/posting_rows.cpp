@@ -73,6 +73,24 @@ namespace {
 QString debt_stem(const QString& ma_hd) { return "HĐ " + ma_hd; }
 }  // namespace
 
+const char* repayment_source(const Family& f) { return f.sales ? "thu_no" : "tra_no"; }
+
+Tender paid_by_method(SQLite::Database& db, const Family& f, const QString& ma_hd) {
+    SQLite::Statement q(db, "SELECT nguon, so_tien, COALESCE(phuong_thuc, ''), ghi_chu FROM thu_chi "
+                            "WHERE nguon IN (?1, ?2) AND instr(ghi_chu, ?3) > 0 ORDER BY id");
+    q.bind(1, f.cash_source);
+    q.bind(2, repayment_source(f));
+    bind_text(q, 3, ma_hd);
+    Tender paid;
+    while (q.executeStep()) {
+        const QString nguon = qtext(q.getColumn(0));
+        const bool own = nguon == QLatin1String(f.cash_source);
+        if (!names_document(qtext(q.getColumn(3)), own ? ma_hd : debt_stem(ma_hd))) continue;
+        paid.of(method_of_cash_row(nguon, qtext(q.getColumn(2)))) += real_or_zero(q.getColumn(1));
+    }
+    return paid;
+}
+
 QString debt_status(double paid) { return paid > 0 ? "dang_tra" : "chua_tra"; }
 
 Cart checked_lines(const Cart& cart) {
@@ -146,18 +164,21 @@ std::string insert_line_sql(const Family& f) {
 }
 
 void insert_cash_entry(SQLite::Database& db, const QString& loai, double amount, const QString& ngay,
-                       const QString& nguon, const QString& ghi_chu) {
-    SQLite::Statement q(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu) VALUES (?, ?, ?, ?, ?)");
+                       const QString& nguon, const QString& ghi_chu, PayMethod method) {
+    SQLite::Statement q(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu, phuong_thuc) VALUES (?, ?, ?, ?, ?, ?)");
     bind_text(q, 1, loai);
     q.bind(2, amount);
     bind_text(q, 3, ngay);
     bind_text(q, 4, nguon);
     bind_text(q, 5, ghi_chu);
+    if (method == PayMethod::Cash) q.bind(6);  // NULL
+    else bind_text(q, 6, pay_method_code(method));
     q.exec();
 }
 
-void insert_cash(SQLite::Database& db, const Family& f, double amount, const QString& note) {
-    insert_cash_entry(db, QString::fromLatin1(f.cash_kind), amount, today_iso(), QString::fromLatin1(f.cash_source), note);
+void insert_cash(SQLite::Database& db, const Family& f, double amount, const QString& note, PayMethod method) {
+    insert_cash_entry(db, QString::fromLatin1(f.cash_kind), amount, today_iso(), QString::fromLatin1(f.cash_source), note,
+                      method);
 }
 
 void insert_debt(SQLite::Database& db, const Family& f, std::optional<qint64> partner, double amount, double paid,

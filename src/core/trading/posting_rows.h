@@ -126,14 +126,21 @@ void delete_document(SQLite::Database& db, const char* header, const char* lines
 
 // ---------------------------------------------------------------- cash and debts
 
-// One cash-book row, on the caller's connection and transaction.
+// One cash-book row, on the caller's connection and transaction. Cash leaves phuong_thuc NULL, as
+// rows were written before methods existed (core/trading/pay_method.h).
 void insert_cash_entry(SQLite::Database& db, const QString& loai, double amount, const QString& ngay,
-                       const QString& nguon, const QString& ghi_chu);
+                       const QString& nguon, const QString& ghi_chu, PayMethod method = PayMethod::Cash);
 // A cash-book row of the family's kind and source, dated today.
-void insert_cash(SQLite::Database& db, const Family& f, double amount, const QString& note);
+void insert_cash(SQLite::Database& db, const Family& f, double amount, const QString& note,
+                 PayMethod method = PayMethod::Cash);
 // A debt row "HĐ {ma_hd}" of the family's kind, dated today; no partner is stored as 0.
 void insert_debt(SQLite::Database& db, const Family& f, std::optional<qint64> partner, double amount, double paid,
                  const QString& status, const QString& ma_hd);
+// What the cash book holds as paid on an invoice, by method: its own rows (the family's source,
+// naming ma_hd) and the debt page's repayments (naming "HĐ {ma_hd}").
+Tender paid_by_method(SQLite::Database& db, const Family& f, const QString& ma_hd);
+// The debt page's cash source for the family's debts: "thu_no" / "tra_no".
+const char* repayment_source(const Family& f);
 // "dang_tra" once something is paid, else "chua_tra".
 QString debt_status(double paid);
 

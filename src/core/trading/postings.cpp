@@ -36,7 +36,7 @@ struct SaveSpec {
     QString partner_name;
     double discount_pct;
     QString note;
-    double paid;
+    Tender paid;
 };
 
 // Writes the invoice on the caller's connection and transaction; nothing is committed.
@@ -98,7 +98,8 @@ SaveResult post(SQLite::Database& db, InvoiceKind kind, const SaveSpec& s) {
     }
     const QString cash_note = (sales ? "Bán hàng " : "Nhập hàng ") + r.ma_hd + " - " + s.partner_name;
     const auto write_cash = [&] {
-        if (r.payment.taken > 0) insert_cash(db, f, r.payment.taken, cash_note);
+        for (const PayMethod m : PAY_METHODS)
+            if (r.payment.recorded.of(m) > 0) insert_cash(db, f, r.payment.recorded.of(m), cash_note, m);
     };
     const auto write_debt = [&] {
         if (r.payment.remainder > 0)
@@ -139,6 +140,11 @@ SaveResult posting::post_sale(SQLite::Database& db, const SaleInput& in) {
     return post(db, InvoiceKind::Sales, sale_spec(in));
 }
 
+QString next_invoice_number(InvoiceKind kind) {
+    SQLite::Database db = get_db();
+    return sinh_ma_hd(family(kind).prefix, db);
+}
+
 SaveResult save_purchase(const PurchaseInput& in) {
     if (in.cart.empty()) refuse("Trống", "⚠️ Thêm SP vào giỏ!");
     const std::optional<qint64> supplier = real_partner(in.supplier.id);
@@ -162,7 +168,7 @@ LaterPaymentInfo later_payment_info(InvoiceKind kind, qint64 invoice_id) {
     return info;
 }
 
-LaterPaymentResult pay_later(InvoiceKind kind, qint64 invoice_id, double amount) {
+LaterPaymentResult pay_later(InvoiceKind kind, qint64 invoice_id, double amount, PayMethod method) {
     const Family& f = family(kind);
     const double offered = round_dong(amount);
     if (!(offered > 0)) refuse("Lỗi", "⚠️ Số tiền phải > 0!");
@@ -188,7 +194,7 @@ LaterPaymentResult pay_later(InvoiceKind kind, qint64 invoice_id, double amount)
         bind_id(up, 2, h->id);
         up.exec();
     }
-    insert_cash(db, f, r.taken, "Thanh toán " + r.ma_hd + " - " + h->partner_name);
+    insert_cash(db, f, r.taken, "Thanh toán " + r.ma_hd + " - " + h->partner_name, method);
 
     const std::vector<qint64> debts = rows_naming(db, "cong_no", "loai", f.debt_kind, r.ma_hd);
     if (!r.settled) {

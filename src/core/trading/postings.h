@@ -35,14 +35,14 @@ struct SaleInput {
     Partner customer;         // no id: walk-in
     double discount_pct = 0;  // 0..100
     QString note;
-    double paid = 0;  // handed over at the counter; 0 for "💾 Lưu"
+    Tender paid;  // handed over at the counter, by method; nothing for "💾 Lưu"
 };
 
 struct PurchaseInput {
     Cart cart;
     Partner supplier;  // required
     QString note;
-    double paid = 0;
+    Tender paid;
 };
 
 struct SaveResult {
@@ -57,6 +57,8 @@ struct SaveResult {
 //   empty cart                   "Trống" / "⚠️ Thêm SP!"
 //   discount outside 0..100      "Lỗi" / "⚠️ Giảm% phải là số từ 0 đến 100!"
 //   negative paid amount         "Lỗi" / "⚠️ Số không hợp lệ!"
+//   transfer + e-wallet above the payable total
+//                                "Lỗi" / "⚠️ Chuyển khoản + ví điện tử vượt quá số tiền phải trả!"
 //   a line with no quantity, a negative price or an amount that is no finite number
 //                                "Lỗi" / "⚠️ Giá trị không hợp lệ!"
 //   a quantity above MAX_QUANTITY  "Lỗi" / "⚠️ Số lượng tối đa là 1,000,000,000!"
@@ -65,8 +67,14 @@ struct SaveResult {
 //   stock short (per product, lines in order)
 //       "⚠️ Không đủ hàng" / "'{ten_sp}' chỉ còn {ton_kho} (cần {so_luong})!\n\nVui lòng giảm số lượng hoặc xóa khỏi giỏ."
 // Writes the HDX invoice, its lines, the stock, a "thu"/"ban_hang" cash entry for what was taken
-// and a "khach_hang" debt for the rest.
+// and a "khach_hang" debt for the rest. What was taken is one cash entry per method (cash,
+// transfer, e-wallet, in that order; see calc_payment), each with the same note; cash only writes
+// the single row it always wrote.
 SaveResult save_sale(const SaleInput& in);
+
+// The number the next save of the kind will draw as the store stands now: the transfer code a
+// sale shows before it is saved names it. Only a save from elsewhere in between can take it first.
+QString next_invoice_number(InvoiceKind kind);
 
 // Refusals: empty cart "Trống" / "⚠️ Thêm SP vào giỏ!"; no supplier "Chưa chọn" / "⚠️ Chọn NCC!";
 // supplier no longer stored "Lỗi" / "❌ Không tìm thấy nhà cung cấp!"; and the amount, line and
@@ -101,10 +109,11 @@ struct LaterPaymentResult {
     bool settled = false;
     QString message;  // "Đã thanh toán {taken} cho {ma_hd}" (box title "✅")
 };
-// Pays `amount` (whole đồng) towards the invoice; only the remaining amount is recorded.
+// Pays `amount` (whole đồng) by `method` towards the invoice; only the remaining amount is
+// recorded, as one cash entry of that method.
 // Refusals: amount 0 or less "Lỗi" / "⚠️ Số tiền phải > 0!"; the invoice no longer exists
 // "Lỗi" / "❌ Không tìm thấy đơn!"; nothing left to pay "✅" / "Đơn này đã thanh toán đủ!".
-LaterPaymentResult pay_later(InvoiceKind kind, qint64 invoice_id, double amount);
+LaterPaymentResult pay_later(InvoiceKind kind, qint64 invoice_id, double amount, PayMethod method = PayMethod::Cash);
 
 // ---------------------------------------------------------------- edit-save
 
@@ -143,7 +152,7 @@ struct DeleteResult {
 // Deletes the invoices in the given order, all or none: for each, the stock movements of its own
 // lines and of its return notes are undone, the one that adds stock first (a sale's lines, a
 // supplier return's lines), then the one that takes stock out, floored at 0; then its return
-// notes, lines, invoice, its debt rows and its sale/purchase cash entries are deleted. No ids: "Chưa chọn" / "⚠️ Chọn đơn cần xóa!".
+// notes, lines, invoice, its debt rows and its sale/purchase cash entries (of every method) are deleted. No ids: "Chưa chọn" / "⚠️ Chọn đơn cần xóa!".
 DeleteResult delete_invoices(InvoiceKind kind, const std::vector<qint64>& invoice_ids);
 
 }  // namespace kova

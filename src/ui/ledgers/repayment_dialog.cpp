@@ -23,6 +23,7 @@ RepaymentDialog::RepaymentDialog(QWidget* parent, DebtKind kind, qint64 debt_id,
     add_line(t.heading, FONT_TITLE(), color_hex(t.heading_color));
     add_line(t.partner, FONT_LABEL());
     add_line(t.remaining, make_font(13, true), color_hex("danger"));
+    add_methods();
     add_amount(t.amount_label, t.initial_amount, *repayment_hint(kind, remaining, t.initial_amount));
     status_label()->setObjectName("repayment_hint");
 }
@@ -35,7 +36,7 @@ void RepaymentDialog::_confirm() {
     guarded([this] {
         RepaymentResult result;
         try {
-            result = repay_debt(kind_, debt_id_, name_, amount_field()->text());
+            result = repay_debt(kind_, debt_id_, name_, amount_field()->text(), method());
         } catch (const UserError& e) {
             // A debt deleted meanwhile: nothing here can book it any more.
             if (e.text() == QStringLiteral("❌ Không tìm thấy khoản nợ!")) {

@@ -9,8 +9,8 @@ class QLineEdit;
 
 namespace kova::ui {
 
-// A repayment of one debt, opened from the debt page: what is still owed, the amount (the rest
-// proposed) and a live hint of what is left or what change to hand back. Confirming books it
+// A repayment of one debt, opened from the debt page: what is still owed, how it is paid (cash,
+// transfer or e-wallet), the amount (the rest proposed) and a live hint of what is left or what change to hand back. Confirming books it
 // through core; on success it closes and `booked` runs with the result. A refusal is shown and the
 // dialog stays open, except for a debt that no longer exists: it closes and `gone` runs.
 class RepaymentDialog : public AmountDialog {

@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <span>
 
 #include "core/common/clock.h"
 #include "core/store/config.h"
 #include "core/store/logo.h"
 #include "core/store/shop_info.h"
 #include "core/store/store_copy.h"
+#include "core/trading/vietqr.h"
 #include "ui/masterdata/page_parts.h"
 #include "ui/shell/dialogs.h"
 #include "ui/system/system_parts.h"
@@ -33,6 +35,11 @@ const FieldRow FIELDS[] = {
     {"dien_thoai", "Điện thoại:", 25, "0900 123 456"},
     {"email", "Email:", 30, ""},
     {"footer", "Footer HĐ:", 50, "Cảm ơn quý khách! Hẹn gặp lại."},
+};
+// The account that receives bank transfers; left alone by the reset.
+const FieldRow BANK_FIELDS[] = {
+    {SHOP_BANK_BIN_KEY, "Mã BIN ngân hàng:", 12, ""},
+    {SHOP_BANK_ACCOUNT_KEY, "Số tài khoản:", 25, ""},
 };
 
 
@@ -59,26 +66,33 @@ void ShopInfoMixin::build_shop_info() {
 
     const auto info = get_shop_info();
     QGroupBox* details = titled_frame(page, QStringLiteral(" 📝 Thông tin cửa hàng "), "shop_fields_frame", "primary");
-    auto* grid = new QGridLayout(details);
-    int row = 0;
-    for (const FieldRow& f : FIELDS) {
+    const auto add_field = [&](QGroupBox* box, QGridLayout* into, int row, const FieldRow& f) {
         const QString caption = QString::fromUtf8(f.caption);
-        StyledEntry* e = make_form_entry(details, caption, f.width);
+        StyledEntry* e = make_form_entry(box, caption, f.width);
         e->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        QLabel* label = make_form_label(details, caption);
+        QLabel* label = make_form_label(box, caption);
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 10);
-        add_form_pair(grid, row++, 0, label, e);
+        add_form_pair(into, row, 0, label, e);
         const auto it = info.find(QString::fromLatin1(f.key));
         e->setText(it == info.end() ? QString() : it->second);
         fields_[QString::fromLatin1(f.key)] = e;
-    }
-    grid->setColumnStretch(1, 1);
-    grid->addWidget(colored_label(details,
-                                 QStringLiteral("💡 Mẹo: Bạn có thể dùng tên công ty, mã số thuế, hoặc bất kỳ thông tin nào "
-                                                "muốn hiển thị trên hóa đơn."),
-                                 FONT_SMALL(), "text_light", 600),
-                    row, 0, 1, 2);
-    column->addWidget(details);
+    };
+    // A frame of fields, one per row, with a hint under them.
+    const auto field_frame = [&](QGroupBox* box, std::span<const FieldRow> rows, const QString& hint) {
+        auto* grid = new QGridLayout(box);
+        int row = 0;
+        for (const FieldRow& f : rows) add_field(box, grid, row++, f);
+        grid->setColumnStretch(1, 1);
+        grid->addWidget(colored_label(box, hint, FONT_SMALL(), "text_light", 600), row, 0, 1, 2);
+        column->addWidget(box);
+    };
+    field_frame(details, FIELDS,
+                QStringLiteral("💡 Mẹo: Bạn có thể dùng tên công ty, mã số thuế, hoặc bất kỳ thông tin nào muốn hiển thị "
+                               "trên hóa đơn."));
+    field_frame(titled_frame(page, QStringLiteral(" 🏦 Tài khoản nhận chuyển khoản (VietQR) "), "shop_bank_frame", "info"),
+                BANK_FIELDS,
+                QStringLiteral("💡 Mã BIN là 6 chữ số của ngân hàng (VD: Vietcombank 970436). Khi khách chọn chuyển khoản, "
+                               "hộp thanh toán hiện mã VietQR đúng số tiền."));
 
     QGroupBox* logo = titled_frame(page, QStringLiteral(" 🖼️ Logo cửa hàng "), "shop_logo_frame", "primary");
     auto* logo_grid = new QGridLayout(logo);
@@ -181,6 +195,13 @@ void ShopInfoMixin::_remove_logo() {
 void ShopInfoMixin::_save_shop_info() {
     std::map<QString, QString> info;
     for (const auto& [key, field] : fields_) info[key] = field->text();
+    // Checked before anything is written; stored as digits only.
+    const QString bin_key = QString::fromLatin1(SHOP_BANK_BIN_KEY), account_key = QString::fromLatin1(SHOP_BANK_ACCOUNT_KEY);
+    const BankAccount bank = checked_bank_account(info[bin_key], info[account_key]);
+    info[bin_key] = bank.bin;
+    info[account_key] = bank.account;
+    fields_.at(bin_key)->setText(bank.bin);
+    fields_.at(account_key)->setText(bank.account);
     info[QStringLiteral("logo_path")] = _selected_logo_path.value_or(stored_logo_path_);
     save_shop_info(info);
     stored_logo_path_ = info.at(QStringLiteral("logo_path"));

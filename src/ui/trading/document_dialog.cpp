@@ -98,7 +98,7 @@ PaymentDialog* DocumentDialog::_payment() {
     const double pct = cart_.empty() ? 0 : discount_pct();
     const InvoiceAmounts amounts = payment_amounts(kind_, cart_, pct);
     auto* dlg = new PaymentDialog(
-        this, kind_, amounts, pct, [this](double paid) { return _save(paid); },
+        this, kind_, amounts, pct, [this](const Tender& paid) { return _save(paid); },
         [this](const SaveResult& r) {
             close();
             dialogs().info(QStringLiteral("✅"), r.confirmation);

@@ -27,9 +27,9 @@ public:
     void _refresh_cart();
     void _del_cart();  // the selected line
     void _clear_cart();
-    // Saves the cart with `paid` handed over (0: unpaid); the result when it was stored. A refusal
+    // Saves the cart with `paid` handed over, by method (nothing: unpaid); the result when it was stored. A refusal
     // has been shown by then and the cart is kept.
-    virtual std::optional<SaveResult> _save(double paid) = 0;
+    virtual std::optional<SaveResult> _save(const Tender& paid) = 0;
     PaymentDialog* _payment();
 
     const Cart& cart() const { return cart_; }

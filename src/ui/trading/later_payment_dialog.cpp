@@ -22,6 +22,8 @@ LaterPaymentDialog::LaterPaymentDialog(QWidget* parent, InvoiceKind kind, const 
     add_line(QStringLiteral("Đã trả: ") + format_money(info.paid), FONT_LABEL())->setObjectName("later_paid");
     add_line(QStringLiteral("Còn nợ: ") + format_money(info.remaining), make_font(13, true), color_hex("danger"))
         ->setObjectName("later_remaining");
+    // A customer who pays by transfer scans the code; the note names the invoice.
+    add_methods(kind == InvoiceKind::Sales ? info.ma_hd : QString());
     add_amount(QStringLiteral("💰 Số tiền thanh toán:"), whole_number_text(info.remaining),
                QStringLiteral("Sau TT: còn nợ ") + format_money(0));
     status_label()->setObjectName("later_status");
@@ -36,7 +38,7 @@ std::optional<QString> LaterPaymentDialog::live_line(const QString& typed) const
 void LaterPaymentDialog::_confirm() {
     guarded([this] {
         const double amount = parse_later_amount(amount_field()->text());
-        const LaterPaymentResult result = pay_later(kind_, info_.id, amount);
+        const LaterPaymentResult result = pay_later(kind_, info_.id, amount, method());
         const PaidFn paid = paid_;  // close() hands this dialog to the event loop for deletion
         close();
         if (paid) paid(result);

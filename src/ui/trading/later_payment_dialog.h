@@ -10,7 +10,8 @@ class QLineEdit;
 namespace kova::ui {
 
 // A payment towards a stored invoice, opened from its list: what is owed as the store has it
-// now, the amount to pay (the remainder proposed) and a live line telling what is left after it.
+// now, how it is paid (cash, transfer with the shop's VietQR code for a sale, or e-wallet), the
+// amount to pay (the remainder proposed) and a live line telling what is left after it.
 // Confirming pays through the postings; on success it closes and `paid` runs with the result. A
 // refusal or a store failure is shown and the dialog stays open.
 class LaterPaymentDialog : public AmountDialog {

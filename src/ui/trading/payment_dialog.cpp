@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/store/money.h"
 #include "ui/masterdata/page_parts.h"
 #include "ui/shell/widget_kit.h"
+#include "ui/trading/pay_parts.h"
 
 namespace kova::ui {
 
@@ -58,26 +60,58 @@ PaymentDialog::PaymentDialog(QWidget* parent, InvoiceKind kind, const InvoiceAmo
     }
     col->addSpacing(6);
 
+    picker_ = new MethodPicker(this, true);
+    col->addWidget(picker_, 0, Qt::AlignHCenter);
+
+    cash_rows_ = new QWidget(this);
+    auto* cash_col = new QVBoxLayout(cash_rows_);
+    cash_col->setContentsMargins(0, 0, 0, 0);
     const QString caption = sales ? QStringLiteral("💰 Tiền khách đưa:") : QStringLiteral("💰 Tiền thanh toán:");
-    QLabel* prompt = make_label(this, caption, FONT_LABEL());
-    col->addWidget(prompt, 0, Qt::AlignHCenter);
-    amount_ = make_entry_styled(this, 14, make_font(18));
+    QLabel* prompt = make_label(cash_rows_, caption, FONT_LABEL());
+    cash_col->addWidget(prompt, 0, Qt::AlignHCenter);
+    amount_ = make_entry_styled(cash_rows_, 14, make_font(18));
     link_caption(prompt, amount_);
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    col->addWidget(amount_, 0, Qt::AlignHCenter);
+    cash_col->addWidget(amount_, 0, Qt::AlignHCenter);
+    col->addWidget(cash_rows_);
+
+    // The other methods, one row each: caption and amount.
+    const auto method_row = [&](const QString& text, QLineEdit*& field, const char* name) {
+        auto* row = new QWidget(this);
+        row->setObjectName(name);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        QLabel* label = make_label(row, text, FONT_LABEL());
+        line->addStretch(1);
+        line->addWidget(label);
+        field = make_entry_styled(row, 12, make_font(14));
+        link_caption(label, field);
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(field);
+        line->addStretch(1);
+        connect(field, &QLineEdit::textChanged, this, [this] { _calc(); });
+        col->addWidget(row);
+        row->hide();
+        return row;
+    };
+    transfer_row_ = method_row(QStringLiteral("🏦 Chuyển khoản:"), transfer_, "transfer_row");
+    wallet_row_ = method_row(QStringLiteral("📱 Ví điện tử:"), wallet_, "wallet_row");
+
     status_ = centered(make_label(this, QString(), make_font(13, true)));
     status_->setObjectName("payment_status");
     status_->setMinimumHeight(status_->fontMetrics().height() + 4);
     connect(amount_, &QLineEdit::textChanged, this, [this] { _calc(); });
 
-    // Quick amounts, four to a row.
-    auto* quick = new QGridLayout();
+    // Quick amounts of cash, four to a row.
+    quick_box_ = new QWidget(this);
+    auto* quick = new QGridLayout(quick_box_);
+    quick->setContentsMargins(0, 0, 0, 0);
     quick->setSpacing(6);
     const QList<double> suggestions = quick_amounts(amounts.payable);
     for (int i = 0; i < suggestions.size(); ++i) {
         const double a = suggestions[i];
         const bool exact = a == amounts.payable;
-        auto* b = new QPushButton(quick_amount_label(a, amounts.payable), this);
+        auto* b = new QPushButton(quick_amount_label(a, amounts.payable), quick_box_);
         b->setAccessibleName(b->text());
         b->setFlat(true);
         b->setAutoDefault(false);
@@ -93,7 +127,12 @@ PaymentDialog::PaymentDialog(QWidget* parent, InvoiceKind kind, const InvoiceAmo
         quick->addWidget(b, i / 4, i % 4);
         quick_.push_back(b);
     }
-    col->addLayout(quick);
+    col->addWidget(quick_box_);
+    if (sales) {
+        qr_ = new TransferQr(this);
+        col->addWidget(qr_, 0, Qt::AlignHCenter);
+        qr_->hide();
+    }
     col->addSpacing(10);
 
     auto* buttons = new QHBoxLayout();
@@ -104,24 +143,87 @@ PaymentDialog::PaymentDialog(QWidget* parent, InvoiceKind kind, const InvoiceAmo
     col->addLayout(buttons);
     col->addStretch(1);
 
+    connect(picker_, &MethodPicker::changed, this, [this] { apply_mode(); });
+    on_key = [this](int key) { return picker_->take_key(key); };
     if (sales) on_return = [this] { _ok(); };
 }
 
+void PaymentDialog::apply_mode() {
+    const PayMode mode = picker_->mode();
+    const bool cash = mode == PayMode::Cash || mode == PayMode::Split;
+    const bool transfer = mode == PayMode::Transfer || mode == PayMode::Split;
+    const bool wallet = mode == PayMode::Wallet || mode == PayMode::Split;
+    // A hidden field never carries an amount into the payment.
+    const auto show = [](QWidget* row, QLineEdit* field, bool on, const QString& text) {
+        row->setVisible(on);
+        if (!on || !text.isNull()) field->setText(on ? text : QString());
+    };
+    const QString full = mode == PayMode::Split ? QStringLiteral("") : whole_number_text(amounts_.payable);
+    show(cash_rows_, amount_, cash, QString());
+    show(transfer_row_, transfer_, transfer, full);
+    show(wallet_row_, wallet_, wallet, full);
+    quick_box_->setVisible(cash);
+    if (qr_) qr_->setVisible(transfer);
+    QLineEdit* focus = mode == PayMode::Transfer ? transfer_ : mode == PayMode::Wallet ? wallet_ : amount_;
+    focus->setFocus(Qt::OtherFocusReason);
+    _calc();
+    resize_to_content();
+}
+
+void PaymentDialog::resize_to_content() {
+    const int base = kind_ == InvoiceKind::Sales ? 540 : 440;
+    layout()->activate();
+    setFixedSize(440, picker_->mode() == PayMode::Cash ? base : std::max(base, layout()->sizeHint().height()));
+}
+
+std::optional<Tender> PaymentDialog::typed(bool refuse) const {
+    Tender t;
+    bool any = false;
+    for (const PayMethod m : PAY_METHODS) {
+        const QLineEdit* field = m == PayMethod::Transfer ? transfer_ : m == PayMethod::Wallet ? wallet_ : amount_;
+        const QWidget* row = m == PayMethod::Transfer ? transfer_row_ : m == PayMethod::Wallet ? wallet_row_ : cash_rows_;
+        if (row->isHidden()) continue;
+        if (refuse) {
+            t.of(m) = parse_paid_amount(field->text());
+            continue;
+        }
+        if (field->text().trimmed().isEmpty()) continue;
+        const auto v = parse_number(field->text());
+        if (!v) return std::nullopt;
+        t.of(m) = *v;
+        any = true;
+    }
+    if (!refuse && !any) return std::nullopt;
+    return t;
+}
+
 void PaymentDialog::_calc() {
-    const auto amount = parse_number(amount_->text());
-    if (!amount) return;
-    const QString text = payment_status_text(kind_, amounts_.payable, *amount);
+    if (qr_ && qr_->isVisibleTo(this)) {
+        if (qr_note_.isEmpty()) {
+            try {
+                qr_note_ = next_invoice_number(kind_);
+            } catch (const std::exception&) {
+                // A store busy for a moment: the code goes without a note rather than stop the typing.
+            }
+        }
+        qr_->show_for(parse_number(transfer_->text()).value_or(0), qr_note_);
+        resize_to_content();
+    }
+    const auto handed = typed(false);
+    if (!handed) return;
+    const QString text = payment_status_text(kind_, amounts_.payable, handed->total());
     status_->setText(text);
     status_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(status_color(text)));
 }
 
 void PaymentDialog::_ok() {
     guarded([this] {
-        const double amount = parse_paid_amount(amount_->text());
+        const Tender paid = *typed(true);
+        calc_payment(amounts_.payable, paid);  // refuses what cannot be taken before the dialog goes
         close();
         // Both callbacks belong to the document dialog; this one is only hidden until the event loop
         // deletes it, so its members are still there.
-        if (const auto result = save_(amount)) saved_(*result);
+        if (const auto result = save_(paid)) saved_(*result);
     });
 }
 

@@ -133,7 +133,7 @@ KeyDialog* PurchaseDialog::_quick_add_sp_nhap() { return open_quick_product(&Qui
 
 // ---------------------------------------------------------------- save and payment
 
-std::optional<SaveResult> PurchaseDialog::_save(double paid) {
+std::optional<SaveResult> PurchaseDialog::_save(const Tender& paid) {
     std::optional<SaveResult> result;
     guarded([&] {
         PurchaseInput in;

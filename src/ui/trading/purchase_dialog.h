@@ -23,7 +23,7 @@ public:
     // The line dialog of a product card (nullptr when the product is gone).
     KeyDialog* _quick_add(const QString& ma, double gia_nhap);
     void _add_to_cart() override;  // at the price typed
-    std::optional<SaveResult> _save(double paid) override;
+    std::optional<SaveResult> _save(const Tender& paid) override;
 
     QComboBox* supplier_combo() const { return ncc_; }
     QLineEdit* price_field() const { return price_; }

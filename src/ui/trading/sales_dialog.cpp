@@ -183,7 +183,7 @@ KeyDialog* SalesDialog::_quick_add_kh() {
 
 double SalesDialog::discount_pct() const { return parse_discount_pct(discount_->text()); }
 
-std::optional<SaveResult> SalesDialog::_save(double paid) {
+std::optional<SaveResult> SalesDialog::_save(const Tender& paid) {
     std::optional<SaveResult> result;
     guarded([&] {
         SaleInput in;

@@ -29,7 +29,7 @@ public:
     KeyDialog* _quick_add_sp();
     void _load_kh_combo();
     KeyDialog* _quick_add_kh();
-    std::optional<SaveResult> _save(double paid) override;
+    std::optional<SaveResult> _save(const Tender& paid) override;
     // Puts the product into the cart as if its code had been typed into the product field and
     // added; a refusal (gone, out of stock) is shown and the code stays in the field.
     void take_product(const QString& ma_sp);

@@ -1,6 +1,8 @@
 #include "ui/trading/trading_parts.h"
 
 #include <QKeyEvent>
+#include <QLayout>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +12,8 @@
 #include "ui/shell/app.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/widget_kit.h"
+#include "ui/trading/pay_parts.h"
+#include "core/trading/cart.h"
 
 namespace kova::ui {
 
@@ -48,6 +52,31 @@ QLabel* AmountDialog::add_line(const QString& text, const QFont& font, const QSt
     return l;
 }
 
+void AmountDialog::add_widget(QWidget* w) {
+    // Before the buttons once they are there: they close the column with a stretch after them.
+    const int at = buttons_at_ < 0 ? col_->count() : buttons_at_++;
+    col_->insertWidget(at, w, 0, Qt::AlignHCenter);
+}
+
+void AmountDialog::fit_height() {
+    layout()->activate();
+    setFixedSize(420, std::max(350, layout()->sizeHint().height()));
+}
+
+void AmountDialog::add_methods(const QString& qr_note) {
+    picker_ = new MethodPicker(this, false);
+    add_widget(picker_);
+    qr_note_ = qr_note;
+    on_key = [this](int key) { return picker_->take_key(key); };
+    connect(picker_, &MethodPicker::changed, this, [this] {
+        if (qr_) qr_->setVisible(picker_->mode() == PayMode::Transfer);
+        _calc();
+        fit_height();
+    });
+}
+
+PayMethod AmountDialog::method() const { return picker_ ? picker_->method() : PayMethod::Cash; }
+
 void AmountDialog::add_amount(const QString& caption, const QString& initial, const QString& first_line) {
     col_->addSpacing(6);
     QLabel* prompt = make_label(this, caption, FONT_LABEL());
@@ -59,6 +88,12 @@ void AmountDialog::add_amount(const QString& caption, const QString& initial, co
     col_->addWidget(amount_, 0, Qt::AlignHCenter);
     status_ = add_line(first_line, FONT_SMALL(), color_hex("text_light"));
     connect(amount_, &QLineEdit::textChanged, this, [this] { _calc(); });
+    if (picker_ && !qr_note_.isEmpty()) {
+        qr_ = new TransferQr(this);
+        col_->addWidget(qr_, 0, Qt::AlignHCenter);
+        qr_->hide();
+    }
+    buttons_at_ = col_->count();
     col_->addSpacing(8);
 
     auto* buttons = new QHBoxLayout();
@@ -73,6 +108,10 @@ void AmountDialog::add_amount(const QString& caption, const QString& initial, co
 }
 
 void AmountDialog::_calc() {
+    if (qr_ && qr_->isVisibleTo(this)) {
+        qr_->show_for(parse_number(amount_->text()).value_or(0), qr_note_);
+        fit_height();
+    }
     if (const auto line = live_line(amount_->text())) set_live_text(status_, *line);
 }
 
@@ -91,6 +130,10 @@ void KeyDialog::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         default:
+            if (on_key && on_key(event->key())) {
+                event->accept();
+                return;
+            }
             QDialog::keyPressEvent(event);
     }
 }

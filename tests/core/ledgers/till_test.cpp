@@ -3,6 +3,8 @@
 #include "core/common/clock.h"
 #include "core/ledgers/cashbook.h"
 #include "core/ledgers/till.h"
+#include "core/store/db.h"
+#include "core/trading/pay_method.h"
 #include "core/trading/postings.h"
 #include "core/trading/posting_fixture.h"
 #include "core/trading/refusal.h"
@@ -83,6 +85,46 @@ TEST_F(TillTest, AClosingRecordsItsDifferenceAndTheNextShiftOpensWithTheCountedC
               (QStringList{QString::number(second.id), "2025-03-01 18:00:00", "Nguyễn Thị Lan", "65,000 VNĐ",
                            "215,000 VNĐ", "0 VNĐ", "280,000 VNĐ", "290,000 VNĐ", "+10,000 VNĐ (thừa)"}));
     EXPECT_EQ(closing_row_texts(all[1]).last(), "-5,000 VNĐ (thiếu)");
+}
+
+// Only cash reaches the drawer: a split sale's transfer and e-wallet parts, and hand entries whose
+// source names a bank or a wallet, stay out of the expected figure.
+TEST_F(TillTest, MoneyTakenByTransferOrEWalletIsNotExpectedInTheDrawer) {
+    SaleInput in;
+    in.cart = {line(ao_, 2, 100000)};
+    in.paid = Tender(50000, 120000, 30000);
+    save_sale(in);
+    cash_by_hand("thu", "40000");
+    add_cash_entry({"thu", {}, "70000", "momo", "Khách chuyển"});
+    add_cash_entry({"chi", {}, "25000", "bank", "Phí"});
+    const TillShift s = current_shift();
+    EXPECT_EQ(s.cash_in, 90000);
+    EXPECT_EQ(s.cash_out, 0);
+    EXPECT_EQ(s.expected(), 90000);
+}
+
+// The SQL condition and the rule the reconciliation applies row by row never disagree.
+TEST_F(TillTest, TheDrawerConditionAgreesWithTheMethodOfEveryCashRow) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"ban_hang", nullptr},       {"ban_hang", "chuyen_khoan"}, {"thu_no", "vi_dien_tu"},
+        {"ban_hang", "tien_mat"},    {"ban_hang", ""},             {"khac", nullptr},
+        {"BANK ACB", nullptr},       {"Chuyen_Khoan", nullptr},    {"MoMo", nullptr},
+        {"zalopay", nullptr},        {"dịch vụ", nullptr},         {"VI", nullptr},
+        {"bank", "tien_mat"},        {"", nullptr},                {"momo", "chuyen_khoan"},
+    };
+    auto db = get_db();
+    SQLite::Statement pick(db, ("SELECT " + drawer_cash_condition() + " FROM (SELECT ? AS nguon, ? AS phuong_thuc)")
+                                   .toStdString());
+    for (const auto& [nguon, method] : rows) {
+        SCOPED_TRACE(std::string(nguon) + " / " + (method ? method : "NULL"));
+        pick.reset();
+        pick.bind(1, nguon);
+        if (method) pick.bind(2, method); else pick.bind(2);
+        ASSERT_TRUE(pick.executeStep());
+        const bool cash = method_of_cash_row(QString::fromUtf8(nguon), QString::fromUtf8(method ? method : "")) ==
+                          PayMethod::Cash;
+        EXPECT_EQ(pick.getColumn(0).getInt() != 0, cash);
+    }
 }
 
 TEST_F(TillTest, TheCountByNoteAddsUpAndFillsABlankAmount) {

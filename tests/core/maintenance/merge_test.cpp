@@ -160,6 +160,20 @@ TEST_F(MergeTest, ConflictModesOnProducts) {
     }
 }
 
+TEST_F(MergeTest, CashRowsKeepTheirPaymentMethodAndAFileWithoutMethodsGivesNone) {
+    other("INSERT INTO thu_chi (loai, so_tien, nguon, ghi_chu, phuong_thuc) VALUES "
+          "('thu', 7, 'ban_hang', 'a', 'chuyen_khoan'), ('thu', 8, 'thu_no', 'b', NULL)");
+    merge_db(other_path_, {"thu_chi"}, MergeMode::All);
+    // A till that never had methods: its rows keep the method of their source.
+    other("DELETE FROM thu_chi; ALTER TABLE thu_chi DROP COLUMN phuong_thuc; "
+          "INSERT INTO thu_chi (loai, so_tien, nguon, ghi_chu) VALUES ('thu', 9, 'ban_hang', 'c')");
+    const MergeOutcome o = merge_db(other_path_, {"thu_chi"}, MergeMode::All);
+    EXPECT_EQ(o.errors, QStringList());
+    EXPECT_EQ(text("SELECT group_concat(ghi_chu || ':' || COALESCE(phuong_thuc, '-'), ',') FROM "
+                   "(SELECT * FROM thu_chi ORDER BY id)"),
+              "a:chuyen_khoan,b:-,c:-");
+}
+
 TEST_F(MergeTest, ShopProfileIsReplacedInUpdateMode) {
     other("UPDATE cau_hinh SET gia_tri = 'Cửa hàng 2' WHERE khoa = 'ten_cua_hang'");
     merge_db(other_path_, {"cau_hinh"}, MergeMode::Skip);

@@ -7,6 +7,7 @@
 #include "core/store/db.h"
 #include "ui/ledgers/ledgers.h"
 #include "ui/ledgers/repayment_dialog.h"
+#include "ui/trading/pay_parts.h"
 #include "ui/masterdata/page_fixture.h"
 #include "ui/shell/datepicker.h"
 
@@ -35,6 +36,13 @@ protected:
     }
     ui::DebtPage* debt_page() const { return page()->findChild<ui::DebtPage*>(); }
     ui::CashBookPage* cash_page() const { return page()->findChild<ui::CashBookPage*>(); }
+    // The debt page with the repayment dialog of Chị Lan's open debt.
+    ui::RepaymentDialog* repay_first_debt() {
+        open("debt");
+        ui::DebtTab* kh = debt_page()->customers();
+        kh->view()->select_row(0);
+        return kh->pay();
+    }
 };
 
 TEST_F(LedgerPageTest, DebtTabsListFilterAndSumTheShownRows) {
@@ -101,11 +109,29 @@ TEST_F(LedgerPageTest, RepaymentThroughTheDialogMovesDebtInvoiceAndCashBook) {
     settle();
 }
 
+TEST_F(LedgerPageTest, RepaymentByEWalletIsReconciledUnderItsMethod) {
+    ui::RepaymentDialog* dlg = repay_first_debt();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->method_picker()->button(ui::PayMode::Cash)->isChecked());
+    QTest::mouseClick(dlg->method_picker()->button(ui::PayMode::Wallet), Qt::LeftButton);
+    dlg->amount_field()->setText("300000");
+    QTest::keyClick(dlg->amount_field(), Qt::Key_Return);
+    EXPECT_EQ(last_box(), "info|✅|Đã thu 300,000 VNĐ từ Chị Lan");
+    EXPECT_EQ(text("SELECT nguon || '|' || so_tien || '|' || phuong_thuc FROM thu_chi ORDER BY id DESC LIMIT 1"),
+              "thu_no|300000.0|vi_dien_tu");
+    settle();
+
+    app().navigate_to("reconciliation");
+    auto* p = app().page_frame("reconciliation")->findChild<ui::ReconciliationPage*>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(rows(p->view()), 3);  // listed once, under its method
+    EXPECT_EQ(p->cash_card()->value_label()->text(), "Tiền mặt: 200,000 VNĐ");
+    EXPECT_EQ(p->wallet_card()->value_label()->text(), "Ví điện tử: 250,000 VNĐ");
+    EXPECT_EQ(p->difference_card()->value_label()->text(), "450,000 VNĐ");
+}
+
 TEST_F(LedgerPageTest, RepaymentOfADebtDeletedMeanwhileShowsAnErrorAndWritesNothing) {
-    open("debt");
-    ui::DebtTab* kh = debt_page()->customers();
-    kh->view()->select_row(0);
-    ui::RepaymentDialog* dlg = kh->pay();
+    ui::RepaymentDialog* dlg = repay_first_debt();
     ASSERT_NE(dlg, nullptr);
     exec("DELETE FROM cong_no WHERE id = 1");
     const QString cash_before = text("SELECT COUNT(*) FROM thu_chi");
@@ -114,7 +140,7 @@ TEST_F(LedgerPageTest, RepaymentOfADebtDeletedMeanwhileShowsAnErrorAndWritesNoth
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(text("SELECT COUNT(*) FROM thu_chi"), cash_before);
     EXPECT_EQ(text("SELECT da_thanh_toan FROM hoa_don_xuat"), "0.0");
-    EXPECT_EQ(rows(kh->view()), 1);  // the list was reloaded
+    EXPECT_EQ(rows(debt_page()->customers()->view()), 1);  // the list was reloaded
     settle();
 }
 

@@ -59,6 +59,35 @@ TEST_F(ShopInfoPageTest, SaveWritesTheFiveFieldsAndResetOnlyFillsTheForm) {
     EXPECT_EQ(shop("ten_cua_hang"), "Tạp hóa Cô Ba");  // nothing saved
 }
 
+TEST_F(ShopInfoPageTest, BankAccountIsStoredAsDigitsAndABadOneRefusesTheWholeSave) {
+    open("shopinfo");
+    EXPECT_EQ(get("Mã BIN ngân hàng"), "");
+    set("Tên cửa hàng", "Tạp hóa Cô Ba");
+    struct Case {
+        const char *bin, *account, *refusal;
+    };
+    const Case refused[] = {
+        {"9704", "0011001234567", "⚠️ Mã BIN ngân hàng phải gồm đúng 6 chữ số!"},
+        {"970436", "0011-00", "⚠️ Số tài khoản chỉ gồm chữ số (tối đa 19 số)!"},
+        {"970436", "", "⚠️ Nhập đủ mã BIN ngân hàng và số tài khoản!"},
+    };
+    for (const Case& c : refused) {
+        set("Mã BIN ngân hàng", c.bin);
+        set("Số tài khoản", c.account);
+        click("💾 Lưu thông tin");
+        EXPECT_EQ(last_box(), QString("error|Lỗi|") + c.refusal);
+        EXPECT_EQ(shop("ten_cua_hang"), "CỬA HÀNG KOVA");  // nothing of the form was written
+    }
+    set("Mã BIN ngân hàng", " 970436 ");
+    set("Số tài khoản", "0011 0012 34567");
+    click("💾 Lưu thông tin");
+    EXPECT_EQ(shop("ngan_hang_bin"), "970436");
+    EXPECT_EQ(shop("so_tai_khoan"), "0011001234567");
+    EXPECT_EQ(get("Số tài khoản"), "0011001234567");
+    click("🔄 Reset mặc định");
+    EXPECT_EQ(get("Mã BIN ngân hàng"), "970436");  // the reset leaves the account alone
+}
+
 TEST_F(ShopInfoPageTest, ChosenLogoReplacesTheFileAtOnceAndIsStoredOnSave) {
     open("shopinfo");
     EXPECT_EQ(preview()->text(), "🖼️\nChưa có logo");

@@ -1,7 +1,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/store/shop_info.h"
+#include "core/trading/vietqr.h"
 #include "ui/trading/edit_dialog.h"
+#include "ui/trading/later_payment_dialog.h"
+#include "ui/trading/pay_parts.h"
 #include "ui/trading/invoice_list_fixture.h"
 
 namespace kova {
@@ -26,12 +30,37 @@ protected:
     static QString cash() {
         return text("SELECT group_concat(loai || '|' || so_tien || '|' || nguon || '|' || ghi_chu, ';') FROM thu_chi");
     }
+    // HDX-1: 117,000 to Chị Lan, 50,000 paid, with its debt.
+    void part_paid_sale() const {
+        sale("HDX-1", "2026-03-01 08:00:00", lan_, 108000, 9000, 50000);
+        exec("INSERT INTO cong_no (loai, doi_tac_id, so_tien, da_tra, trang_thai, ghi_chu) "
+             "VALUES ('khach_hang', 1, 117000, 50000, 'dang_tra', 'HĐ HDX-1')");
+    }
 };
 
+TEST_F(InvoiceListActionTest, LaterPaymentByTransferShowsTheCodeOfTheRemainderAndRecordsTheMethod) {
+    save_shop_info({{"ngan_hang_bin", "970436"}, {"so_tai_khoan", "0011001234567"}});
+    part_paid_sale();
+    open("ban");
+    select_numbers({"HDX-1"});
+    ui::LaterPaymentDialog* dlg = open_payment();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_FALSE(dlg->transfer_qr()->isVisible());
+    QTest::keyClick(dlg->amount_field(), Qt::Key_F3);
+    EXPECT_TRUE(dlg->method_picker()->button(ui::PayMode::Transfer)->isChecked());
+    ASSERT_TRUE(dlg->transfer_qr()->isVisible());
+    EXPECT_EQ(dlg->transfer_qr()->payload(), vietqr_payload({"970436", "0011001234567"}, 67000, "HDX-1"));
+    dlg->amount_field()->setText("30000");
+    EXPECT_EQ(dlg->transfer_qr()->payload(), vietqr_payload({"970436", "0011001234567"}, 30000, "HDX-1"));
+    QTest::keyClick(dlg->amount_field(), Qt::Key_Return);
+    EXPECT_EQ(last_box(), "info|✅|Đã thanh toán 30,000 VNĐ cho HDX-1");
+    EXPECT_EQ(text("SELECT so_tien || '|' || nguon || '|' || phuong_thuc FROM thu_chi"), "30000.0|ban_hang|chuyen_khoan");
+    EXPECT_EQ(text("SELECT da_thanh_toan FROM hoa_don_xuat"), "80000.0");
+    settle();
+}
+
 TEST_F(InvoiceListActionTest, LaterPaymentReadsTheStoreAndReloadsOnlyTheList) {
-    sale("HDX-1", "2026-03-01 08:00:00", lan_, 108000, 9000, 50000);
-    exec("INSERT INTO cong_no (loai, doi_tac_id, so_tien, da_tra, trang_thai, ghi_chu) "
-         "VALUES ('khach_hang', 1, 117000, 50000, 'dang_tra', 'HĐ HDX-1')");
+    part_paid_sale();
     open("ban");
     watch_dashboard();
     // Paid some more elsewhere after the list was loaded: the dialog shows the store, not the row.
