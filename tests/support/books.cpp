@@ -170,15 +170,12 @@ void check_debts(const InvoiceRow& h, const Family& f, const std::vector<NoteRow
     if (remaining <= 0 && open != 0) faults << who + QString("settled but %1 open debt rows name it").arg(open);
 }
 
-// The debt page's cash source for each invoice family.
-const char* repayment_source(const Family& f) { return f.sales ? "thu_no" : "tra_no"; }
-
 void check_cash(const InvoiceRow& h, const Family& f, const std::vector<NoteRow>& cash, QStringList& faults) {
     const QString debt_stem = "HĐ " + h.ma_hd;
     double sum = 0;
     for (const NoteRow& c : cash) {
         if ((c.kind == f.cash_source && names_document(c.ghi_chu, h.ma_hd)) ||
-            (c.kind == repayment_source(f) && names_document(c.ghi_chu, debt_stem)))
+            (c.kind == f.repayment_source && names_document(c.ghi_chu, debt_stem)))
             sum += c.so_tien;
     }
     if (round_dong(sum) != round_dong(h.paid))
