@@ -7,6 +7,8 @@ KOVA_PACKAGE_PKGS=(dpkg-dev file)
 # The test build compiles the benchmarks too, so they cannot rot unnoticed.
 # zbar-tools: zbarimg reads the drawn transfer QR codes back.
 KOVA_TEST_PKGS=(libgtest-dev libgmock-dev "${KOVA_BENCH_PKGS[@]}" sqlite3 zip zbar-tools)
+# ./fuzz.sh: clang and its libFuzzer runtime.
+KOVA_FUZZ_PKGS=(clang libclang-rt-dev)
 
 kova_missing_pkgs() {
   local p

@@ -8,6 +8,7 @@
 #include "core/store/backup.h"
 #include "core/store/config.h"
 #include "core/store/db.h"
+#include "core/store/store_copy.h"
 #include "support/temp_home.h"
 
 namespace kova {
@@ -67,7 +68,7 @@ TEST_F(BackupTest, NoDatabaseFileGivesNothing) {
     EXPECT_FALSE(QFileInfo::exists(get_db_path()));
 }
 
-TEST_F(BackupTest, CopyIsNamedByDayAndKeepsBytesTimeAndPermissions) {
+TEST_F(BackupTest, CopyIsNamedByDayAndKeepsDataTimeAndPermissions) {
     add_row("một");
     const QString db = get_db_path();
     ASSERT_TRUE(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
@@ -77,7 +78,7 @@ TEST_F(BackupTest, CopyIsNamedByDayAndKeepsBytesTimeAndPermissions) {
     ASSERT_TRUE(path.has_value());
     EXPECT_EQ(*path, day_copy("20250310"));
     EXPECT_EQ(backup_folder(), QStringList{"kova_backup_20250310.db"});  // no temporary left over
-    EXPECT_EQ(bytes_of(*path), bytes_of(db));
+    EXPECT_NO_THROW(check_store_file(*path));
     EXPECT_EQ(QFileInfo(*path).lastModified(), QFileInfo(db).lastModified());
     EXPECT_EQ(QFileInfo(*path).permissions(), QFileInfo(db).permissions());
     EXPECT_EQ(rows_of(*path), QStringList{"một"});
@@ -202,7 +203,8 @@ TEST_F(BackupTest, CopyThatFailsHalfwayLeavesNothingBehind) {
 
     const auto retry = backup_database();
     ASSERT_TRUE(retry.has_value());
-    EXPECT_EQ(bytes_of(*retry), bytes_of(get_db_path()));
+    EXPECT_NO_THROW(check_store_file(*retry));
+    EXPECT_EQ(rows_of(*retry), rows_of(get_db_path()));
 }
 
 }  // namespace

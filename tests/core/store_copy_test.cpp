@@ -41,20 +41,6 @@ protected:
         }
         overwrite(path, (root - 1) * page, QByteArray(int(page), '\x5a'));
     }
-    // A store file with a few hundred rows, so that its b-tree spans several pages.
-    static void fill(int n) {
-        SQLite::Database db = get_db();
-        WriteTx tx(db);
-        SQLite::Statement ins(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban) VALUES (?, ?, ?)");
-        for (int i = 0; i < n; ++i) {
-            bind_text(ins, 1, QStringLiteral("SP%1").arg(i, 4, 10, QChar('0')));
-            bind_text(ins, 2, QStringLiteral("Sản phẩm số %1 với một cái tên khá dài").arg(i));
-            ins.bind(3, 1000.0 * i);
-            ins.exec();
-            ins.reset();
-        }
-        tx.commit();
-    }
 };
 
 // Another connection is in the middle of a write: the copy holds what was committed, including
@@ -120,7 +106,7 @@ TEST_F(StoreCopyTest, FailedCopiesLeaveTheDestinationAsItWas) {
 }
 
 TEST_F(StoreCopyTest, DamagedFileFailsTheCheck) {
-    fill(400);
+    fill_products(400);
     const QString copy = home() + "/copy.db";
     copy_store(live(), copy);
     EXPECT_NO_THROW(check_store_file(copy));

@@ -15,6 +15,8 @@
 #include "core/store/schema.h"
 #include "core/trading/posting_rows.h"
 #include "core/trading/postings.h"
+#include "core/trading/quotations.h"
+#include "core/trading/returns.h"
 #include "core/trading/stock_count.h"
 #include "crash/crash.h"
 
@@ -92,15 +94,6 @@ std::map<qint64, qint64> stock_by_id() {
     return out;
 }
 
-// Whether the debt page has booked cash for the invoice. Deleting one leaves that cash in the
-// book, and a number drawn again the same day would inherit it, so the driver keeps them.
-bool has_repayments(InvoiceKind kind, const QString& ma_hd) {
-    SQLite::Database db = get_db();
-    return !posting::rows_naming(db, "thu_chi", "nguon", kind == InvoiceKind::Sales ? "thu_no" : "tra_no",
-                                 "HĐ " + ma_hd)
-                .empty();
-}
-
 class Driver {
 public:
     explicit Driver(quint64 seed) : rng_(seed) {}
@@ -108,6 +101,7 @@ public:
     // One action; an empty text when the store offered nothing for it.
     QString step() {
         const qint64 sales = count("hoa_don_xuat"), purchases = count("hoa_don_nhap"), by_hand = count("thu_chi", "nguon = 'khac'");
+        const qint64 notes = count("phieu_tra_ban") + count("phieu_tra_nhap"), offers = count("bao_gia");
         // Deletes grow with the store so that it stays small enough to check after every kill.
         const std::vector<std::pair<int, QString (Driver::*)()>> actions = {
             {25, &Driver::sale},
@@ -122,6 +116,12 @@ public:
             {by_hand > 30 ? 20 : 2, &Driver::delete_cash_by_hand},
             {2, &Driver::cleanup},
             {4, &Driver::stock_count},
+            {6, &Driver::customer_return},
+            {4, &Driver::supplier_return},
+            {notes > 40 ? 15 : 2, &Driver::delete_return_note},
+            {6, &Driver::quotation},
+            {6, &Driver::convert},
+            {offers > 30 ? 15 : 1, &Driver::delete_offer},
         };
         int total = 0;
         for (const auto& a : actions) total += a.first;
@@ -274,8 +274,7 @@ private:
     }
 
     QString delete_sales() {
-        std::vector<Named> all = invoices(InvoiceKind::Sales);
-        std::erase_if(all, [](const Named& n) { return has_repayments(InvoiceKind::Sales, n.name); });
+        const std::vector<Named> all = invoices(InvoiceKind::Sales);
         if (all.empty()) return {};
         std::vector<qint64> ids{any(all).id};
         if (chance(30)) ids.push_back(any(all).id);  // the same one twice is skipped the second time
@@ -286,7 +285,6 @@ private:
         const std::vector<Named> all = invoices(InvoiceKind::Purchase);
         if (all.empty()) return {};
         const Named& inv = any(all);
-        if (has_repayments(InvoiceKind::Purchase, inv.name)) return {};
         // Only while all its goods are still in stock.
         std::map<qint64, qint64> left = stock_by_id();
         for (const CartLine& l : invoice_for_edit(InvoiceKind::Purchase, inv.name).lines)
@@ -334,6 +332,98 @@ private:
         return QString("count %1").arg(r.id);
     }
 
+    // Some of what is still returnable of a sale, from a customer.
+    QString customer_return() {
+        const std::vector<Named> all = invoices(InvoiceKind::Sales);
+        if (all.empty()) return {};
+        const std::optional<ReturnSource> src = load_return_source(InvoiceKind::Sales, any(all).name);
+        if (!src || !src->anything_left()) return {};
+        CustomerReturnInput in;
+        in.hd_xuat_id = src->invoice_id;
+        in.cart = src->lines;
+        bool some = false;
+        for (ReturnLine& l : in.cart) {
+            l.sl_tra = l.returnable > 0 && chance(70) ? between(1, l.returnable) : 0;
+            some = some || l.sl_tra > 0;
+        }
+        if (!some)
+            for (ReturnLine& l : in.cart)
+                if (l.returnable > 0) {
+                    l.sl_tra = l.returnable;
+                    break;
+                }
+        if (src->partner_id && chance(70)) {
+            const QStringList choices = return_customer_choices();
+            const int at = choice_index_of_id(choices, *src->partner_id);
+            if (at >= 0) in.customer_choice = choices[at];
+        }
+        in.fee = chance(30) ? QString::number(between(1, 20) * 1000) : QString();
+        in.note = "Khách đổi ý";
+        return "return " + save_customer_return(in).ma_pt;
+    }
+
+    // Whatever of a purchase is still returnable and in stock, back to its supplier.
+    QString supplier_return() {
+        const std::vector<Named> all = invoices(InvoiceKind::Purchase);
+        if (all.empty()) return {};
+        return "return " + save_supplier_return(any(all).id).ma_pt;
+    }
+
+    // A supplier note gives its goods back to stock; a customer note takes its goods out again,
+    // so it goes only while they are all still there.
+    QString delete_return_note() {
+        const bool customer = chance(60);
+        const std::vector<Named> all = named(customer ? "SELECT id, ma_pt FROM phieu_tra_ban ORDER BY id"
+                                                      : "SELECT id, ma_pt FROM phieu_tra_nhap ORDER BY id");
+        if (all.empty()) return {};
+        const Named& note = any(all);
+        if (customer) {
+            std::map<qint64, qint64> left = stock_by_id();
+            SQLite::Database db = get_db();
+            SQLite::Statement q(db, "SELECT sp_id, so_luong FROM chi_tiet_tra_ban WHERE pt_ban_id = ?");
+            q.bind(1, static_cast<int64_t>(note.id));
+            while (q.executeStep())
+                if ((left[q.getColumn(0).getInt64()] -= q.getColumn(1).getInt64()) < 0) return {};
+        }
+        return delete_return(customer ? ReturnKind::Customer : ReturnKind::Supplier, note.name)
+                   ? "unreturn " + note.name
+                   : QString();
+    }
+
+    QString quotation() {
+        const std::vector<Product> ps = products();
+        if (ps.empty()) return {};
+        QuotationInput in;
+        for (qint64 n = between(1, 3); n > 0; --n) {
+            const Product& p = any(ps);
+            const QString price = chance(50) ? QString() : QString::number(round_dong(p.price * 0.95));
+            add_quotation_line(in.cart, p.ma, QString::number(between(1, 4)), price);
+        }
+        const std::vector<Named> customers = named("SELECT id, ten_kh FROM khach_hang ORDER BY id");
+        in.customer_choice = QString("0: Khách lẻ");
+        if (!customers.empty() && chance(70)) {
+            const Named& c = any(customers);
+            in.customer_choice = QString("%1: %2").arg(c.id).arg(c.name);
+        }
+        in.discount = chance(50) ? QString() : QString("7.5");
+        in.expiry = default_expiry();
+        return "quote " + save_quotation(in).ma_bg;
+    }
+
+    // Booked like an unpaid sale; a quotation asking for more than is in stock is refused.
+    QString convert() {
+        const std::vector<Named> all = named("SELECT id, ma_bg FROM bao_gia ORDER BY id");
+        if (all.empty()) return {};
+        return "convert " + convert_quotation(any(all).name).ma_hd;
+    }
+
+    QString delete_offer() {
+        const std::vector<Named> all = named("SELECT id, ma_bg FROM bao_gia ORDER BY id");
+        if (all.empty()) return {};
+        const QString ma_bg = any(all).name;
+        return delete_quotation(ma_bg) ? "unquote " + ma_bg : QString();
+    }
+
     QString cleanup() {
         const DebtKind kind = chance(50) ? DebtKind::Customer : DebtKind::Supplier;
         return QString("cleanup %1").arg(cleanup_settled_debts(kind));
@@ -364,7 +454,7 @@ void run_driver(const QString& dir, quint64 seed) {
             if (!done.isEmpty()) say(QString("%1 %2").arg(n).arg(done));
         } catch (const UserError& e) {
             // The driver chose an action the store refuses: nothing was written, but say so.
-            say(QString("%1 refused %2 / %3").arg(n).arg(e.title(), e.text()));
+            say(QString("%1 refused %2 / %3").arg(n).arg(e.title(), QString(e.text()).replace(u'\n', u' ')));
         }
     }
 }

@@ -178,7 +178,7 @@ void check_cash(const InvoiceRow& h, const Family& f, const std::vector<NoteRow>
     double sum = 0;
     for (const NoteRow& c : cash) {
         if ((c.kind == f.cash_source && names_document(c.ghi_chu, h.ma_hd)) ||
-            (c.kind == posting::repayment_source(f) && names_document(c.ghi_chu, debt_stem)))
+            (c.kind == f.repayment_source && names_document(c.ghi_chu, debt_stem)))
             sum += c.so_tien;
     }
     if (round_dong(sum) != round_dong(h.paid))

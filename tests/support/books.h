@@ -26,8 +26,9 @@
 //     like any other sale and follows the same rule.
 //  5. Cash: the thu_chi rows of the invoice's own source ('ban_hang' / 'nhap_hang') naming ma_hd,
 //     with the debt page's repayment rows ('thu_no' / 'tra_no') naming "HĐ {ma_hd}", sum to
-//     round(da_thanh_toan), whatever their methods. Entries made by hand under those sources for an invoice, and the
-//     repayment rows of a deleted invoice whose number was drawn again, fall outside this rule.
+//     round(da_thanh_toan), whatever their methods. Entries made by hand under those sources for
+//     an invoice fall outside this rule. A deleted invoice's repayment rows stay, relabelled
+//     "HĐ đã xóa {ma_hd}", and name no invoice, so a number drawn again does not inherit them.
 //  6. Stock, with a baseline: every product's ton_kho is its baseline plus what its documents
 //     say: purchase lines in, sales lines out, customer return lines in, supplier return lines
 //     out, and each stock count's adjustment by after − before (STOCK_TERMS in books.cpp; a new

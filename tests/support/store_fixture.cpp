@@ -24,6 +24,20 @@ QString StoreTest::text(const QString& sql) {
     return qtext(st.getColumn(0));
 }
 
+void StoreTest::fill_products(int n) {
+    SQLite::Database db = get_db();
+    WriteTx tx(db);
+    SQLite::Statement ins(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban) VALUES (?, ?, ?)");
+    for (int i = 0; i < n; ++i) {
+        bind_text(ins, 1, QStringLiteral("SP%1").arg(i, 4, 10, QChar('0')));
+        bind_text(ins, 2, QStringLiteral("Sản phẩm số %1 với một cái tên khá dài").arg(i));
+        ins.bind(3, 1000.0 * i);
+        ins.exec();
+        ins.reset();
+    }
+    tx.commit();
+}
+
 qint64 StoreTest::count(const QString& table, const QString& where) {
     return text("SELECT COUNT(*) FROM " + table + (where.isEmpty() ? QString() : " WHERE " + where)).toLongLong();
 }

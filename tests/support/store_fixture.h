@@ -23,6 +23,8 @@ protected:
     // Inserts a product row and returns its id.
     static qint64 add_product(const QString& ma, const QString& ten, double gia_ban = 0,
                               qint64 ton_kho = 0, qint64 ton_toi_thieu = 5);
+    // `n` products with long names (codes SP0000, SP0001, …), so the store spans many pages.
+    static void fill_products(int n);
     // A sales invoice with one line of the product, so the product cannot be deleted.
     static qint64 put_on_sales_invoice(qint64 sp_id, std::optional<qint64> kh_id = std::nullopt);
 };

@@ -12,11 +12,11 @@ namespace kova::posting {
 const Family& family(InvoiceKind kind) {
     static const Family sales{true, "hoa_don_xuat", "chi_tiet_xuat", "hd_xuat_id", "kh_id", "khach_hang",
                               "ten_kh",       "Khách lẻ",      "ngay_ban",   "HDX",   "khach_hang",
-                              "thu",          "ban_hang",      "phieu_tra_ban", "chi_tiet_tra_ban",
+                              "thu",          "ban_hang",      "thu_no",        "phieu_tra_ban", "chi_tiet_tra_ban",
                               "pt_ban_id",    "hd_xuat_id"};
     static const Family purchase{false, "hoa_don_nhap", "chi_tiet_nhap", "hd_nhap_id", "ncc_id", "nha_cung_cap",
                                  "ten_ncc",      "?",             "ngay_nhap",  "HDN",    "nha_cung_cap",
-                                 "chi",          "nhap_hang",     "phieu_tra_nhap", "chi_tiet_tra_nhap",
+                                 "chi",          "nhap_hang",     "tra_no",        "phieu_tra_nhap", "chi_tiet_tra_nhap",
                                  "pt_nhap_id",   "hd_nhap_id"};
     return kind == InvoiceKind::Sales ? sales : purchase;
 }
@@ -36,13 +36,18 @@ void bind_opt_id(SQLite::Statement& q, int i, std::optional<qint64> id) {
     else q.bind(i);  // NULL
 }
 
-bool names_document(const QString& note, const QString& stem) {
-    for (qsizetype at = note.indexOf(stem); at >= 0; at = note.indexOf(stem, at + 1)) {
+namespace {
+// Where the note names the document from `from` on, or -1.
+qsizetype naming_at(const QString& note, const QString& stem, qsizetype from) {
+    for (qsizetype at = note.indexOf(stem, from); at >= 0; at = note.indexOf(stem, at + 1)) {
         const qsizetype after = at + stem.size();
-        if (after >= note.size() || !note[after].isDigit()) return true;
+        if (after >= note.size() || !note[after].isDigit()) return at;
     }
-    return false;
+    return -1;
 }
+}  // namespace
+
+bool names_document(const QString& note, const QString& stem) { return naming_at(note, stem, 0) >= 0; }
 
 // instr() narrows the scan; names_document() decides.
 std::vector<qint64> rows_naming(SQLite::Database& db, const char* table, const char* column, const char* value,
@@ -73,13 +78,11 @@ namespace {
 QString debt_stem(const QString& ma_hd) { return "HĐ " + ma_hd; }
 }  // namespace
 
-const char* repayment_source(const Family& f) { return f.sales ? "thu_no" : "tra_no"; }
-
 Tender paid_by_method(SQLite::Database& db, const Family& f, const QString& ma_hd) {
     SQLite::Statement q(db, "SELECT nguon, so_tien, COALESCE(phuong_thuc, ''), ghi_chu FROM thu_chi "
                             "WHERE nguon IN (?1, ?2) AND instr(ghi_chu, ?3) > 0 ORDER BY id");
     q.bind(1, f.cash_source);
-    q.bind(2, repayment_source(f));
+    q.bind(2, f.repayment_source);
     bind_text(q, 3, ma_hd);
     Tender paid;
     while (q.executeStep()) {
@@ -89,6 +92,24 @@ Tender paid_by_method(SQLite::Database& db, const Family& f, const QString& ma_h
         paid.of(method_of_cash_row(nguon, qtext(q.getColumn(2)))) += real_or_zero(q.getColumn(1));
     }
     return paid;
+}
+
+void relabel_repayments_of_deleted(SQLite::Database& db, const Family& f, const QString& ma_hd) {
+    const QString stem = debt_stem(ma_hd), label = "HĐ đã xóa " + ma_hd;
+    SQLite::Statement read(db, "SELECT ghi_chu FROM thu_chi WHERE id = ?");
+    SQLite::Statement write(db, "UPDATE thu_chi SET ghi_chu = ? WHERE id = ?");
+    for (qint64 id : rows_naming(db, "thu_chi", "nguon", f.repayment_source, stem)) {
+        read.reset();
+        bind_id(read, 1, id);
+        if (!read.executeStep()) continue;
+        QString note = qtext(read.getColumn(0));
+        for (qsizetype at = naming_at(note, stem, 0); at >= 0; at = naming_at(note, stem, at + label.size()))
+            note.replace(at, stem.size(), label);
+        write.reset();
+        bind_text(write, 1, note);
+        bind_id(write, 2, id);
+        write.exec();
+    }
 }
 
 QString debt_status(double paid) { return paid > 0 ? "dang_tra" : "chua_tra"; }

@@ -32,6 +32,7 @@ struct Family {
     const char* debt_kind;
     const char* cash_kind;
     const char* cash_source;
+    const char* repayment_source;  // the debt page's cash rows for the family's debts
     const char* returns;
     const char* return_lines;
     const char* return_link;     // return line → return note
@@ -62,6 +63,10 @@ std::vector<qint64> rows_naming(SQLite::Database& db, const char* table, const c
 void delete_rows(SQLite::Database& db, const char* table, const std::vector<qint64>& ids);
 // The debt rows of an invoice ("HĐ {ma_hd}"); with `kind_only` only those of its debt kind.
 void delete_matching_debts(SQLite::Database& db, const Family* kind_only, const QString& ma_hd);
+// The debt page's repayment rows of a deleted invoice stay (the money was received), but its number
+// is free again: the next invoice of the day may draw it. "HĐ {ma_hd}" in their notes becomes
+// "HĐ đã xóa {ma_hd}", which names no invoice, so the new one does not take them for its own.
+void relabel_repayments_of_deleted(SQLite::Database& db, const Family& f, const QString& ma_hd);
 
 // ---------------------------------------------------------------- lines and stock
 
@@ -139,8 +144,6 @@ void insert_debt(SQLite::Database& db, const Family& f, std::optional<qint64> pa
 // What the cash book holds as paid on an invoice, by method: its own rows (the family's source,
 // naming ma_hd) and the debt page's repayments (naming "HĐ {ma_hd}").
 Tender paid_by_method(SQLite::Database& db, const Family& f, const QString& ma_hd);
-// The debt page's cash source for the family's debts: "thu_no" / "tra_no".
-const char* repayment_source(const Family& f);
 // "dang_tra" once something is paid, else "chua_tra".
 QString debt_status(double paid);
 

@@ -387,6 +387,7 @@ DeleteResult delete_invoices(InvoiceKind kind, const std::vector<qint64>& invoic
 
         delete_matching_debts(db, &f, ma_hd);
         delete_rows(db, "thu_chi", rows_naming(db, "thu_chi", "nguon", f.cash_source, ma_hd));
+        relabel_repayments_of_deleted(db, f, ma_hd);
         result.deleted << ma_hd;
     }
     tx.commit();

@@ -1,9 +1,12 @@
 #include "core/trading/postings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
 #include "core/common/clock.h"
+#include "core/ledgers/cashbook.h"
+#include "core/ledgers/debts.h"
 #include "core/store/db.h"
 #include "core/trading/posting_fixture.h"
 #include "core/trading/refusal.h"
@@ -354,7 +357,7 @@ TEST_F(SalesPostingTest, DeletingASaleWithACustomerReturnRestoresStock) {
     EXPECT_EQ(count("hoa_don_xuat") + count("chi_tiet_xuat") + count("phieu_tra_ban") + count("chi_tiet_tra_ban") +
                   count("cong_no"),
               0);
-    EXPECT_EQ(cash(), QStringList{"thu|20000|2025-03-01|thu_no|Thu nợ HĐ HDX-2025-03-01-0001"});
+    EXPECT_EQ(cash(), QStringList{"thu|20000|2025-03-01|thu_no|Thu nợ HĐ đã xóa HDX-2025-03-01-0001"});
 }
 
 TEST_F(SalesPostingTest, DeletingASaleAfterItsReturnWasSoldAgainInventsNoStock) {
@@ -624,6 +627,69 @@ TEST_F(PurchasePostingTest, LaterPaymentOfAPurchase) {
                                    "chi|23000|2025-03-01|nhap_hang|Thanh toán " + r.ma_hd + " - NCC Minh Phát"}));
     // A sales invoice with the same id is a different invoice.
     EXPECT_EQ(refusal_of([&] { later_payment_info(InvoiceKind::Sales, r.id); }).text, "❌ Không tìm thấy đơn!");
+}
+
+// ---------------------------------------------------------------- a number drawn again
+
+using NumberDrawnAgainTest = test::PostingTest;
+
+// Numbers are the day's greatest + 1, so deleting the day's newest invoice frees its number. The
+// debt page's repayments of the deleted invoice stay in the cash book (the money came in) but must
+// not be counted for the next invoice that draws the number.
+TEST_F(NumberDrawnAgainTest, KeptRepaymentsDoNotFollowTheNumber) {
+    const qint64 a = add_product("A", "Áo thun", 50000, 10);
+    const qint64 kh = add_customer("Chị Lan"), ncc = add_supplier("NCC Minh Phát");
+    const struct {
+        InvoiceKind kind;
+        DebtKind debt;
+        const char* source;
+        const char* kept;  // the repayment row as the cash book keeps it, before the number
+    } cases[] = {
+        {InvoiceKind::Sales, DebtKind::Customer, "thu_no", "thu|30000|Thu nợ KH: Chị Lan - HĐ đã xóa "},
+        {InvoiceKind::Purchase, DebtKind::Supplier, "tra_no", "chi|30000|Trả nợ NCC: NCC Minh Phát - HĐ đã xóa "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const bool sales = c.kind == InvoiceKind::Sales;
+        const auto post = [&](double paid) {
+            if (sales) {
+                SaleInput in;
+                in.cart = {line(a, 2, 50000)};
+                in.customer = Partner{kh, "Chị Lan"};
+                in.paid = paid;
+                return save_sale(in);
+            }
+            PurchaseInput in;
+            in.cart = {line(a, 2, 50000)};
+            in.supplier = Partner{ncc, "NCC Minh Phát"};
+            in.paid = paid;
+            return save_purchase(in);
+        };
+
+        const SaveResult first = post(0);
+        const DebtRow debt = load_debts(c.debt).at(0);
+        repay_debt(c.debt, debt.id, debt.ten, "30000");
+        delete_invoices(c.kind, {first.id});
+        const SaveResult second = post(100000);
+        ASSERT_EQ(second.ma_hd, first.ma_hd);
+
+        const QString repayments = QString("SELECT loai, so_tien, ghi_chu FROM thu_chi WHERE nguon = '%1'").arg(c.source);
+        EXPECT_EQ(rows(repayments), QStringList{c.kept + first.ma_hd});
+        EXPECT_EQ(later_payment_info(c.kind, second.id).remaining, 0);
+        {
+            SQLite::Database db = get_db();
+            EXPECT_EQ(test::check_books(db, nullptr), QStringList());
+        }
+        // The cash book still shows the money.
+        const CashBook book = load_cash_book({"2025-03-01", "2025-03-01", QString(), QString()});
+        EXPECT_EQ(std::count_if(book.rows.begin(), book.rows.end(),
+                                [&](const CashRow& r) { return r.nguon == c.source && r.so_tien == 30000; }),
+                  1);
+
+        // Deleting the number's second holder leaves the first one's relabelled row as it was.
+        delete_invoices(c.kind, {second.id});
+        EXPECT_EQ(rows(repayments), QStringList{c.kept + first.ma_hd});
+    }
 }
 
 }  // namespace
