@@ -43,7 +43,7 @@ protected:
     }
     // A store file with a few hundred rows, so that its b-tree spans several pages.
     static void fill(int n) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         WriteTx tx(db);
         SQLite::Statement ins(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban) VALUES (?, ?, ?)");
         for (int i = 0; i < n; ++i) {

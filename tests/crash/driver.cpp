@@ -34,7 +34,7 @@ struct Named {
 
 // Every product starts with no stock: what it holds is exactly what its documents say.
 void seed_store() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement any(db, "SELECT COUNT(*) FROM san_pham");
     any.executeStep();
@@ -65,7 +65,7 @@ void seed_store() {
 
 template <class Row>
 std::vector<Row> read_rows(const std::string& select, const std::function<Row(SQLite::Statement&)>& row) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, select);
     std::vector<Row> out;
     while (q.executeStep()) out.push_back(row(q));
@@ -94,7 +94,7 @@ std::map<qint64, qint64> stock_by_id() {
 // Whether the debt page has booked cash for the invoice. Deleting one leaves that cash in the
 // book, and a number drawn again the same day would inherit it, so the driver keeps them.
 bool has_repayments(InvoiceKind kind, const QString& ma_hd) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     return !posting::rows_naming(db, "thu_chi", "nguon", kind == InvoiceKind::Sales ? "thu_no" : "tra_no",
                                  "HĐ " + ma_hd)
                 .empty();
@@ -142,7 +142,7 @@ private:
     }
 
     static qint64 count(const char* table, const char* where = nullptr) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement q(db, std::string("SELECT COUNT(*) FROM ") + table + (where ? std::string(" WHERE ") + where : ""));
         q.executeStep();
         return q.getColumn(0).getInt64();

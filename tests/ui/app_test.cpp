@@ -49,7 +49,7 @@ protected:
 
 TEST_F(AppTest, AdministratorSeesEverything) {
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec("UPDATE cau_hinh SET gia_tri = '' WHERE khoa = 'ten_cua_hang'");
     }
     App& app = open_as("admin", "all", "Quản trị viên");

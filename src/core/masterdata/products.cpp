@@ -117,7 +117,7 @@ std::vector<ProductListRow> product_search(const QString& kw) {
 }
 
 std::optional<ProductRecord> product_get(qint64 id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, "SELECT id, ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, gia_si, gia_dai_ly, "
                              "gia_von, ton_kho, ton_toi_thieu, ngay_tao, ghi_chu, hinh_anh, lo_sx, han_sd, "
                              "thue_vat, ma_vach, barcode FROM san_pham WHERE id = ?");
@@ -208,13 +208,13 @@ QString free_product_code(SQLite::Database& db) {
 }
 
 QString next_product_code() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     return next_product_code(db);
 }
 
 qint64 product_add(ProductForm& form) {
     require_name(form);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
 
     QString ma = form.ma_sp.trimmed();
@@ -284,7 +284,7 @@ int product_update(qint64 id, const ProductForm& form, const QString& author) {
     const auto n = read_numbers(form);
     if (!n) throw refusal(QStringLiteral("Giá trị nhập không hợp lệ!"));
 
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     double old_prices[3];
     {
@@ -325,7 +325,7 @@ int product_update(qint64 id, const ProductForm& form, const QString& author) {
 DeleteOutcome products_delete(const std::vector<qint64>& ids) {
     DeleteOutcome out;
     try {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         WriteTx tx(db);
         SQLite::Statement del(db, "DELETE FROM san_pham WHERE id = ?");
         for (qint64 id : ids) {
@@ -361,7 +361,7 @@ QString products_delete_status(const DeleteOutcome& outcome) {
 }
 
 std::vector<PriceChange> price_history(qint64 sp_id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, "SELECT truong, gia_cu, gia_moi, nguoi_thay_doi, ngay_gio FROM lich_su_gia "
                              "WHERE sp_id = ? ORDER BY ngay_gio DESC, id DESC LIMIT 50");
     st.bind(1, int64_t(sp_id));
@@ -397,7 +397,7 @@ QString price_history_text(const QString& ten_sp, const std::vector<PriceChange>
 int export_products_csv(const QString& path) {
     QStringList lines{QString::fromUtf8(PRODUCTS_CSV_HEADER)};
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement st(db, "SELECT id, ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, thue_vat, ton_kho, "
                                  "ton_toi_thieu, ngay_tao FROM san_pham ORDER BY +ten_sp, id");
         while (st.executeStep()) {

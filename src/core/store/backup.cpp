@@ -8,6 +8,7 @@
 
 #include "core/common/clock.h"
 #include "core/store/config.h"
+#include "core/store/db.h"
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -82,6 +83,8 @@ std::optional<QString> backup_database() {
     try {
         const QString db_path = get_db_path();
         if (!QFileInfo(db_path).isFile()) return std::nullopt;
+
+        close_db();
 
         checkpoint(db_path);
 

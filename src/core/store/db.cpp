@@ -1,15 +1,81 @@
 #include "core/store/db.h"
 
+#include <sqlite3.h>
+
+#include <QFile>
 #include <atomic>
+#include <optional>
+#include <stdexcept>
 
 #include "core/store/config.h"
 #include "core/store/sql_errors.h"
 #include "core/store/text_fold.h"
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace kova {
 namespace {
 
 std::atomic<int> g_busy_timeout_ms{3000};
+
+// Bumped by close_db(): every thread's connection of an older generation is opened anew.
+std::atomic<quint64> g_generation{0};
+
+// Which file a path names: a file put in its place (a restored copy, a store deleted and created
+// again) is another file, and a connection to the old one must not serve it.
+struct FileId {
+    quint64 dev = 0, ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> file_id(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return FileId{quint64(st.st_dev), quint64(st.st_ino)};
+#else
+    if (!QFile::exists(path)) return std::nullopt;
+    return FileId{};
+#endif
+}
+
+struct ThreadConnection {
+    std::shared_ptr<SQLite::Database> db;
+    QString path;
+    FileId file;
+    quint64 generation = 0;
+
+    bool serves(const QString& p, quint64 gen) const {
+        if (!db || p != path || gen != generation) return false;
+        const auto now = file_id(p);
+        return now && *now == file;
+    }
+};
+
+thread_local ThreadConnection t_connection;
+
+// Lets go of the thread's connection; it closes once no handle holds it. When another file has
+// taken its path meanwhile, the closing must leave the journal and index files by that name alone:
+// they are the new file's now.
+void retire(ThreadConnection& c) {
+    if (!c.db) return;
+    const auto now = file_id(c.path);
+    if (now && !(*now == c.file)) {
+        int keep = 1;
+        sqlite3_file_control(c.db->getHandle(), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+    }
+    c.db.reset();
+}
+
+SQLite::Database& outside_transaction(SQLite::Database& db) {
+    if (!sqlite3_get_autocommit(db.getHandle()))
+        throw std::logic_error(
+            "WriteTx begun inside an open transaction on the same connection; the inner work must run on the "
+            "caller's connection and transaction");
+    return db;
+}
 
 }  // namespace
 
@@ -21,11 +87,35 @@ SQLite::Database open_db(const QString& path, bool create) {
     SQLite::Database db(path.toStdString(), flags, busy_timeout_ms());
     db.exec("PRAGMA foreign_keys = ON");
     db.exec("PRAGMA journal_mode = WAL");
+    db.exec("PRAGMA synchronous = FULL");
     register_text_fold(db.getHandle());
     return db;
 }
 
-SQLite::Database get_db() {
+DbHandle get_db() {
+    const QString path = get_db_path();
+    const quint64 generation = g_generation.load();
+    ThreadConnection& c = t_connection;
+    if (c.serves(path, generation)) return DbHandle(c.db);
+
+    retire(c);
+    try {
+        c.db = std::make_shared<SQLite::Database>(open_db(path));
+    } catch (const SQLite::Exception& e) {
+        throw store_error(e, path);
+    }
+    c.path = path;
+    c.file = file_id(path).value_or(FileId{});
+    c.generation = generation;
+    return DbHandle(c.db);
+}
+
+void close_db() {
+    g_generation.fetch_add(1);
+    retire(t_connection);
+}
+
+SQLite::Database open_store() {
     const QString path = get_db_path();
     try {
         return open_db(path);
@@ -34,7 +124,7 @@ SQLite::Database get_db() {
     }
 }
 
-WriteTx::WriteTx(SQLite::Database& db) try : tx_(db, SQLite::TransactionBehavior::IMMEDIATE) {
+WriteTx::WriteTx(SQLite::Database& db) try : tx_(outside_transaction(db), SQLite::TransactionBehavior::IMMEDIATE) {
 } catch (const SQLite::Exception& e) {
     throw store_error(e);
 }

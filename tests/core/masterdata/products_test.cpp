@@ -250,7 +250,7 @@ TEST_F(ProductUpdateTest, EachChangedPriceWritesOneHistoryRow) {
         f.gia_dai_ly = c.gia_dai_ly;
         EXPECT_EQ(product_update(id, f, "Chị Hoa"), c.fields.size());
         QStringList written;
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement st(db, "SELECT truong, nguoi_thay_doi FROM lich_su_gia ORDER BY id");
         while (st.executeStep()) {
             written << qtext(st.getColumn(0));
