@@ -50,7 +50,17 @@ struct ThreadConnection {
     bool serves(const QString& p, quint64 gen) const {
         if (!db || p != path || gen != generation) return false;
         const auto now = file_id(p);
-        return now && *now == file;
+        return now && *now == file && still_a_database(p);
+    }
+
+    // A file written over in place by something other than SQLite keeps its identity; a new
+    // connection would refuse it, so this one must not go on serving from its cache.
+    static bool still_a_database(const QString& p) {
+        static const QByteArray HEADER("SQLite format 3\0", 16);
+        QFile f(p);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        const QByteArray head = f.read(16);
+        return head.isEmpty() || head == HEADER;  // an empty file is an empty database to SQLite
     }
 };
 
