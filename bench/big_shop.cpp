@@ -25,7 +25,7 @@ InvoiceListShop::InvoiceListShop() {
         qputenv("HOME", home.path().toUtf8());
         kova::ensure_data_dirs();
         kova::init_database();
-        SQLite::Database db = kova::get_db();
+        auto db = kova::get_db();
         SQLite::Transaction tx(db);
         {
             SQLite::Statement p(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_nhap, gia_ban, ton_kho, thue_vat) "

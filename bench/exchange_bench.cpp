@@ -108,7 +108,7 @@ Files& files() {
         f->csv = f->dir.filePath("products.csv");
         {
             UseListShop shop;
-            SQLite::Database db = kova::get_db();
+            auto db = kova::get_db();
             db.exec("VACUUM INTO '" + f->pristine.toStdString() + "'");
         }
         // The second till: the shop's first 10,000 sales under their own numbers, with their
@@ -191,7 +191,7 @@ void BM_MergeTill10kSalesRawInsertSelect(benchmark::State& state) {
         state.PauseTiming();
         auto shop = std::make_unique<FreshShop>();
         state.ResumeTiming();
-        SQLite::Database db = kova::get_db();
+        auto db = kova::get_db();
         db.exec("ATTACH DATABASE '" + files().other.toStdString() + "' AS o");
         db.exec("BEGIN IMMEDIATE");
         db.exec("PRAGMA foreign_keys = OFF");

@@ -56,7 +56,7 @@ int raw_list(const kova::InvoiceListFilter& f) {
     if (f.unpaid_only)
         q += " AND COALESCE(h.tong_tien, 0) + COALESCE(h.tien_thue, 0) - COALESCE(h.da_thanh_toan, 0) > 0";
     q += " ORDER BY h.id DESC LIMIT 200";
-    SQLite::Database db = kova::get_db();
+    auto db = kova::get_db();
     SQLite::Statement st(db, q.toStdString());
     for (int i = 0; i < binds.size(); ++i) kova::bind_text(st, i + 1, binds[i]);
     int n = 0;

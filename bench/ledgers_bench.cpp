@@ -40,7 +40,7 @@ int step_all(SQLite::Statement& st, int columns) {
 }
 
 int raw_debts() {
-    SQLite::Database db = kova::get_db();
+    auto db = kova::get_db();
     int n = 0;
     for (const char* sql :
          {"SELECT d.id, d.doi_tac_id, d.so_tien, d.da_tra, d.ngay_phat_sinh, d.trang_thai, d.ghi_chu, p.ten_kh, p.sdt "
@@ -58,7 +58,7 @@ int raw_debts() {
 // What the cash page reads for its first screen: the opening balance, the range's count and
 // sums, and its first rows in order.
 int raw_cash_first_screen(const Range& r) {
-    SQLite::Database db = kova::get_db();
+    auto db = kova::get_db();
     SQLite::Statement open(db, "SELECT SUM(CASE WHEN loai = 'thu' THEN so_tien ELSE -so_tien END) FROM thu_chi "
                                "WHERE ngay < ? AND DATE(ngay) IS NOT NULL");
     open.bind(1, r.from);
@@ -80,7 +80,7 @@ int raw_cash_first_screen(const Range& r) {
 
 // Every row of the range (the export), as the book was read before it was paged.
 int raw_cash(const Range& r) {
-    SQLite::Database db = kova::get_db();
+    auto db = kova::get_db();
     SQLite::Statement open(db, "SELECT SUM(CASE WHEN loai = 'thu' THEN so_tien ELSE -so_tien END) FROM thu_chi "
                                "WHERE DATE(ngay) < ?");
     open.bind(1, r.from);
@@ -94,7 +94,7 @@ int raw_cash(const Range& r) {
 }
 
 int raw_movements(const Range& r) {
-    SQLite::Database db = kova::get_db();
+    auto db = kova::get_db();
     SQLite::Statement st(db, "SELECT id, ngay, loai, so_tien, nguon, ghi_chu FROM thu_chi "
                              "WHERE DATE(ngay) BETWEEN ? AND ? ORDER BY ngay, id");
     st.bind(1, r.from);

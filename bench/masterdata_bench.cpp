@@ -25,7 +25,7 @@ struct BigCatalogue {
         use();
         kova::ensure_data_dirs();
         kova::init_database();
-        SQLite::Database db = kova::get_db();
+        auto db = kova::get_db();
         SQLite::Transaction tx(db);
         const char* kinds[] = {"Bút bi", "Vở kẻ ngang", "Nước suối", "Cà phê", "Mì gói", "Sữa tươi", "Bánh quy",
                                "Giấy A4", "Kẹo", "Dầu ăn", "Nước mắm", "Bột giặt"};
@@ -103,7 +103,7 @@ BENCHMARK(BM_ProductPageVisitUnchanged)->Arg(100000)->Unit(benchmark::kMilliseco
 void BM_ProductListRawSql(benchmark::State& state) {
     catalogue(int(state.range(0)));
     for (auto _ : state) {
-        SQLite::Database db = kova::get_db();
+        auto db = kova::get_db();
         SQLite::Statement count(db, "SELECT COUNT(*) FROM san_pham");
         count.executeStep();
         benchmark::DoNotOptimize(count.getColumn(0).getInt64());
@@ -149,7 +149,7 @@ void typed_search(benchmark::State& state, Run run) {
 
 // `sql` run raw with '%kw%' bound to ?1, every column read as text.
 int raw_rows(const std::string& sql, const QString& pattern) {
-    SQLite::Database db = kova::get_db();
+    auto db = kova::get_db();
     SQLite::Statement st(db, sql);
     kova::bind_text(st, 1, pattern);
     int n = 0;

@@ -25,7 +25,7 @@ struct BigShop {
         use();
         kova::ensure_data_dirs();
         kova::init_database();
-        SQLite::Database db = kova::get_db();
+        auto db = kova::get_db();
         SQLite::Transaction tx(db);
         {
             SQLite::Statement p(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_nhap, gia_ban, ton_kho, thue_vat, ma_vach) "
@@ -142,13 +142,13 @@ void BM_SaveSale30Lines(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSale30Lines)->Unit(benchmark::kMillisecond);
 
-// The floor under any posting: a connection, one committed one-row change and the close (which
-// checkpoints the write-ahead log when it is the last connection).
-void BM_OpenAndCommitOneWrite(benchmark::State& state) {
+// The floor under any posting: the thread's connection and one committed one-row change, synced
+// to disk (synchronous FULL).
+void BM_CommitOneWrite(benchmark::State& state) {
     shop();
     int n = 0;
     for (auto _ : state) {
-        SQLite::Database db = kova::get_db();
+        auto db = kova::get_db();
         SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
         SQLite::Statement up(db, "UPDATE san_pham SET ton_kho = ? WHERE id = 1");
         up.bind(1, 1000000000 + (++n % 2));
@@ -156,7 +156,7 @@ void BM_OpenAndCommitOneWrite(benchmark::State& state) {
         tx.commit();
     }
 }
-BENCHMARK(BM_OpenAndCommitOneWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitOneWrite)->Unit(benchmark::kMillisecond);
 
 // The barcode lookup alone, for products spread over the catalogue (the last one included).
 void BM_FindByBarcode(benchmark::State& state) {

@@ -60,7 +60,7 @@ int run(SQLite::Database& db, const char* sql, std::initializer_list<const char*
     "  FROM san_pham s LEFT JOIN bought b ON b.sp_id = s.id WHERE s.id IN (SELECT sp_id FROM sold)) "
 
 int raw_dashboard() {
-    SQLite::Database db = kova::get_db();
+    auto db = kova::get_db();
     int n = 0;
     n += run(db, "SELECT COUNT(*), SUM(ton_kho * gia_nhap), SUM(ton_kho > 0 AND ton_kho <= ton_toi_thieu), "
                  "SUM(ton_kho = 0) FROM san_pham", {});
@@ -110,7 +110,7 @@ const Period PERIODS[] = {
 };
 
 int raw_revenue(const Period& p) {
-    SQLite::Database db = kova::get_db();
+    auto db = kova::get_db();
     return run(db,
                SOLD_AND_COST("substr(h.ngay_ban, 1, 10)") ", invoices AS (SELECT substr(ngay_ban, 1, 10) AS k, COUNT(*) AS n, "
                              "SUM(tong_tien + COALESCE(tien_thue, 0)) AS revenue FROM hoa_don_xuat "
@@ -155,7 +155,7 @@ void BM_BestSellersRawSql(benchmark::State& state) {
     state.SetLabel(r.name);
     int n = 0;
     for (auto _ : state) {
-        SQLite::Database db = kova::get_db();
+        auto db = kova::get_db();
         n = run(db,
                 SOLD_AND_COST("''") "SELECT p.ma_sp, p.ten_sp, s.so_luong, s.thanh_tien, s.so_luong * u.cost "
                                     "FROM sold s JOIN unit_cost u ON u.sp_id = s.sp_id JOIN san_pham p ON p.id = s.sp_id "
@@ -181,7 +181,7 @@ void BM_MonthProfitRawSql(benchmark::State& state) {
     UseListShop use;
     int n = 0;
     for (auto _ : state) {
-        SQLite::Database db = kova::get_db();
+        auto db = kova::get_db();
         n = run(db,
                 SOLD_AND_COST("substr(h.ngay_ban, 1, 7)") ", invoices AS (SELECT substr(ngay_ban, 1, 7) AS k, COUNT(*) AS n, "
                               "SUM(tong_tien + COALESCE(tien_thue, 0)) AS revenue FROM hoa_don_xuat "
@@ -209,7 +209,7 @@ void BM_InventoryRawSql(benchmark::State& state) {
     UseListShop use;
     int n = 0;
     for (auto _ : state) {
-        SQLite::Database db = kova::get_db();
+        auto db = kova::get_db();
         run(db, "SELECT ten_danh_muc FROM danh_muc ORDER BY ten_danh_muc", {});
         n = run(db, "SELECT ma_sp, ten_sp, danh_muc, don_vi, ton_kho, ton_toi_thieu, gia_nhap, gia_ban "
                     "FROM san_pham ORDER BY danh_muc, ten_sp", {});

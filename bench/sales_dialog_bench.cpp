@@ -25,10 +25,10 @@ constexpr int CUSTOMERS = 2000;
 struct Shop {
     QTemporaryDir home;
     Shop() {
-        qputenv("HOME", home.path().toUtf8());
+        use();
         kova::ensure_data_dirs();
         kova::init_database();
-        SQLite::Database db = kova::get_db();
+        auto db = kova::get_db();
         SQLite::Transaction tx(db);
         SQLite::Statement sp(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, gia_si, ton_kho, thue_vat, ma_vach) "
                                  "VALUES (?, ?, ?, ?, 1000000, ?, ?)");
@@ -54,12 +54,14 @@ struct Shop {
         tx.commit();
     }
     static std::string barcode(int i) { return "893" + std::to_string(1000000 + i); }
+    // Benchmarks of other files point HOME at their own stores; every benchmark here points it back.
+    void use() { qputenv("HOME", home.path().toUtf8()); }
 };
 
 // The shop, with HOME pointed at it: a benchmark of another file may have pointed it elsewhere.
 Shop& shop() {
     static Shop s;
-    qputenv("HOME", s.home.path().toUtf8());
+    s.use();
     return s;
 }
 
@@ -93,26 +95,53 @@ void press_return(QWidget* w) {
 }
 
 // One scan through the dialog: Return in the barcode field, product found, priced for a wholesale
-// customer, merged into a cart of `range(0)` lines and the cart table and totals redrawn.
+// customer, put into a cart of about `range(0)` lines and the cart table and totals redrawn. With
+// `range(1)` = 1 every scan is a product not yet in the cart (a new line); with 0 it is one already
+// there (its quantity goes up).
 void BM_SalesDialogScan(benchmark::State& state) {
     Window w;
     kova::ui::SalesDialog* d = w.open();
     d->customer_combo()->setCurrentIndex(3);  // a "Khách sỉ" customer: the tier lookup runs too
     const int lines = int(state.range(0));
+    const bool new_lines = state.range(1) != 0;
     const auto scan = [&](int product) {
         d->barcode_field()->setText(QString::fromStdString(Shop::barcode(product)));
         press_return(d->barcode_field());
     };
     // Products spread over the catalogue, so the lookups do not all hit the same pages.
-    const auto product_of = [&](int k) { return 1 + k * (PRODUCTS / lines) % PRODUCTS; };
-    for (int k = 0; k < lines; ++k) scan(product_of(k));
-    int i = 0;
-    for (auto _ : state) scan(product_of(i++ % lines));
+    const auto product_of = [&](int k) { return 1 + int(qint64(k) * 7919 % PRODUCTS); };
+    const auto fill = [&] {
+        d->_clear_cart();
+        for (int k = 0; k < lines; ++k) scan(product_of(k));
+    };
+    fill();
+    // New lines come from the products after the cart's first ones; the cart is refilled (not
+    // timed) once it has grown by ten, so it stays near its size.
+    int i = 0, added = 0;
+    for (auto _ : state) {
+        if (new_lines) {
+            if (added == 10) {
+                state.PauseTiming();
+                fill();
+                added = 0;
+                state.ResumeTiming();
+            }
+            scan(product_of(lines + (i++ % (PRODUCTS - lines))));
+            ++added;
+        } else {
+            scan(product_of(i++ % lines));
+        }
+    }
     state.counters["cart_lines"] = double(d->cart().size());
     if (!w.dialogs->calls.empty()) state.SkipWithError("a scan was refused");
     d->close();
 }
-BENCHMARK(BM_SalesDialogScan)->Arg(1)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SalesDialogScan)
+    ->ArgNames({"lines", "new"})
+    ->Args({1, 1})
+    ->Args({30, 1})
+    ->Args({30, 0})
+    ->Unit(benchmark::kMillisecond);
 
 // Opening the dialog: the 60 cards and the customer list of 2,000.
 void BM_SalesDialogOpen(benchmark::State& state) {

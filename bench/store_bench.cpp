@@ -8,18 +8,22 @@
 namespace {
 
 // init_database runs at every start: measure it on a store that is already up to date, next to
-// the cost of merely opening a connection (the floor it cannot go below).
+// what a connection costs: opening a new one (the floor init_database cannot go below) and taking
+// the thread's open one, as every operation does.
 struct UpToDateStore {
     QTemporaryDir home;
     UpToDateStore() {
-        qputenv("HOME", home.path().toUtf8());
+        use();
         kova::ensure_data_dirs();
         kova::init_database();
     }
+    // Benchmarks of other files point HOME at their own stores; every benchmark here points it back.
+    void use() { qputenv("HOME", home.path().toUtf8()); }
 };
 
 UpToDateStore& store() {
     static UpToDateStore s;
+    s.use();
     return s;
 }
 
@@ -32,10 +36,20 @@ BENCHMARK(BM_InitDatabaseUpToDate)->Unit(benchmark::kMillisecond);
 void BM_OpenConnection(benchmark::State& state) {
     store();
     for (auto _ : state) {
-        SQLite::Database db = kova::get_db();
+        SQLite::Database db = kova::open_store();
         benchmark::DoNotOptimize(db.getHandle());
     }
 }
 BENCHMARK(BM_OpenConnection)->Unit(benchmark::kMillisecond);
+
+// The settings check and the handle of the thread's connection.
+void BM_GetDb(benchmark::State& state) {
+    store();
+    for (auto _ : state) {
+        auto db = kova::get_db();
+        benchmark::DoNotOptimize(db.getHandle());
+    }
+}
+BENCHMARK(BM_GetDb)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -21,7 +21,7 @@ constexpr size_t COUNTED = 5000;
 
 void BM_TillExpectedRawSql(benchmark::State& state) {
     UseListShop shop;
-    SQLite::Database db = kova::get_db();
+    auto db = kova::get_db();
     double expected = 0;
     for (auto _ : state) {
         SQLite::Statement q(db, "SELECT COALESCE(SUM(CASE WHEN loai = 'thu' THEN so_tien END), 0), "
@@ -56,7 +56,7 @@ std::vector<kova::CountLine> sheet_off_by_one(int iteration) {
 
 // Stock as it was, and no trace of the runs.
 void put_back(const std::vector<kova::CountLine>& original) {
-    SQLite::Database db = kova::get_db();
+    auto db = kova::get_db();
     SQLite::Transaction tx(db);
     SQLite::Statement set(db, "UPDATE san_pham SET ton_kho = ? WHERE id = ?");
     for (const kova::CountLine& l : original) {
@@ -77,7 +77,7 @@ void BM_StockCountRawSql(benchmark::State& state) {
         state.PauseTiming();
         const std::vector<kova::CountLine> sheet = sheet_off_by_one(i++);
         state.ResumeTiming();
-        SQLite::Database db = kova::get_db();
+        auto db = kova::get_db();
         SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
         SQLite::Statement read(db, "SELECT ton_kho FROM san_pham WHERE id = ?");
         SQLite::Statement set(db, "UPDATE san_pham SET ton_kho = ? WHERE id = ?");

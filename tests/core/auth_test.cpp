@@ -15,7 +15,7 @@ protected:
         init_database();
     }
     void add_user(const QString& name, const QString& hash, const QString& role, const QString& perms, int active = 1) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement st(db, "INSERT INTO users (username, password_hash, ho_ten, role, permissions, active) "
                                  "VALUES (?, ?, ?, ?, ?, ?)");
         bind_text(st, 1, name);
@@ -27,7 +27,7 @@ protected:
         st.exec();
     }
     QString stored_hash(const QString& name) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement st(db, "SELECT password_hash FROM users WHERE username = ?");
         bind_text(st, 1, name);
         return st.executeStep() ? qtext(st.getColumn(0)) : QString();

@@ -1,5 +1,9 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
 
 #include "core/store/config.h"
 #include "support/temp_home.h"
@@ -52,6 +56,61 @@ TEST_F(ConfigTest, SetDbPathOverCorruptFileStartsFresh) {
     write_file(".kova_config.json", "garbage");
     set_db_path(home() + "/a.db");
     EXPECT_EQ(settings_bytes(), "{\n  \"db_path\": \"" + home().toUtf8() + "/a.db\"\n}");
+}
+
+// The settings are read once and kept, yet every way the file can change shows at the next call.
+// The file's time is set an hour back before each read, so only a real change can tell it apart.
+TEST_F(ConfigTest, DbPathFollowsEveryChangeOfTheSettingsFile) {
+    const QString a = home() + "/a/kho.db", b = home() + "/b/kho.db";
+    QDir().mkpath(home() + "/a");
+    QDir().mkpath(home() + "/b");
+    const QDateTime hour_ago = QDateTime::currentDateTime().addSecs(-3600);
+    const auto settings_of = [](const QString& path) { return "{\"db_path\": \"" + path.toUtf8() + "\"}"; };
+    const auto age = [&] {
+        QFile f(get_config_file_path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(hour_ago, QFileDevice::FileModificationTime));
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"rewritten in place with the same size", [&] { write_file(".kova_config.json", settings_of(b)); }, b},
+        {"replaced by a file of the same size and time",
+         [&] {
+             const QString next = write_file("next.json", settings_of(a));
+             QFile f(next);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.setFileTime(hour_ago, QFileDevice::FileModificationTime));
+             f.close();
+             ASSERT_EQ(::rename(QFile::encodeName(next).constData(),
+                                QFile::encodeName(get_config_file_path()).constData()),
+                       0);
+         },
+         a},
+        {"written by this program", [&] { set_db_path(b); }, b},
+        {"removed", [&] { QFile::remove(get_config_file_path()); }, default_db_path()},
+        {"created again", [&] { write_file(".kova_config.json", settings_of(a)); }, a},
+    };
+    write_file(".kova_config.json", settings_of(a));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (QFile::exists(get_config_file_path())) age();
+        get_db_path();
+        c.change();
+        EXPECT_EQ(get_db_path(), c.expected);
+    }
+
+    // Another home folder has its own settings.
+    QTemporaryDir other;
+    const QByteArray before = qgetenv("HOME");
+    qputenv("HOME", other.path().toUtf8());
+    EXPECT_EQ(get_db_path(), other.path() + "/.kova/kova_data.db");
+    qputenv("HOME", before);
+    EXPECT_EQ(get_db_path(), a);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST_F(LogoTest, NoUsableLogoGivesNothing) {
 
 TEST_F(LogoTest, BrokenStoreGivesNothingInsteadOfFailing) {
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec("DROP TABLE cau_hinh");
     }
     EXPECT_EQ(get_logo_base64(), "");

@@ -11,7 +11,7 @@ protected:
     void SetUp() override {
         TempHomeTest::SetUp();
         init_database();
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec(R"SQL(
             INSERT INTO san_pham (ma_sp, ten_sp, ma_vach, barcode) VALUES ('SP0001', 'Bút bi xanh', '8930001', '');
             INSERT INTO san_pham (ma_sp, ten_sp, ma_vach, barcode) VALUES ('SP0002', 'Vở 100% giấy', '', '8930002');
@@ -65,7 +65,7 @@ TEST_F(LookupTest, KeywordsMatchWithoutAccentsAndCase) {
         {_ac_query_barcode, "xyz", {"SP0003"}},
     };
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec("INSERT INTO san_pham (ma_sp, ten_sp, ma_vach) VALUES ('SP0003', 'Mực', 'XYZ-1')");
     }
     for (const Case& c : cases) {

@@ -45,7 +45,7 @@ TEST_F(NumberingTest, NextSalesNumberFollowsTheGreatestOfTheDay) {
          "HDX-2025-03-10-0003"},
     };
     for (const Case& c : cases) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec("DELETE FROM hoa_don_xuat");
         for (const QString& n : c.stored) insert(db, "hoa_don_xuat", "ma_hd", n);
         EXPECT_EQ(sinh_ma_hd("HDX", db), c.expected) << c.what;
@@ -63,7 +63,7 @@ TEST_F(NumberingTest, EachPrefixNumbersItsOwnTable) {
         {"PTB", "phieu_tra_ban", "ma_pt"}, {"BG", "bao_gia", "ma_bg"},
     };
     for (const Target& t : targets) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Transaction tx(db);
         // The same prefix written into every other table must not count.
         for (const Target& other : targets)
@@ -74,7 +74,7 @@ TEST_F(NumberingTest, EachPrefixNumbersItsOwnTable) {
 }
 
 TEST_F(NumberingTest, OtherPrefixesAreLookedUpAmongSalesInvoicesLiterally) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     // With LIKE, '_' would match the 'A' and the prefix would pick up 0009.
     insert(db, "hoa_don_xuat", "ma_hd", "XAY-2025-03-10-0009");
     insert(db, "hoa_don_xuat", "ma_hd", "X_Y-2025-03-10-0002");
@@ -83,7 +83,7 @@ TEST_F(NumberingTest, OtherPrefixesAreLookedUpAmongSalesInvoicesLiterally) {
 }
 
 TEST_F(NumberingTest, UncommittedRowsOfTheSameConnectionCount) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     {
         SQLite::Transaction tx(db);
         EXPECT_EQ(sinh_ma_hd("HDN", db), "HDN-2025-03-10-0001");
@@ -94,7 +94,7 @@ TEST_F(NumberingTest, UncommittedRowsOfTheSameConnectionCount) {
 }
 
 TEST_F(NumberingTest, StoreErrorsReachTheCaller) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     db.exec("DROP TABLE bao_gia");
     EXPECT_THROW(sinh_ma_hd("BG", db), SQLite::Exception);
 }

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(SchemaTest, NewStoreHasSeedsAndOneAdminWithoutUsablePassword) {
     init_database();
-    SQLite::Database db = get_db();
+    auto db = get_db();
     EXPECT_EQ(one(db, "SELECT COUNT(*) FROM users"), "1");
     EXPECT_EQ(one(db, "SELECT username || '|' || ho_ten || '|' || role || '|' || permissions || '|' || active FROM users"),
               "admin|Quản trị viên|admin|all|1");
@@ -70,17 +70,17 @@ TEST_F(SchemaTest, NewStoreHasSeedsAndOneAdminWithoutUsablePassword) {
 TEST_F(SchemaTest, SecondStartChangesNothingAndKeepsEdits) {
     init_database();
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec("UPDATE cau_hinh SET gia_tri = 'Tạp hóa Minh' WHERE khoa = 'ten_cua_hang'");
         db.exec("INSERT INTO hoa_don_xuat (ma_hd, tong_tien, tien_thue) VALUES ('HDX-1', 110000, 10000)");
     }
     QString before;
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         before = dump(db);
     }
     init_database();
-    SQLite::Database db = get_db();
+    auto db = get_db();
     EXPECT_EQ(dump(db), before);
     EXPECT_EQ(one(db, "SELECT tong_tien FROM hoa_don_xuat"), "110000.0");
 }
@@ -129,7 +129,7 @@ TEST_F(SchemaTest, OldStoreGainsEveryColumnCorrectsTaxOnceAndHashesClearPassword
     set_db_path(path);
     init_database();
     init_database();  // the correction must not run twice
-    SQLite::Database db = get_db();
+    auto db = get_db();
 
     const QStringList sp = columns(db, "san_pham");
     EXPECT_EQ(sp.mid(sp.indexOf("ghi_chu") + 1),
@@ -166,13 +166,13 @@ TEST_F(SchemaTest, AdminWithLegacyHashIsLeftForLoginToUpgrade) {
     init_database();
     const QString legacy = sha256_hex("bimat");
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement st(db, "UPDATE users SET password_hash = ?, permissions = '' WHERE username = 'admin'");
         bind_text(st, 1, legacy);
         st.exec();
     }
     init_database();
-    SQLite::Database db = get_db();
+    auto db = get_db();
     EXPECT_EQ(one(db, "SELECT password_hash || '|' || permissions FROM users"), legacy + "|all");
 }
 

@@ -13,7 +13,7 @@ protected:
         init_database();
     }
     static void exec(const char* sql) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec(sql);
     }
 };
@@ -40,7 +40,7 @@ TEST_F(ShopInfoTest, EmptyOrMissingEntriesFallBackToDefaults) {
     };
     EXPECT_EQ(get_shop_info(), expected);
     // Reading never writes the defaults back.
-    SQLite::Database db = get_db();
+    auto db = get_db();
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM cau_hinh WHERE khoa = 'email'").getInt(), 0);
 }
 

@@ -57,31 +57,39 @@ TEST_F(StoreErrorsTest, EachSqliteFailureReadsAsItsOwnTextWithSqlitesReason) {
         {"write while another writer holds the lock",
          [] {
              test::WriteLockHolder other;
-             SQLite::Database db = get_db();
+             auto db = get_db();
              WriteTx tx(db);
          },
          BUSY, "database is locked"},
         {"open while another program holds the store exclusively",
          [&] {
+             close_db();
              test::ExclusiveLockHolder other(store);
              get_db();
          },
          BUSY, "database is locked"},
+        {"read on the open connection while another program holds the store exclusively",
+         [&] {
+             auto db = get_db();
+             test::ExclusiveLockHolder other(store);
+             db.execAndGet("SELECT COUNT(*) FROM san_pham");
+         },
+         BUSY, "database is locked"},
         {"delete a product an invoice refers to",
          [&] {
-             SQLite::Database db = get_db();
+             auto db = get_db();
              db.exec("DELETE FROM san_pham WHERE id = " + std::to_string(sold));
          },
          "⚠️ Dữ liệu đang được dùng ở nơi khác, không thể thay đổi.\n", "FOREIGN KEY"},
         {"a second product with the same code",
          [] {
-             SQLite::Database db = get_db();
+             auto db = get_db();
              db.exec("INSERT INTO san_pham (ma_sp, ten_sp) VALUES ('A', 'Lại A')");
          },
          "⚠️ Dữ liệu này đã có, không thể lưu trùng.\n", "UNIQUE"},
         {"a required value left out",
          [] {
-             SQLite::Database db = get_db();
+             auto db = get_db();
              db.exec("CREATE TEMP TABLE t (x TEXT NOT NULL)");
              db.exec("INSERT INTO t VALUES (NULL)");
          },
@@ -113,7 +121,7 @@ TEST_F(StoreErrorsTest, EachSqliteFailureReadsAsItsOwnTextWithSqlitesReason) {
          "❌ File dữ liệu bị hỏng hoặc không phải là database.\n", "malformed"},
         {"any other store failure",
          [] {
-             SQLite::Database db = get_db();
+             auto db = get_db();
              db.exec("SELECT no_such_column FROM san_pham");
          },
          "❌ Lỗi cơ sở dữ liệu:\n", "no_such_column"},
@@ -211,7 +219,7 @@ TEST_F(SecondWriterTest, WaitsForTheFirstAndWritesOnWhatItLeft) {
     const qint64 a = add_product("A", "Một", 1000, 10);
     std::atomic<bool> holding{false};
     std::thread first([&] {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec("BEGIN IMMEDIATE");
         db.exec("UPDATE san_pham SET gia_nhap = 700 WHERE ma_sp = 'A'");
         holding = true;

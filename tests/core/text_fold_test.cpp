@@ -62,7 +62,7 @@ protected:
     void SetUp() override {
         TempHomeTest::SetUp();
         ensure_data_dirs();
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)");
         SQLite::Statement ins(db, "INSERT INTO t (name) VALUES (?)");
         for (const QString& name : NAMES) {
@@ -75,7 +75,7 @@ protected:
     // Names found by `typed`, in insertion order.
     QStringList found(const QString& typed, Wildcards w = Wildcards::Literal) {
         const TextMatch m = fold_match_sql({"name"}, typed, "?1", w);
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement st(db, ("SELECT name FROM t WHERE " + m.sql + " ORDER BY id").toStdString());
         bind_text(st, 1, m.pattern);
         QStringList out;
@@ -134,7 +134,7 @@ TEST_F(TextMatchTest, LikeWildcardsKeepTheirMeaningWhenAsked) {
 }
 
 TEST_F(TextMatchTest, EveryConnectionHasTheFunctionsAndNullStaysNull) {
-    const auto check = [](SQLite::Database db) {
+    const auto check = [](const SQLite::Database& db) {
         SQLite::Statement st(db, "SELECT kova_fold('Đà Nẵng'), kova_lower('Đà NẴNG'), kova_fold(NULL) IS NULL, "
                                  "kova_fold(90123)");
         ASSERT_TRUE(st.executeStep());

@@ -37,7 +37,7 @@ struct Named {
 
 // Every product starts with no stock: what it holds is exactly what its documents say.
 void seed_store() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement any(db, "SELECT COUNT(*) FROM san_pham");
     any.executeStep();
@@ -68,7 +68,7 @@ void seed_store() {
 
 template <class Row>
 std::vector<Row> read_rows(const std::string& select, const std::function<Row(SQLite::Statement&)>& row) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, select);
     std::vector<Row> out;
     while (q.executeStep()) out.push_back(row(q));
@@ -144,7 +144,7 @@ private:
     }
 
     static qint64 count(const char* table, const char* where = nullptr) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement q(db, std::string("SELECT COUNT(*) FROM ") + table + (where ? std::string(" WHERE ") + where : ""));
         q.executeStep();
         return q.getColumn(0).getInt64();
@@ -379,7 +379,7 @@ private:
         const Named& note = any(all);
         if (customer) {
             std::map<qint64, qint64> left = stock_by_id();
-            SQLite::Database db = get_db();
+            auto db = get_db();
             SQLite::Statement q(db, "SELECT sp_id, so_luong FROM chi_tiet_tra_ban WHERE pt_ban_id = ?");
             q.bind(1, static_cast<int64_t>(note.id));
             while (q.executeStep())

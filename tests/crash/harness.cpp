@@ -132,7 +132,7 @@ int run_harness(const QString& driver, int kills, quint64 seed, int max_ms) {
         refusals += run.refusals;
         QStringList faults;
         if (!run.early_exit.isEmpty()) faults << run.early_exit;
-        SQLite::Database db = get_db();
+        auto db = get_db();
         faults << test::check_books(db, &nothing_before_documents);
         if (!faults.isEmpty()) {
             tmp.setAutoRemove(false);

@@ -13,19 +13,19 @@ void StoreTest::SetUp() {
 }
 
 void StoreTest::exec(const QString& sql) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     db.exec(sql.toStdString());
 }
 
 QString StoreTest::text(const QString& sql) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, sql.toStdString());
     if (!st.executeStep()) return {};
     return qtext(st.getColumn(0));
 }
 
 void StoreTest::fill_products(int n) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement ins(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban) VALUES (?, ?, ?)");
     for (int i = 0; i < n; ++i) {
@@ -63,7 +63,7 @@ QString StoreTest::dump_store(const QString& path) {
 
 qint64 StoreTest::add_product(const QString& ma, const QString& ten, double gia_ban, qint64 ton_kho,
                               qint64 ton_toi_thieu) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, ton_kho, ton_toi_thieu) VALUES (?, ?, ?, ?, ?)");
     bind_text(st, 1, ma);
     bind_text(st, 2, ten);
@@ -75,7 +75,7 @@ qint64 StoreTest::add_product(const QString& ma, const QString& ten, double gia_
 }
 
 qint64 StoreTest::put_on_sales_invoice(qint64 sp_id, std::optional<qint64> kh_id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     const qint64 n = db.execAndGet("SELECT COUNT(*) FROM hoa_don_xuat").getInt64() + 1;
     SQLite::Statement hd(db, "INSERT INTO hoa_don_xuat (ma_hd, kh_id) VALUES (?, ?)");
     hd.bind(1, "HDX-TEST-" + std::to_string(n));
@@ -93,7 +93,7 @@ qint64 StoreTest::put_on_sales_invoice(qint64 sp_id, std::optional<qint64> kh_id
     return hd_id;
 }
 
-WriteLockHolder::WriteLockHolder() : db_(get_db()) { db_.exec("BEGIN IMMEDIATE"); }
+WriteLockHolder::WriteLockHolder() : db_(open_store()) { db_.exec("BEGIN IMMEDIATE"); }
 WriteLockHolder::~WriteLockHolder() { db_.exec("ROLLBACK"); }
 
 ExclusiveLockHolder::ExclusiveLockHolder(const QString& path) : db_(path.toStdString(), SQLite::OPEN_READWRITE) {

@@ -6,6 +6,7 @@
 
 #include "core/common/clock.h"
 #include "core/store/config.h"
+#include "core/store/db.h"
 
 namespace kova::test {
 
@@ -19,6 +20,7 @@ void TempHomeTest::SetUp() {
 
 void TempHomeTest::TearDown() {
     kova::set_fixed_now(std::nullopt);
+    kova::close_db();  // before the folder with the store goes
     qputenv("HOME", old_home_);
     dir_.reset();
 }

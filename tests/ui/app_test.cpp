@@ -50,7 +50,7 @@ protected:
 
 TEST_F(AppTest, AdministratorSeesEverything) {
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec("UPDATE cau_hinh SET gia_tri = '' WHERE khoa = 'ten_cua_hang'");
     }
     App& app = open_as("admin", "all", "Quản trị viên");
@@ -246,7 +246,7 @@ TEST_F(AppTest, ReloadOfAPageNotBuiltYetIsHarmlessAndThePageReadsFreshWhenBuilt)
     EXPECT_EQ(dialogs_->calls.size(), 0u);
 
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec("INSERT INTO khach_hang (ten_kh, sdt) VALUES ('Trần Thị Bình', '0901')");
     }
     press(Qt::Key_F3);
@@ -264,7 +264,7 @@ TEST_F(AppTest, ReloadOfAPageNotBuiltYetIsHarmlessAndThePageReadsFreshWhenBuilt)
 // without building the dashboard it belongs to.
 TEST_F(AppTest, ForbiddenPagesAreNeverBuiltAndTheStartUpWarningNeedsNoPage) {
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec("INSERT INTO san_pham (ma_sp, ten_sp, ton_kho, ton_toi_thieu) VALUES ('SP0001', 'Bút bi', 0, 5)");
     }
     App& app = open_as("thu_ngan");

@@ -20,7 +20,7 @@ protected:
         TempHomeTest::SetUp();
         init_database();
         set_admin_password("quantri");
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement st(db, "INSERT INTO users (username, password_hash, ho_ten, role, active) VALUES (?, ?, ?, ?, ?)");
         for (auto [name, active] : {std::pair{"lan", 1}, std::pair{"nghi", 0}}) {
             st.reset();
@@ -123,7 +123,7 @@ TEST_F(LoginDialogTest, QuitRejects) {
 
 TEST_F(LoginDialogTest, FirstRunAsksTwiceAndStoresTheHash) {
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec("UPDATE users SET password_hash = '!' WHERE username = 'admin'");
     }
     ASSERT_TRUE(admin_password_unset());

@@ -10,6 +10,7 @@
 #include "core/auth/auth.h"
 #include "core/common/clock.h"
 #include "core/store/config.h"
+#include "core/store/db.h"
 #include "core/store/schema.h"
 #include "support/store_fixture.h"
 #include "ui/shell/app.h"
@@ -97,7 +98,13 @@ TEST_F(StartupTest, StoreFailingRightAfterTheLoginIsReportedAndEndsTheProgram) {
         QString text_start;
     };
     const Case cases[] = {
-        {"locked by another program", [&] { other_program.emplace(store); },
+        // While the program's connection is open no other program can take the store for itself;
+        // it can once the program has let go of it (as before a backup copy).
+        {"locked by another program",
+         [&] {
+             close_db();
+             other_program.emplace(store);
+         },
          "⚠️ Database đang bận, thử lại sau.\n"},
         {"no longer a database",
          [&] {

@@ -112,7 +112,7 @@ const QStringList& ACCOUNT_STATUS_CHOICES() {
 QString account_status_choice(int active) { return ACCOUNT_STATUS_CHOICES()[active ? 0 : 1]; }
 
 std::vector<Account> accounts_list() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, std::string(COLUMNS) + "ORDER BY role, username");
     std::vector<Account> rows;
     while (st.executeStep()) rows.push_back(read(st));
@@ -120,7 +120,7 @@ std::vector<Account> accounts_list() {
 }
 
 std::optional<Account> account_get(qint64 id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, std::string(COLUMNS) + "WHERE id = ?");
     st.bind(1, int64_t(id));
     if (!st.executeStep()) return std::nullopt;
@@ -167,7 +167,7 @@ qint64 account_add(const AccountForm& form) {
     if (username.isEmpty() || password.isEmpty())
         throw error(QStringLiteral("⚠️ Username và Password không được để trống!"));
     const QString hash = hash_password(password);  // slow: before the write lock
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     return with_unique_name(username, [&] {
         if (name_used_elsewhere(db, username, 0)) throw name_taken(username);
@@ -192,7 +192,7 @@ void account_update(qint64 id, const AccountForm& form) {
     const QString password = form.password.trimmed();
     const QString hash = password.isEmpty() ? QString() : hash_password(password);
     const int active = status_of(form.status);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     with_unique_name(username, [&] {
         if (name_used_elsewhere(db, username, id)) throw name_taken(username);
@@ -221,7 +221,7 @@ void account_set_password(qint64 id, const QString& password) {
     const QString pw = password.trimmed();
     if (pw.isEmpty()) throw UserError(QStringLiteral("Trống"), QStringLiteral("⚠️ Mật khẩu không được để trống!"));
     const QString hash = hash_password(pw);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement up(db, "UPDATE users SET password_hash = ? WHERE id = ?");
     bind_text(up, 1, hash);
@@ -231,13 +231,13 @@ void account_set_password(qint64 id, const QString& password) {
 }
 
 bool account_is_last_admin(qint64 id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     return is_last_active_admin(db, id);
 }
 
 bool account_delete(qint64 id) {
     try {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         WriteTx tx(db);
         if (is_last_active_admin(db, id))
             throw UserError(QStringLiteral("Không thể xóa"), QString::fromUtf8(LAST_ADMIN_TEXT));

@@ -77,7 +77,7 @@ bool can_access(const std::optional<User>& user, const QString& key) {
 }
 
 std::optional<User> login(const QString& username, const QString& password) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, "SELECT * FROM users WHERE username = ? AND active = 1");
     bind_text(st, 1, username);
     if (!st.executeStep()) return std::nullopt;
@@ -109,7 +109,7 @@ std::optional<User> login(const QString& username, const QString& password) {
 }
 
 bool admin_password_unset() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, "SELECT password_hash FROM users WHERE username = 'admin'");
     if (!st.executeStep()) return false;
     return password_unset(qtext(st.getColumn(0)));
@@ -118,7 +118,7 @@ bool admin_password_unset() {
 void set_admin_password(const QString& password) {
     if (password.isEmpty()) throw UserError("Trống", "⚠️ Mật khẩu không được để trống!");
     const QString hash = hash_password(password);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement upd(db, "UPDATE users SET password_hash = ? WHERE username = 'admin'");
     bind_text(upd, 1, hash);

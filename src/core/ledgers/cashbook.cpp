@@ -45,7 +45,7 @@ CashPager::CashPager(const CashFilter& filter) {
         pattern_ = match.pattern;
     }
 
-    SQLite::Database db = get_db();
+    auto db = get_db();
     {
         SQLite::Statement q(db, std::string("SELECT COALESCE(SUM(ROUND(") + SIGNED + ")), 0) FROM thu_chi "
                                                    "WHERE ngay < ? AND DATE(ngay) IS NOT NULL");
@@ -88,7 +88,7 @@ std::vector<CashRow> CashPager::next(int limit) {
     // After a page the range starts at its last day (rows of that same day only past its last id).
     if (started_) sql += QStringLiteral(" AND (ngay > ?1 OR id > ?5)");
     sql += QStringLiteral(" ORDER BY ngay, id LIMIT ?6");
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, sql.toStdString());
     bind(q);
     if (started_) {
@@ -190,7 +190,7 @@ void bind_entry(SQLite::Statement& q, const CheckedEntry& e) {
 
 CashSaved add_cash_entry(const CashEntryInput& in) {
     const CheckedEntry e = checked(in);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     posting::insert_cash_entry(db, e.loai, e.amount, e.ngay, e.nguon, e.ghi_chu);
     CashSaved s{db.getLastInsertRowid(), e.loai, e.amount, {}};
@@ -201,7 +201,7 @@ CashSaved add_cash_entry(const CashEntryInput& in) {
 
 CashSaved update_cash_entry(qint64 id, const CashEntryInput& in) {
     const CheckedEntry e = checked(in);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement up(db, "UPDATE thu_chi SET loai = ?, so_tien = ?, ngay = ?, nguon = ?, ghi_chu = ? WHERE id = ?");
     bind_entry(up, e);
@@ -212,7 +212,7 @@ CashSaved update_cash_entry(qint64 id, const CashEntryInput& in) {
 }
 
 std::optional<CashEntryInput> cash_entry(qint64 id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, "SELECT COALESCE(loai, ''), COALESCE(ngay, ''), so_tien, COALESCE(nguon, ''), "
                             "COALESCE(ghi_chu, '') FROM thu_chi WHERE id = ?");
     q.bind(1, static_cast<int64_t>(id));
@@ -231,7 +231,7 @@ QString cash_delete_question(const QString& id, const QString& note, const QStri
 }
 
 bool delete_cash_entry(qint64 id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement del(db, "DELETE FROM thu_chi WHERE id = ?");
     del.bind(1, static_cast<int64_t>(id));

@@ -79,19 +79,19 @@ void refuse_settled(const DebtRow& d) {
 }  // namespace
 
 DebtRow debt_to_repay(DebtKind kind, qint64 debt_id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     DebtRow d = stored_debt(db, kind, debt_id);
     refuse_settled(d);
     return d;
 }
 
 std::vector<DebtRow> load_debts(DebtKind kind) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     return read_debts(db, kind);
 }
 
 DebtLists load_debt_lists() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Transaction snapshot(db);
     DebtLists lists{read_debts(db, DebtKind::Customer), read_debts(db, DebtKind::Supplier)};
     snapshot.commit();
@@ -217,7 +217,7 @@ RepaymentResult repay_debt(DebtKind kind, qint64 debt_id, const QString& name, c
     if (!(amount > 0)) throw UserError("Lỗi", "⚠️ Số tiền phải > 0!");
 
     const DebtSide& s = side(kind);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     const DebtRow d = stored_debt(db, kind, debt_id);
     refuse_settled(d);
@@ -251,7 +251,7 @@ QString debt_cleanup_question(DebtKind kind) {
 }
 
 int cleanup_settled_debts(DebtKind kind) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement del(db, "DELETE FROM cong_no WHERE loai = ? AND trang_thai = 'da_tra'");
     del.bind(1, side(kind).loai);

@@ -28,7 +28,7 @@ std::vector<Movement> load_movements(const QString& from_text, const QString& to
     const QString from = iso_date(typed_day_or_today(from_text));
     const QString to = iso_date(typed_day_or_today(to_text));
     const QString today_text = today_iso();
-    SQLite::Database db = get_db();
+    auto db = get_db();
     std::vector<Movement> out;
     {
         SQLite::Statement q(db, "SELECT id, COALESCE(ngay, ''), COALESCE(loai, ''), so_tien, COALESCE(nguon, ''), "

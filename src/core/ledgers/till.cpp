@@ -84,7 +84,7 @@ TillClosing read_closing(SQLite::Statement& q) {
 }  // namespace
 
 TillShift current_shift() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     return read_shift(db);
 }
 
@@ -125,7 +125,7 @@ TillClosing close_till(const std::optional<User>& user, const TillClosingInput& 
     require_till_access(user);
     const double counted = checked_counted(in);
 
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     const TillShift shift = read_shift(db);
     if (!(shift == in.seen))
@@ -166,7 +166,7 @@ TillClosing close_till(const std::optional<User>& user, const TillClosingInput& 
 }
 
 std::vector<TillClosing> list_closings() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, "SELECT id, COALESCE(ngay_gio, ''), COALESCE(nguoi, ''), COALESCE(ho_ten, ''), dau_ca, "
                             "tien_thu, tien_chi, du_kien, thuc_te, chenh_lech, COALESCE(dem_tien, ''), "
                             "COALESCE(ghi_chu, '') FROM chot_ca ORDER BY id DESC");

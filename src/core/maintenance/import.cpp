@@ -190,7 +190,7 @@ struct ImportJob::State {
     QString last_generated;
 
     State(const ImportEntity& e, QList<QStringList> r, std::vector<int> m)
-        : entity(e), rows(std::move(r)), mapping(std::move(m)), db(get_db()) {
+        : entity(e), rows(std::move(r)), mapping(std::move(m)), db(open_store()) {
         tx.emplace(db);
         const char* sql = nullptr;
         if (entity.key == u"sanpham") {

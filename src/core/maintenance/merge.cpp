@@ -248,7 +248,7 @@ struct MergeJob::State {
     };
     std::optional<Copy> copy;
 
-    State(const QString& path, MergeMode m) : mode(m), other(open_other(path)), local(get_db()) {}
+    State(const QString& path, MergeMode m) : mode(m), other(open_other(path)), local(open_store()) {}
 
     IdMap& map_of(const char* table) { return maps[table]; }
 

@@ -39,7 +39,7 @@ std::optional<QString> stored_name(SQLite::Database& db, qint64 id) {
 }  // namespace
 
 std::vector<CategoryRow> categories_list() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, R"SQL(
         SELECT d.id, d.ten_danh_muc, d.thue_vat, COALESCE(c.n, 0), d.ghi_chu
         FROM danh_muc d
@@ -54,7 +54,7 @@ std::vector<CategoryRow> categories_list() {
 }
 
 std::vector<std::pair<QString, double>> category_choices() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, "SELECT ten_danh_muc, thue_vat FROM danh_muc ORDER BY ten_danh_muc");
     std::vector<std::pair<QString, double>> out;
     while (st.executeStep()) out.emplace_back(qtext(st.getColumn(0)), real_or_zero(st.getColumn(1)));
@@ -63,7 +63,7 @@ std::vector<std::pair<QString, double>> category_choices() {
 }
 
 std::optional<CategoryRow> category_find(const QString& name) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, "SELECT id, ten_danh_muc, thue_vat, ghi_chu FROM danh_muc WHERE ten_danh_muc = ?");
     bind_text(st, 1, name);
     if (!st.executeStep()) return std::nullopt;
@@ -73,7 +73,7 @@ std::optional<CategoryRow> category_find(const QString& name) {
 
 qint64 category_add(const QString& name, const QString& vat_text, const QString& note) {
     const QString ten = require_name(name);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement ins(db, "INSERT INTO danh_muc (ten_danh_muc, thue_vat, ghi_chu) VALUES (?, ?, ?)");
     bind_text(ins, 1, ten);
@@ -93,7 +93,7 @@ qint64 category_add(const QString& name, const QString& vat_text, const QString&
 void category_quick_add(const QString& name) {
     const QString ten = require_name(name);
     try {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         WriteTx tx(db);
         SQLite::Statement ins(db, "INSERT OR IGNORE INTO danh_muc (ten_danh_muc) VALUES (?)");
         bind_text(ins, 1, ten);
@@ -106,7 +106,7 @@ void category_quick_add(const QString& name) {
 
 bool category_update(qint64 id, const QString& name, const QString& vat_text, const QString& note) {
     const QString ten = require_name(name);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     const auto old = stored_name(db, id);
     if (!old) return false;
@@ -127,7 +127,7 @@ bool category_update(qint64 id, const QString& name, const QString& vat_text, co
 }
 
 std::optional<QString> category_name_for_delete(qint64 id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     const auto name = stored_name(db, id);
     if (name) refuse_default(*name);
     return name;
@@ -135,7 +135,7 @@ std::optional<QString> category_name_for_delete(qint64 id) {
 
 std::optional<QString> category_delete(qint64 id) {
     try {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         WriteTx tx(db);
         const auto name = stored_name(db, id);
         if (!name) return std::nullopt;

@@ -19,7 +19,7 @@ double apply_price_tier(const QString& gia_ap_dung, const TierPrices& p) {
 double unit_price(std::optional<qint64> kh_id, const TierPrices& product) {
     if (!kh_id || *kh_id == 0) return product.gia_ban;
     try {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement st(db, "SELECT l.gia_ap_dung FROM khach_hang k JOIN loai_kh l ON l.ten_loai = k.loai_kh "
                                  "WHERE k.id = ?");
         st.bind(1, int64_t(*kh_id));
@@ -72,7 +72,7 @@ std::optional<QString> stored_name(SQLite::Database& db, qint64 id) {
 }  // namespace
 
 std::vector<CustomerTypeRow> customer_types_list() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, R"SQL(
         SELECT l.id, l.ten_loai, l.gia_ap_dung, l.ghi_chu, COALESCE(c.n, 0)
         FROM loai_kh l
@@ -87,7 +87,7 @@ std::vector<CustomerTypeRow> customer_types_list() {
 }
 
 QStringList customer_type_names() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, "SELECT ten_loai FROM loai_kh ORDER BY ten_loai");
     QStringList names;
     while (st.executeStep()) names << qtext(st.getColumn(0));
@@ -97,7 +97,7 @@ QStringList customer_type_names() {
 
 qint64 customer_type_add(const QString& name, const QString& tier, const QString& note) {
     const QString ten = require_name(name);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement ins(db, "INSERT INTO loai_kh (ten_loai, gia_ap_dung, ghi_chu) VALUES (?, ?, ?)");
     bind_text(ins, 1, ten);
@@ -116,7 +116,7 @@ qint64 customer_type_add(const QString& name, const QString& tier, const QString
 
 bool customer_type_update(qint64 id, const QString& name, const QString& tier, const QString& note) {
     const QString ten = require_name(name);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     const auto old = stored_name(db, id);
     if (!old) return false;
@@ -137,12 +137,12 @@ bool customer_type_update(qint64 id, const QString& name, const QString& tier, c
 }
 
 std::optional<QString> customer_type_name(qint64 id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     return stored_name(db, id);
 }
 
 bool customer_type_delete(qint64 id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     const auto name = stored_name(db, id);
     if (!name) return false;

@@ -52,7 +52,7 @@ std::vector<CustomerRecord> customers_search(const QString& kw) {
 }
 
 std::optional<CustomerRecord> customer_get(qint64 id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, std::string(COLUMNS) + "WHERE id = ?");
     st.bind(1, int64_t(id));
     if (!st.executeStep()) return std::nullopt;
@@ -61,7 +61,7 @@ std::optional<CustomerRecord> customer_get(qint64 id) {
 
 qint64 customer_add(const CustomerForm& form) {
     const CheckedCustomer c = check(form);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement ins(db, "INSERT INTO khach_hang (ten_kh, sdt, ma_so_thue, email, dia_chi, loai_kh, diem_tich_luy) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -82,7 +82,7 @@ qint64 customer_quick_add(const QString& ten_kh, const QString& sdt, const QStri
 
 void customer_update(qint64 id, const CustomerForm& form) {
     const CheckedCustomer c = check(form);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement up(db, "UPDATE khach_hang SET ten_kh = ?, sdt = ?, ma_so_thue = ?, email = ?, dia_chi = ?, "
                              "loai_kh = ?, diem_tich_luy = ? WHERE id = ?");

@@ -83,7 +83,7 @@ QString employee_status_label(const QString& trang_thai) {
 QString commission_text(double pct) { return decimal_text(pct) + '%'; }
 
 std::vector<EmployeeRecord> employees_list() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, std::string(COLUMNS) + "ORDER BY ho_ten, id");
     std::vector<EmployeeRecord> rows;
     while (st.executeStep()) rows.push_back(read(st));
@@ -91,7 +91,7 @@ std::vector<EmployeeRecord> employees_list() {
 }
 
 std::optional<EmployeeRecord> employee_get(qint64 id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, std::string(COLUMNS) + "WHERE id = ?");
     st.bind(1, int64_t(id));
     if (!st.executeStep()) return std::nullopt;
@@ -114,7 +114,7 @@ EmployeeForm employee_to_form(const EmployeeRecord& e) {
 
 qint64 employee_add(const EmployeeForm& form) {
     const CheckedEmployee c = check(form);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement ins(db, "INSERT INTO employees (ho_ten, ngay_sinh, sdt, email, dia_chi, chuc_vu, luong_co_ban, "
                               "hoa_hong_pct, ngay_vao_lam, trang_thai, ghi_chu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -127,7 +127,7 @@ qint64 employee_add(const EmployeeForm& form) {
 
 void employee_update(qint64 id, const EmployeeForm& form) {
     const CheckedEmployee c = check(form);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement up(db, "UPDATE employees SET ho_ten = ?, ngay_sinh = ?, sdt = ?, email = ?, dia_chi = ?, "
                              "chuc_vu = ?, luong_co_ban = ?, hoa_hong_pct = ?, ngay_vao_lam = ?, trang_thai = ?, "

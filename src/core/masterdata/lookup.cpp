@@ -12,7 +12,7 @@ template <typename Row>
 Suggestions run(const char* select, const QStringList& columns, int limit, const QString& kw, Row make_row) {
     Suggestions out;
     const TextMatch match = fold_match_sql(columns, kw, QStringLiteral("?1"));
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, QStringLiteral("SELECT %1 WHERE %2 LIMIT %3")
                                  .arg(QLatin1String(select), match.sql)
                                  .arg(limit)

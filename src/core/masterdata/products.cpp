@@ -128,7 +128,7 @@ ProductPager::ProductPager(const QString& kw) {
         match_sql_ = match.sql;
         pattern_ = match.pattern;
     }
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, ("SELECT COUNT(*) FROM san_pham" + (match_sql_.isEmpty() ? QString() : " WHERE " + match_sql_))
                                 .toStdString());
     if (!match_sql_.isEmpty()) bind_text(q, 1, pattern_);
@@ -147,7 +147,7 @@ std::vector<ProductListRow> ProductPager::next(int limit) {
     if (started_) where << QStringLiteral("ten_sp >= ?2 AND (ten_sp > ?2 OR id > ?3)");
     const QString sql = PRODUCT_LIST_COLUMNS + (where.isEmpty() ? QString() : "WHERE " + where.join(" AND ") + ' ') +
                         QStringLiteral(PRODUCT_PAGE_ORDER);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, sql.toStdString());
     if (!match_sql_.isEmpty()) bind_text(q, 1, pattern_);
     if (started_) {
@@ -171,7 +171,7 @@ std::vector<ProductListRow> ProductPager::next(int limit) {
 }
 
 std::optional<ProductRecord> product_get(qint64 id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, "SELECT id, ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, gia_si, gia_dai_ly, "
                              "gia_von, ton_kho, ton_toi_thieu, ngay_tao, ghi_chu, hinh_anh, lo_sx, han_sd, "
                              "thue_vat, ma_vach, barcode FROM san_pham WHERE id = ?");
@@ -262,13 +262,13 @@ QString free_product_code(SQLite::Database& db) {
 }
 
 QString next_product_code() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     return next_product_code(db);
 }
 
 qint64 product_add(ProductForm& form) {
     require_name(form);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
 
     QString ma = form.ma_sp.trimmed();
@@ -338,7 +338,7 @@ int product_update(qint64 id, const ProductForm& form, const QString& author) {
     const auto n = read_numbers(form);
     if (!n) throw refusal(QStringLiteral("Giá trị nhập không hợp lệ!"));
 
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     double old_prices[3];
     {
@@ -379,7 +379,7 @@ int product_update(qint64 id, const ProductForm& form, const QString& author) {
 DeleteOutcome products_delete(const std::vector<qint64>& ids) {
     DeleteOutcome out;
     try {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         WriteTx tx(db);
         SQLite::Statement del(db, "DELETE FROM san_pham WHERE id = ?");
         for (qint64 id : ids) {
@@ -415,7 +415,7 @@ QString products_delete_status(const DeleteOutcome& outcome) {
 }
 
 std::vector<PriceChange> price_history(qint64 sp_id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, "SELECT truong, gia_cu, gia_moi, nguoi_thay_doi, ngay_gio FROM lich_su_gia "
                              "WHERE sp_id = ? ORDER BY ngay_gio DESC, id DESC LIMIT 50");
     st.bind(1, int64_t(sp_id));
@@ -451,7 +451,7 @@ QString price_history_text(const QString& ten_sp, const std::vector<PriceChange>
 int export_products_csv(const QString& path) {
     QStringList lines{QString::fromUtf8(PRODUCTS_CSV_HEADER)};
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement st(db, "SELECT id, ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, thue_vat, ton_kho, "
                                  "ton_toi_thieu, ngay_tao FROM san_pham ORDER BY +ten_sp, id");
         while (st.executeStep()) {

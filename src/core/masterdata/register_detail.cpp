@@ -10,7 +10,7 @@ namespace kova::detail {
 
 bool delete_register_row(const char* table, qint64 id, const QString& fk_title, const QString& fk_text) {
     try {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         WriteTx tx(db);
         SQLite::Statement del(db, std::string("DELETE FROM ") + table + " WHERE id = ?");
         del.bind(1, int64_t(id));
@@ -43,7 +43,7 @@ qint64 quick_add_partner(const char* table, const char* name_col, const QString&
                          const QString& dia_chi, const QString& empty_name_text) {
     const QString ten = name.trimmed();
     if (ten.isEmpty()) throw UserError(QStringLiteral("Lỗi"), empty_name_text);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement ins(db, std::string("INSERT INTO ") + table + " (" + name_col + ", sdt, dia_chi) VALUES (?, ?, ?)");
     bind_text(ins, 1, ten);
@@ -57,7 +57,7 @@ qint64 quick_add_partner(const char* table, const char* name_col, const QString&
 
 QStringList partner_choices(const char* table, const char* name_col) {
     QStringList out;
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, std::string("SELECT id, ") + name_col + " FROM " + table + " ORDER BY " + name_col + ", id");
     while (st.executeStep())
         out << QString::number(st.getColumn(0).getInt64()) + QStringLiteral(": ") + qtext(st.getColumn(1));

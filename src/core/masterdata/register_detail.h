@@ -38,7 +38,7 @@ auto search_rows(const char* select, const QStringList& columns, const char* ord
     std::vector<decltype(read(std::declval<SQLite::Statement&>()))> rows;
     const QString k = kw.trimmed();
     const TextMatch match = fold_match_sql(columns, k, QStringLiteral("?1"));
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, (QString::fromUtf8(select) + (k.isEmpty() ? QString() : "WHERE " + match.sql + ' ') +
                               "ORDER BY " + QLatin1String(order))
                                  .toStdString());

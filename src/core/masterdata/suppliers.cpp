@@ -38,7 +38,7 @@ std::vector<SupplierRecord> suppliers_search(const QString& kw) {
 }
 
 std::optional<SupplierRecord> supplier_get(qint64 id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, std::string(COLUMNS) + "WHERE id = ?");
     st.bind(1, int64_t(id));
     if (!st.executeStep()) return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<SupplierRecord> supplier_get(qint64 id) {
 
 qint64 supplier_add(const SupplierForm& form) {
     const SupplierForm c = check(form);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement ins(db, "INSERT INTO nha_cung_cap (ten_ncc, sdt, ma_so_thue, email, dia_chi) VALUES (?, ?, ?, ?, ?)");
     bind_supplier(ins, c);
@@ -65,7 +65,7 @@ qint64 supplier_quick_add(const QString& ten_ncc, const QString& sdt, const QStr
 
 void supplier_update(qint64 id, const SupplierForm& form) {
     const SupplierForm c = check(form);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement up(db, "UPDATE nha_cung_cap SET ten_ncc = ?, sdt = ?, ma_so_thue = ?, email = ?, dia_chi = ? "
                              "WHERE id = ?");

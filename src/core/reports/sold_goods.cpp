@@ -35,7 +35,7 @@ void bind_range(SQLite::Statement& st, const DayRange& range) {
 }
 
 void read_store(const std::function<void(SQLite::Database&)>& read) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     try {
         SQLite::Transaction snapshot(db);  // every figure of one report from the same moment
         read(db);

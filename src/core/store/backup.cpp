@@ -7,6 +7,7 @@
 
 #include "core/common/clock.h"
 #include "core/store/config.h"
+#include "core/store/db.h"
 #include "core/store/store_copy.h"
 
 namespace kova {
@@ -40,6 +41,8 @@ std::optional<QString> backup_database() {
     try {
         const QString db_path = get_db_path();
         if (!QFileInfo(db_path).isFile()) return std::nullopt;
+
+        close_db();
 
         checkpoint(db_path);
 

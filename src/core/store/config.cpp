@@ -6,7 +6,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <nlohmann/json.hpp>
+#include <chrono>
+#include <mutex>
 #include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace kova {
 namespace {
@@ -14,7 +20,70 @@ using ordered_json = nlohmann::ordered_json;
 
 QString home() { return QDir::homePath(); }
 
-ordered_json read_settings() { return read_json_object(get_config_file_path()); }
+// The settings file as last read, kept until the file changes: every store connection asks for
+// the path, so it must not cost a file read. A change is told by the file's identity, size and
+// modification time, or by this process writing it. File times tick coarsely, so a file changed
+// within a moment of being read could keep its time through a second change; such a read is not
+// kept.
+struct SettingsCache {
+    QString file;
+    bool exists = false;
+    qint64 size = -1, inode = -1, mtime_ns = -1;
+    qint64 read_at_ns = 0;
+    ordered_json json;
+    bool valid = false;
+
+    static constexpr qint64 SETTLED_NS = 50'000'000;
+    bool settled() const { return !exists || read_at_ns - mtime_ns >= SETTLED_NS; }
+
+    bool same_file(const SettingsCache& o) const {
+        return file == o.file && exists == o.exists && size == o.size && inode == o.inode && mtime_ns == o.mtime_ns;
+    }
+};
+
+SettingsCache stamp_of(const QString& file) {
+    SettingsCache c;
+    c.file = file;
+    c.read_at_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0) {
+        c.exists = true;
+        c.size = st.st_size;
+        c.inode = qint64(st.st_ino);
+        c.mtime_ns = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    }
+#else
+    const QFileInfo info(file);
+    if (info.exists()) {
+        c.exists = true;
+        c.size = info.size();
+        c.mtime_ns = info.lastModified().toMSecsSinceEpoch() * 1'000'000;
+    }
+#endif
+    return c;
+}
+
+std::mutex g_settings_mutex;
+SettingsCache g_settings;
+
+ordered_json read_settings() {
+    SettingsCache now = stamp_of(get_config_file_path());
+    std::lock_guard lock(g_settings_mutex);
+    if (!g_settings.valid || !g_settings.settled() || !g_settings.same_file(now)) {
+        now.json = read_json_object(now.file);
+        now.valid = true;
+        g_settings = std::move(now);
+    }
+    return g_settings.json;
+}
+
+void forget_settings() {
+    std::lock_guard lock(g_settings_mutex);
+    g_settings.valid = false;
+}
 
 void make_dir(const QString& path) {
     if (!QDir().mkpath(path))
@@ -88,10 +157,11 @@ QString get_update_url() {
 }
 
 void set_db_path(const QString& new_path) {
-    ordered_json j = read_settings();
+    ordered_json j = read_json_object(get_config_file_path());
     j["db_path"] = new_path.toStdString();
     make_dir(QFileInfo(new_path).absolutePath());
     write_json_file(get_config_file_path(), j, /*ensure_ascii=*/true);
+    forget_settings();
 }
 
 }  // namespace kova

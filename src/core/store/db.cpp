@@ -1,12 +1,20 @@
 #include "core/store/db.h"
 
-#include <atomic>
 #include <sqlite3.h>
+
+#include <QFile>
+#include <atomic>
+#include <optional>
+#include <stdexcept>
 
 #include "core/store/config.h"
 #include "core/store/sql_errors.h"
 #include "core/store/store_stamp.h"
 #include "core/store/text_fold.h"
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace kova {
 namespace {
@@ -19,6 +27,73 @@ std::atomic<quint64> g_writes{0};
 int count_commit(void*) {
     g_writes.fetch_add(1, std::memory_order_relaxed);
     return 0;  // let the commit go on
+}
+
+// Bumped by close_db(): every thread's connection of an older generation is opened anew.
+std::atomic<quint64> g_generation{0};
+
+// Which file a path names: a file put in its place (a restored copy, a store deleted and created
+// again) is another file, and a connection to the old one must not serve it.
+struct FileId {
+    quint64 dev = 0, ino = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> file_id(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return FileId{quint64(st.st_dev), quint64(st.st_ino)};
+#else
+    if (!QFile::exists(path)) return std::nullopt;
+    return FileId{};
+#endif
+}
+
+struct ThreadConnection {
+    std::shared_ptr<SQLite::Database> db;
+    QString path;
+    FileId file;
+    quint64 generation = 0;
+
+    bool serves(const QString& p, quint64 gen) const {
+        if (!db || p != path || gen != generation) return false;
+        const auto now = file_id(p);
+        return now && *now == file && still_a_database(p);
+    }
+
+    // A file written over in place by something other than SQLite keeps its identity; a new
+    // connection would refuse it, so this one must not go on serving from its cache.
+    static bool still_a_database(const QString& p) {
+        static const QByteArray HEADER("SQLite format 3\0", 16);
+        QFile f(p);
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        const QByteArray head = f.read(16);
+        return head.isEmpty() || head == HEADER;  // an empty file is an empty database to SQLite
+    }
+};
+
+thread_local ThreadConnection t_connection;
+
+// Lets go of the thread's connection; it closes once no handle holds it. When another file has
+// taken its path meanwhile, the closing must leave the journal and index files by that name alone:
+// they are the new file's now.
+void retire(ThreadConnection& c) {
+    if (!c.db) return;
+    const auto now = file_id(c.path);
+    if (now && !(*now == c.file)) {
+        int keep = 1;
+        sqlite3_file_control(c.db->getHandle(), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+    }
+    c.db.reset();
+}
+
+SQLite::Database& outside_transaction(SQLite::Database& db) {
+    if (!sqlite3_get_autocommit(db.getHandle()))
+        throw std::logic_error(
+            "WriteTx begun inside an open transaction on the same connection; the inner work must run on the "
+            "caller's connection and transaction");
+    return db;
 }
 
 }  // namespace
@@ -35,12 +110,36 @@ SQLite::Database open_db(const QString& path, bool create) {
     SQLite::Database db(path.toStdString(), flags, busy_timeout_ms());
     db.exec("PRAGMA foreign_keys = ON");
     db.exec("PRAGMA journal_mode = WAL");
+    db.exec("PRAGMA synchronous = FULL");
     register_text_fold(db.getHandle());
     sqlite3_commit_hook(db.getHandle(), count_commit, nullptr);
     return db;
 }
 
-SQLite::Database get_db() {
+DbHandle get_db() {
+    const QString path = get_db_path();
+    const quint64 generation = g_generation.load();
+    ThreadConnection& c = t_connection;
+    if (c.serves(path, generation)) return DbHandle(c.db);
+
+    retire(c);
+    try {
+        c.db = std::make_shared<SQLite::Database>(open_db(path));
+    } catch (const SQLite::Exception& e) {
+        throw store_error(e, path);
+    }
+    c.path = path;
+    c.file = file_id(path).value_or(FileId{});
+    c.generation = generation;
+    return DbHandle(c.db);
+}
+
+void close_db() {
+    g_generation.fetch_add(1);
+    retire(t_connection);
+}
+
+SQLite::Database open_store() {
     const QString path = get_db_path();
     try {
         return open_db(path);
@@ -49,7 +148,7 @@ SQLite::Database get_db() {
     }
 }
 
-WriteTx::WriteTx(SQLite::Database& db) try : tx_(db, SQLite::TransactionBehavior::IMMEDIATE) {
+WriteTx::WriteTx(SQLite::Database& db) try : tx_(outside_transaction(db), SQLite::TransactionBehavior::IMMEDIATE) {
 } catch (const SQLite::Exception& e) {
     throw store_error(e);
 }

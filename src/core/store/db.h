@@ -1,15 +1,52 @@
 #pragma once
 #include <QString>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <memory>
+#include <string>
 
 namespace kova {
 
-// A new connection to the database in use (get_db_path at every call), foreign keys on, WAL journal,
-// the search functions of text_fold.h registered. One connection per operation; it closes when it
-// goes out of scope. A store that cannot be opened (missing folder, not a database, locked) throws
-// StoreError.
-SQLite::Database get_db();
-// The same settings on a connection to an explicit file (merge, backup checkpoint, start-up
+// The calling thread's connection to the database in use: opened on first use with foreign keys
+// on, WAL journal, synchronous FULL and the search functions of text_fold.h registered, then kept
+// for the thread's life. It is opened anew when the store path changes (get_db_path), when the file
+// at that path was replaced or removed, or after close_db(). Calls nested inside one operation get
+// the same connection, so they see that operation's uncommitted rows and must not begin a
+// transaction of their own (WriteTx refuses). A store that cannot be opened (missing folder, not a
+// database, locked) throws StoreError.
+//
+// The handle keeps the connection alive while it is held, also across a reopen, and stands in for
+// SQLite::Database wherever one is taken: `auto db = get_db(); SQLite::Statement st(db, ...);`.
+class DbHandle {
+public:
+    operator SQLite::Database&() const { return *db_; }
+    SQLite::Database& operator*() const { return *db_; }
+    SQLite::Database* operator->() const { return db_.get(); }
+
+    int exec(const char* sql) const { return db_->exec(sql); }
+    int exec(const std::string& sql) const { return db_->exec(sql); }
+    SQLite::Column execAndGet(const char* sql) const { return db_->execAndGet(sql); }
+    SQLite::Column execAndGet(const std::string& sql) const { return db_->execAndGet(sql); }
+    int64_t getLastInsertRowid() const { return db_->getLastInsertRowid(); }
+    int getChanges() const { return db_->getChanges(); }
+    sqlite3* getHandle() const { return db_->getHandle(); }
+
+private:
+    friend DbHandle get_db();
+    explicit DbHandle(std::shared_ptr<SQLite::Database> db) : db_(std::move(db)) {}
+    std::shared_ptr<SQLite::Database> db_;
+};
+DbHandle get_db();
+
+// Closes the calling thread's connection (a handle still held keeps it until it goes) and makes
+// every other thread open a new one at its next get_db(). Run before the store file is copied,
+// replaced, moved or merged, so no cached connection holds it meanwhile.
+void close_db();
+
+// A connection of its own to the store in use, with get_db()'s settings, for work that holds a
+// transaction across event-loop turns (an import or merge in steps) while other operations go on
+// using get_db(). Throws StoreError like get_db().
+SQLite::Database open_store();
+// The same settings on a new connection to an explicit file (merge, backup checkpoint, start-up
 // migration, tests). Failures stay SQLite::Exception for callers with their own reporting.
 SQLite::Database open_db(const QString& path, bool create = true);
 
@@ -22,7 +59,9 @@ void set_busy_timeout_ms(int ms);
 // anything is read, so a second writer waits for the first and, when the wait runs out, is
 // refused with the busy StoreError before it has done anything, rather than failing half-way
 // when a read would have to become a write. Rolled back unless commit() ran; failures to begin
-// or commit throw StoreError.
+// or commit throw StoreError. Beginning one on a connection already inside a transaction (a nested
+// call on the thread's connection) throws std::logic_error rather than joining it: work that runs
+// inside the caller's transaction takes the caller's connection instead.
 class WriteTx {
 public:
     explicit WriteTx(SQLite::Database& db);

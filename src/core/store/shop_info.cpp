@@ -7,7 +7,7 @@ namespace kova {
 std::map<QString, QString> get_shop_info() {
     std::map<QString, QString> info;
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement q(db, "SELECT khoa, gia_tri FROM cau_hinh");
         while (q.executeStep()) info[qtext(q.getColumn(0))] = qtext(q.getColumn(1));
     }
@@ -23,7 +23,7 @@ std::map<QString, QString> get_shop_info() {
 }
 
 void save_shop_info(const std::map<QString, QString>& info) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement upsert(db,
                              "INSERT INTO cau_hinh (khoa, gia_tri) VALUES (?, ?) "

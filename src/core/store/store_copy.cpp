@@ -139,6 +139,7 @@ void copy_store(const QString& src, const QString& dest, bool replace, bool keep
     const QString target = QFileInfo(dest).absoluteFilePath();
     if (QFileInfo(src).absoluteFilePath() == target)
         throw StoreCopyError(QStringLiteral("Nơi lưu trùng với file dữ liệu đang dùng."));
+    close_db();  // the destination may be a store some thread's connection still holds
     Scratch scratch(target);
     copy_into(src, scratch.path());
 
@@ -192,6 +193,7 @@ QDate copy_date(const QString& path) {
 
 void move_store(const QString& new_path, bool copy_current) {
     const QString old_path = get_db_path();
+    close_db();
     if (copy_current) {
         try {
             copy_store(old_path, new_path, /*replace=*/true, /*keep_time=*/true);
@@ -216,6 +218,7 @@ void move_store(const QString& new_path, bool copy_current) {
 
 QString restore_store(const QString& copy_path) {
     const QString live = get_db_path();
+    close_db();
     const auto refuse = [&](const QString& why) {
         return UserError(QStringLiteral("Lỗi"),
                          QStringLiteral("❌ Không thể khôi phục từ file:\n%1\n\n%2").arg(copy_path, why));

@@ -50,7 +50,7 @@ CartProduct read_product(SQLite::Statement& q) {
 
 template <typename Bind>
 std::optional<CartProduct> one_product(const std::string& where, Bind bind) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, PRODUCT_COLUMNS + where);
     bind(q);
     if (!q.executeStep()) return std::nullopt;
@@ -81,7 +81,7 @@ std::optional<CartProduct> find_product(qint64 id) {
 std::vector<CartProduct> first_products_by_name(int limit) {
     std::vector<CartProduct> out;
     if (limit <= 0) return out;
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, std::string(PRODUCT_COLUMNS) + "ORDER BY ten_sp, id LIMIT ?");
     q.bind(1, limit);
     while (q.executeStep()) out.push_back(read_product(q));

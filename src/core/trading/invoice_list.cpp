@@ -102,8 +102,8 @@ std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFil
         amount("tong_tien") + ", " + amount("tien_thue") + ", " + amount("thue_vat") + ", " + paid +
         ", COALESCE(h.ghi_chu, '') FROM pick JOIN " + header + " h ON h.id = pick.id" + join + " ORDER BY h.id DESC";
 
-    SQLite::Database db = get_db();
-    if (filter.unpaid_only) db.createFunction("kova_round_dong", 1, true, nullptr, &sql_round_dong);
+    auto db = get_db();
+    if (filter.unpaid_only) db->createFunction("kova_round_dong", 1, true, nullptr, &sql_round_dong);
     SQLite::Statement q(db, query.toStdString());
     for (int i = 0; i < binds.size(); ++i) bind_text(q, i + 1, binds[i]);
 

@@ -48,7 +48,7 @@ InvoiceKind invoice_kind(DocKind kind) {
 // for that amount with the invoice number as the note.
 void add_payments(DocKind kind, const StoredInvoice& inv, InvoicePrint& doc) {
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         doc.paid = posting::paid_by_method(db, posting::family(invoice_kind(kind)), inv.ma_hd);
     }
     const double owed = round_dong(inv.payable()) - round_dong(inv.da_thanh_toan);
@@ -69,7 +69,7 @@ std::optional<InvoicePrint> stored_page(DocKind kind, const std::optional<Stored
 // A quotation, keyed by number or (without one) by id. Its giam_gia is a percentage and its note
 // stays off the page.
 std::optional<InvoicePrint> load_quotation(const QString* number, qint64 id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement head(db, std::string("SELECT ma_bg, ngay_lap, kh_ten, tong_tien, giam_gia, tien_thue, id "
                                            "FROM bao_gia WHERE ") +
                                    (number ? "ma_bg = ?" : "id = ?"));
@@ -166,7 +166,7 @@ void mark_printed(DocKind kind, const QString& number) {
     if (kind == DocKind::Sales) sql = "UPDATE hoa_don_xuat SET da_in = 1 WHERE ma_hd = ?";
     if (kind == DocKind::Purchase) sql = "UPDATE hoa_don_nhap SET da_in = 1 WHERE ma_hd = ?";
     if (!sql) return;
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement st(db, sql);
     bind_text(st, 1, number);

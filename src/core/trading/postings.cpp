@@ -117,7 +117,7 @@ SaveResult post(SQLite::Database& db, InvoiceKind kind, const SaveSpec& s) {
 }
 
 SaveResult save(InvoiceKind kind, const SaveSpec& s) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SaveResult r = post(db, kind, s);
     tx.commit();
@@ -141,7 +141,7 @@ SaveResult posting::post_sale(SQLite::Database& db, const SaleInput& in) {
 }
 
 QString next_invoice_number(InvoiceKind kind) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     return sinh_ma_hd(family(kind).prefix, db);
 }
 
@@ -155,7 +155,7 @@ SaveResult save_purchase(const PurchaseInput& in) {
 // ---------------------------------------------------------------- later payment
 
 LaterPaymentInfo later_payment_info(InvoiceKind kind, qint64 invoice_id) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     const auto h = read_header(db, family(kind), invoice_id);
     if (!h) refuse_missing_invoice();
     LaterPaymentInfo info;
@@ -173,7 +173,7 @@ LaterPaymentResult pay_later(InvoiceKind kind, qint64 invoice_id, double amount,
     const double offered = round_dong(amount);
     if (!(offered > 0)) refuse("Lỗi", "⚠️ Số tiền phải > 0!");
 
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     const auto h = read_header(db, f, invoice_id);
     if (!h) refuse_missing_invoice();
@@ -280,7 +280,7 @@ EditResult save_sale_edit(qint64 invoice_id, const Cart& cart) {
     check_edit_cart(cart);
     const Cart lines = checked_lines(cart);
 
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     const auto h = read_header(db, f, invoice_id);
     if (!h) refuse_missing_invoice();
@@ -309,7 +309,7 @@ EditResult save_purchase_edit(qint64 invoice_id, const Cart& cart) {
     check_edit_cart(cart);
     const Cart lines = checked_lines(cart);
 
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     const auto h = read_header(db, f, invoice_id);
     if (!h) refuse_missing_invoice();
@@ -351,7 +351,7 @@ DeleteResult delete_invoices(InvoiceKind kind, const std::vector<qint64>& invoic
     const Family& f = family(kind);
     const bool sales = kind == InvoiceKind::Sales;
 
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     StockMover stock(db);
     const std::string returned_sql = sql({"SELECT l.sp_id, l.so_luong FROM ", f.return_lines, " l JOIN ", f.returns,

@@ -39,7 +39,7 @@ QuotationSaved save_quotation(const QuotationInput& in) {
     const Partner customer = parse_partner_choice(in.customer_choice);
     const std::optional<qint64> kh_id = real_partner(customer.id);
 
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     const Family& sales = family(InvoiceKind::Sales);
     if (kh_id) require_partner(db, sales, *kh_id, QStringLiteral("❌ Không tìm thấy khách hàng!"));
@@ -89,7 +89,7 @@ QString quotation_status_label(const QString& trang_thai) {
 }
 
 std::vector<QuotationRow> list_quotations() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, "SELECT id, ma_bg, COALESCE(ngay_lap, ''), COALESCE(NULLIF(kh_ten, ''), 'Khách lẻ'), "
                             "tong_tien, COALESCE(ngay_het_han, ''), COALESCE(trang_thai, '') "
                             "FROM bao_gia ORDER BY id DESC LIMIT 100");
@@ -106,7 +106,7 @@ std::vector<QuotationRow> list_quotations() {
 }
 
 std::optional<QuotationState> quotation_state(const QString& ma_bg) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, "SELECT id, COALESCE(trang_thai, '') FROM bao_gia WHERE ma_bg = ?");
     bind_text(q, 1, ma_bg);
     if (!q.executeStep()) return std::nullopt;
@@ -118,7 +118,7 @@ QString convert_again_question() {
 }
 
 QuotationConverted convert_quotation(const QString& ma_bg) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     SQLite::Statement head(db, "SELECT id, kh_id, COALESCE(kh_ten, ''), giam_gia FROM bao_gia WHERE ma_bg = ?");
     bind_text(head, 1, ma_bg);
@@ -153,7 +153,7 @@ QuotationConverted convert_quotation(const QString& ma_bg) {
 QString delete_quotation_question() { return QStringLiteral("Xóa báo giá này?"); }
 
 bool delete_quotation(const QString& ma_bg) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     const std::optional<qint64> id = id_of_number(db, "bao_gia", "ma_bg", ma_bg);
     if (!id) return false;

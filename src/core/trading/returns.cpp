@@ -65,7 +65,7 @@ QStringList invoice_choices(const Family& f, const QString& search) {
                               .arg(partner, QLatin1String(f.header), QLatin1String(f.partner_table),
                                    QLatin1String(f.partner_col), typed.isEmpty() ? QString() : " WHERE " + match.sql)
                               .arg(CHOICE_LIMIT);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, query.toStdString());
     if (!typed.isEmpty()) bind_text(q, 1, match.pattern);
     QStringList out;
@@ -119,7 +119,7 @@ QString number_of_choice(const QString& choice) { return choice.section(QStringL
 std::optional<ReturnSource> load_return_source(InvoiceKind kind, const QString& ma_hd) {
     const Family& f = family(kind);
     if (ma_hd.trimmed().isEmpty()) return std::nullopt;
-    SQLite::Database db = get_db();
+    auto db = get_db();
     const auto h = read_header(db, f, "ma_hd", [&](SQLite::Statement& q) { bind_text(q, 1, ma_hd.trimmed()); });
     if (!h) return std::nullopt;
     ReturnSource src;
@@ -151,7 +151,7 @@ double return_total(const ReturnCart& cart) {
 }
 
 QStringList return_customer_choices() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, "SELECT id, COALESCE(ten_kh, ''), COALESCE(sdt, '') FROM khach_hang ORDER BY ten_kh, id");
     QStringList out;
     while (q.executeStep())
@@ -173,7 +173,7 @@ int choice_index_of_id(const QStringList& choices, qint64 id) {
 ReturnSaved save_supplier_return(qint64 hd_nhap_id) {
     const Family& f = family(InvoiceKind::Purchase);
     if (hd_nhap_id <= 0) refuse("Trống", "⚠️ Chọn đơn nhập trước!");
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     const auto h = read_header(db, f, hd_nhap_id);
     if (!h) refuse_missing_invoice();
@@ -231,7 +231,7 @@ ReturnSaved save_customer_return(const CustomerReturnInput& in) {
         if (ok && id > 0) kh_id = id;
     }
 
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     const auto h = read_header(db, f, in.hd_xuat_id);
     if (!h) refuse_missing_invoice();
@@ -288,7 +288,7 @@ std::vector<ReturnRow> list_returns(ReturnKind kind) {
                         "(SELECT COALESCE(SUM(so_luong), 0) FROM chi_tiet_tra_ban WHERE pt_ban_id = r.id), "
                         "r.tong_tien, r.phi_tra_hang, COALESCE(r.ghi_chu, '') FROM phieu_tra_ban r "
                         "ORDER BY r.id DESC LIMIT 100"});
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, query);
     std::vector<ReturnRow> rows;
     while (q.executeStep()) {
@@ -304,7 +304,7 @@ std::vector<ReturnRow> list_returns(ReturnKind kind) {
 }
 
 std::optional<QString> supplier_return_view_text(const QString& ma_pt) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement head(db, "SELECT id, COALESCE(ngay_tra, '') FROM phieu_tra_nhap WHERE ma_pt = ?");
     bind_text(head, 1, ma_pt);
     if (!head.executeStep()) return std::nullopt;
@@ -334,7 +334,7 @@ QString delete_return_question() { return QStringLiteral("Xóa phiếu trả nà
 
 bool delete_return(ReturnKind kind, const QString& ma_pt) {
     const Family& f = family_of(kind);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     WriteTx tx(db);
     const std::optional<qint64> id = id_of_number(db, f.returns, "ma_pt", ma_pt);
     if (!id) return false;

@@ -30,7 +30,7 @@ CountLine read_line(SQLite::Statement& q) {
 
 // The lines a WHERE clause (with at most one text parameter) selects, by code.
 std::vector<CountLine> lines_where(const char* where, const std::optional<QString>& arg) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, std::string(LINE_COLUMNS) + where + " ORDER BY ma_sp, id");
     if (arg) bind_text(q, 1, *arg);
     std::vector<CountLine> out;
@@ -122,7 +122,7 @@ QString count_post_question(const std::vector<CountLine>& sheet) {
 }
 
 void reload_count_before(std::vector<CountLine>& sheet) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, "SELECT COALESCE(ton_kho, 0), gia_nhap FROM san_pham WHERE id = ?");
     std::vector<CountLine> kept;
     kept.reserve(sheet.size());
@@ -152,7 +152,7 @@ CountPosted post_stock_count(const std::optional<User>& user, const std::vector<
     if (counted.empty()) throw UserError("Trống", "⚠️ Chưa nhập số lượng kiểm cho sản phẩm nào!");
 
     try {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         WriteTx tx(db);
         // Every line is checked against the stock stored now before anything is written.
         SQLite::Statement stock(db, "SELECT COALESCE(ton_kho, 0) FROM san_pham WHERE id = ?");
@@ -214,7 +214,7 @@ CountPosted post_stock_count(const std::optional<User>& user, const std::vector<
 }
 
 QString last_count_text() {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, "SELECT COALESCE(ngay_gio, ''), COALESCE(nguoi, '') FROM kiem_kho ORDER BY id DESC LIMIT 1");
     if (!q.executeStep()) return QStringLiteral("🗓️ Chưa kiểm kho lần nào");
     return QStringLiteral("🗓️ Kiểm kho gần nhất: %1 (%2)").arg(qtext(q.getColumn(0)), qtext(q.getColumn(1)));

@@ -12,7 +12,7 @@ namespace {
 std::optional<StoredInvoice> load(InvoiceKind kind, const char* key_col,
                                   const std::function<void(SQLite::Statement&)>& bind) {
     const Family& f = family(kind);
-    SQLite::Database db = get_db();
+    auto db = get_db();
     std::optional<StoredInvoice> found = read_header(db, f, key_col, bind);
     if (!found) return std::nullopt;
     StoredInvoice& inv = *found;

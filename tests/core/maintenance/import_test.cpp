@@ -28,7 +28,7 @@ protected:
     // "code|name|stock|min|price" for every product, in id order.
     static QStringList products() {
         QStringList out;
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement q(db, "SELECT ma_sp, ten_sp, danh_muc, don_vi, ton_kho, ton_toi_thieu, CAST(gia_ban AS INTEGER) FROM san_pham ORDER BY id");
         while (q.executeStep())
             out << QStringList{qtext(q.getColumn(0)), qtext(q.getColumn(1)), qtext(q.getColumn(2)),

@@ -253,7 +253,7 @@ TEST_F(ProductUpdateTest, EachChangedPriceWritesOneHistoryRow) {
         f.gia_dai_ly = c.gia_dai_ly;
         EXPECT_EQ(product_update(id, f, "Chị Hoa"), c.fields.size());
         QStringList written;
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement st(db, "SELECT truong, nguoi_thay_doi FROM lich_su_gia ORDER BY id");
         while (st.executeStep()) {
             written << qtext(st.getColumn(0));
@@ -397,10 +397,10 @@ TEST_F(ProductsTest, StoreWriteCountMovesWithCommittedWritesOnly) {
     const Case cases[] = {
         {"a read", [] { product_search(""); ProductPager("bút").next(10); }, false},
         {"a refused add", [] { ProductForm f; f.thue_vat = "0"; try { product_add(f); } catch (const UserError&) {} }, false},
-        {"a write rolled back", [] { SQLite::Database db = get_db(); WriteTx tx(db); db.exec("DELETE FROM san_pham"); }, false},
+        {"a write rolled back", [] { auto db = get_db(); WriteTx tx(db); db.exec("DELETE FROM san_pham"); }, false},
         {"an add", [] { ProductForm f; f.ten_sp = "Thước"; f.thue_vat = "0"; product_add(f); }, true},
         {"an update", [id] { ProductForm f = product_to_form(*product_get(id)); f.gia_ban = "9000"; product_update(id, f, "An"); }, true},
-        {"a statement outside a transaction", [] { SQLite::Database db = get_db(); db.exec("UPDATE san_pham SET ghi_chu = 'x'"); }, true},
+        {"a statement outside a transaction", [] { auto db = get_db(); db.exec("UPDATE san_pham SET ghi_chu = 'x'"); }, true},
         {"an exchanged store", [] { note_store_replaced(); }, true},
     };
     for (const Case& c : cases) {

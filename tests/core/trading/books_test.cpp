@@ -44,7 +44,7 @@ protected:
 };
 
 TEST_F(BooksTest, PostingsKeepTheBooksAndTheBaselineIsTheStockBeforeThem) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     const StockBaseline base = test::stock_baseline(db);
     EXPECT_EQ(base, (StockBaseline{{a, 20}, {b, 0}}));
     EXPECT_EQ(check_books(db, &base), QStringList());
@@ -82,7 +82,7 @@ TEST_F(BooksTest, EachRuleNamesTheFaultItFinds) {
     };
     const StockBaseline base{{a, 20}, {b, 0}};
     for (const auto& c : cases) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec("PRAGMA foreign_keys = OFF");  // lets a line lose its invoice
         db.exec("SAVEPOINT fault");
         db.exec(c.sql);
@@ -92,7 +92,7 @@ TEST_F(BooksTest, EachRuleNamesTheFaultItFinds) {
         EXPECT_TRUE(faults.contains(c.fault)) << c.what << ": " << faults.join("\n").toStdString();
     }
     // Without a baseline the stock is not held to anything.
-    SQLite::Database db = get_db();
+    auto db = get_db();
     db.exec("UPDATE san_pham SET ton_kho = 1000");
     EXPECT_EQ(check_books(db, nullptr), QStringList());
     check_books_after(Books::StockUnchecked);

@@ -33,11 +33,11 @@ protected:
     }
 
     static void exec(const QString& sql) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         db.exec(sql.toStdString());
     }
     static int da_in(const char* table, const QString& number) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement q(db, std::string("SELECT da_in FROM ") + table + " WHERE ma_hd = ?");
         bind_text(q, 1, number);
         return q.executeStep() ? q.getColumn(0).getInt() : -1;
@@ -155,7 +155,7 @@ TEST_F(InvoiceHtmlTest, QuotationOffersItsDiscountedPrice) {
 
 TEST_F(InvoiceHtmlTest, PrintedSaleTotalIsTheStoredPayableInEveryTemplate) {
     store_discounted_sale();
-    SQLite::Database db = get_db();
+    auto db = get_db();
     const double payable = db.execAndGet("SELECT tong_tien + tien_thue FROM hoa_don_xuat WHERE id = 1").getDouble();
     const auto doc = load_invoice_print(DocKind::Sales, SALE);
     ASSERT_TRUE(doc);

@@ -15,7 +15,7 @@ protected:
     // A sales invoice row as the postings (or an older program) left it; returns its id.
     static qint64 sale(const QString& ma, const QString& ngay, QVariant kh, double tong, double thue, double paid,
                        const QString& note = {}) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement q(db, "INSERT INTO hoa_don_xuat (ma_hd, ngay_ban, kh_id, tong_tien, tien_thue, thue_vat, "
                                 "da_thanh_toan, ghi_chu) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         bind_text(q, 1, ma);
@@ -213,7 +213,7 @@ TEST_F(InvoiceListTest, RowTextsAndEmptyColumns) {
 TEST_F(InvoiceListTest, OnlyTheNewest200AreShownAndSummed) {
     check_books_after(Books::Unchecked);  // invoices written by hand
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Transaction tx(db);
         SQLite::Statement q(db, "INSERT INTO hoa_don_xuat (ma_hd, ngay_ban, tong_tien, tien_thue, da_thanh_toan) "
                                 "VALUES (?, '2025-03-01 10:00:00', ?, 0, ?)");

@@ -196,7 +196,7 @@ TEST_F(OldStorePayMethodsTest, AStoreWithoutMethodsReconcilesAsBefore) {
     }
     init_database();
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement q(db, "SELECT COUNT(*) FROM thu_chi WHERE phuong_thuc IS NULL");
         ASSERT_TRUE(q.executeStep());
         EXPECT_EQ(q.getColumn(0).getInt(), 6);

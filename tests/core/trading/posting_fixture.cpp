@@ -18,14 +18,14 @@ void PostingTest::SetUp() {
 
 void PostingTest::TearDown() {
     if (books_ != Books::Unchecked && !HasFailure()) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         EXPECT_EQ(check_books(db, books_ == Books::Checked ? &baseline_ : nullptr), QStringList());
     }
     TempHomeTest::TearDown();
 }
 
 void PostingTest::exec(const QString& sql) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     db.exec(sql.toStdString());
 }
 
@@ -35,7 +35,7 @@ QString PostingTest::text(const QString& sql) {
 }
 
 double PostingTest::number(const QString& sql) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, sql.toStdString());
     return q.executeStep() ? q.getColumn(0).getDouble() : 0.0;
 }
@@ -47,7 +47,7 @@ qint64 PostingTest::count(const QString& table, const QString& where) {
 
 qint64 PostingTest::add_product(const QString& ma, const QString& ten, double gia_ban, qint64 ton_kho,
                                 double thue_vat, const QString& ma_vach, const QString& barcode) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db,
                         "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, gia_nhap, ton_kho, thue_vat, ma_vach, barcode) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -65,7 +65,7 @@ qint64 PostingTest::add_product(const QString& ma, const QString& ten, double gi
 }
 
 qint64 PostingTest::add_customer(const QString& ten) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, "INSERT INTO khach_hang (ten_kh) VALUES (?)");
     bind_text(q, 1, ten);
     q.exec();
@@ -73,7 +73,7 @@ qint64 PostingTest::add_customer(const QString& ten) {
 }
 
 qint64 PostingTest::add_supplier(const QString& ten) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, "INSERT INTO nha_cung_cap (ten_ncc) VALUES (?)");
     bind_text(q, 1, ten);
     q.exec();
@@ -96,7 +96,7 @@ CartLine PostingTest::line(qint64 sp_id, qint64 qty, double price) {
 }
 
 QStringList PostingTest::rows(const QString& sql) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement q(db, sql.toStdString());
     QStringList out;
     while (q.executeStep()) {
@@ -131,7 +131,7 @@ QStringList PostingTest::dump_store() {
 }
 
 void PostingTest::customer_return(qint64 hd_xuat_id, qint64 sp_id, qint64 qty, double don_gia) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Transaction tx(db);
     SQLite::Statement note(db, "INSERT INTO phieu_tra_ban (ma_pt, ngay_tra, hd_xuat_id, tong_tien) VALUES (?, ?, ?, ?)");
     bind_text(note, 1, sinh_ma_hd("PTB", db));
@@ -155,7 +155,7 @@ void PostingTest::customer_return(qint64 hd_xuat_id, qint64 sp_id, qint64 qty, d
 }
 
 void PostingTest::supplier_return(qint64 hd_nhap_id, qint64 sp_id, qint64 qty, double don_gia) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Transaction tx(db);
     SQLite::Statement note(db, "INSERT INTO phieu_tra_nhap (ma_pt, hd_nhap_id, ncc_id, tong_tien) "
                                "VALUES (?, ?, (SELECT ncc_id FROM hoa_don_nhap WHERE id = ?), ?)");

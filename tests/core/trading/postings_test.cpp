@@ -677,7 +677,7 @@ TEST_F(NumberDrawnAgainTest, KeptRepaymentsDoNotFollowTheNumber) {
         EXPECT_EQ(rows(repayments), QStringList{c.kept + first.ma_hd});
         EXPECT_EQ(later_payment_info(c.kind, second.id).remaining, 0);
         {
-            SQLite::Database db = get_db();
+            auto db = get_db();
             EXPECT_EQ(test::check_books(db, nullptr), QStringList());
         }
         // The cash book still shows the money.

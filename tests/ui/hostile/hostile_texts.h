@@ -55,7 +55,7 @@ inline QStringList kept_holding(const QString& needle) {
 // One column of the rows whose key column equals key (values bound, never spliced into the SQL).
 inline QStringList stored_values(const QString& table, const QString& column, const QString& key_column,
                                  const QString& key) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     SQLite::Statement st(db, QString("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY id").arg(column, table, key_column).toStdString());
     bind_text(st, 1, key);
     QStringList out;

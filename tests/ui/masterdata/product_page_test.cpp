@@ -235,7 +235,7 @@ TEST_F(ProductPageTest, ExportWritesTheChosenFile) {
 TEST_F(ProductPageTest, LongListIsReadAsTheViewScrollsAndSearchAndExportSeeEveryRow) {
     constexpr int N = 700;
     {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         WriteTx tx(db);
         SQLite::Statement st(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban) VALUES (?, ?, 1000)");
         for (int i = 0; i < N; ++i) {

@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(StockCountDialogTest, ACategorySheetCountedAndPostedMovesStockAndTheInventoryShowsTheCount) {
-    SQLite::Database db = get_db();
+    auto db = get_db();
     const test::StockBaseline baseline = test::stock_baseline(db);
     ui::StockCountDialog* d = open_count();
     ASSERT_NE(d, nullptr);

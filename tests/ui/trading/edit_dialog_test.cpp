@@ -88,7 +88,7 @@ protected:
 
     // Rows of a query, columns joined by '|'.
     static QStringList rows(const QString& sql) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement q(db, sql.toStdString());
         QStringList out;
         while (q.executeStep()) {

@@ -70,7 +70,7 @@ private:
     static qint64 invoice(const QString& table, const QString& date_col, const QString& partner_col, const QString& ma,
                           const QString& ngay, qint64 partner, double tong, double thue, double paid,
                           const QString& note) {
-        SQLite::Database db = get_db();
+        auto db = get_db();
         SQLite::Statement q(db, QString("INSERT INTO %1 (ma_hd, %2, %3, tong_tien, tien_thue, thue_vat, da_thanh_toan, "
                                         "ghi_chu) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                                     .arg(table, date_col, partner_col)
