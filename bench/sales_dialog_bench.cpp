@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+#include "goals.h"
 #include "core/auth/auth.h"
 #include "core/store/config.h"
 #include "core/store/db.h"
@@ -109,6 +110,7 @@ void BM_SalesDialogScan(benchmark::State& state) {
     state.counters["cart_lines"] = double(d->cart().size());
     if (!w.dialogs->calls.empty()) state.SkipWithError("a scan was refused");
     d->close();
+    kova::bench::set_goal_ms(state, 50);
 }
 BENCHMARK(BM_SalesDialogScan)->Arg(1)->Arg(30)->Unit(benchmark::kMillisecond);
 
@@ -122,6 +124,7 @@ void BM_SalesDialogOpen(benchmark::State& state) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
+    kova::bench::set_goal_ms(state, 50);
 }
 BENCHMARK(BM_SalesDialogOpen)->Unit(benchmark::kMillisecond);
 
