@@ -206,10 +206,10 @@ void page_refresh(benchmark::State& state, const QString& key, const QString& op
 void BM_DebtsPageRefresh(benchmark::State& state) { page_refresh(state, "debt", "refresh_debt", nullptr); }
 BENCHMARK(BM_DebtsPageRefresh)->Unit(benchmark::kMillisecond);
 
-void BM_CashBookPageRefresh(benchmark::State& state) {
+void BM_CashBookFirstScreenPageRefresh(benchmark::State& state) {
     page_refresh(state, "cashbook", "refresh_cashbook", &RANGES[state.range(0)]);
 }
-BENCHMARK(BM_CashBookPageRefresh)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashBookFirstScreenPageRefresh)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 void BM_ReconciliationPageRefresh(benchmark::State& state) {
     page_refresh(state, "reconciliation", "refresh_reconciliation", &RANGES[0]);
