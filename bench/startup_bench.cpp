@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QProcess>
 #include <QTimer>
@@ -47,6 +48,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Show) return false;
+        // The start-up warning (the big shop has products out of stock) would wait for a click.
+        if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+            QTimer::singleShot(0, box, &QMessageBox::accept);
+            return false;
+        }
         if (auto* login = qobject_cast<kova::ui::LoginDialog*>(watched)) {
             say("login_shown", now_ns());
             if (mode_ == "startup") finish();
