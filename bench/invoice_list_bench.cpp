@@ -34,37 +34,15 @@ const std::vector<ListCase>& list_cases() {
     return cases;
 }
 
-// The statement the list stands for, written plainly (DATE() on every row, the plain unpaid
-// test) and stepped through with every column read: the yardstick.
+// The list's own statement (the one list_invoices builds), run raw on an open connection with every
+// column read: the yardstick for the core query and the page.
 int raw_list(const kova::InvoiceListFilter& f) {
-    QString q = "SELECT h.id, h.ma_hd, h.ngay_ban, COALESCE(k.ten_kh, 'Khách lẻ'), COALESCE(h.tong_tien, 0), "
-                "COALESCE(h.tien_thue, 0), COALESCE(h.thue_vat, 0), COALESCE(h.da_thanh_toan, 0), COALESCE(h.ghi_chu, '') "
-                "FROM hoa_don_xuat h LEFT JOIN khach_hang k ON k.id = h.kh_id WHERE 1";
-    QStringList binds;
-    if (!f.search.isEmpty()) {
-        binds << "%" + f.search + "%";
-        q += " AND (h.ma_hd LIKE ?1 OR k.ten_kh LIKE ?1 OR h.ghi_chu LIKE ?1)";
-    }
-    if (!f.from.isEmpty()) {
-        binds << f.from;
-        q += QString(" AND DATE(h.ngay_ban) >= ?%1").arg(binds.size());
-    }
-    if (!f.to.isEmpty()) {
-        binds << f.to;
-        q += QString(" AND DATE(h.ngay_ban) <= ?%1").arg(binds.size());
-    }
-    if (f.unpaid_only)
-        q += " AND COALESCE(h.tong_tien, 0) + COALESCE(h.tien_thue, 0) - COALESCE(h.da_thanh_toan, 0) > 0";
-    q += " ORDER BY h.id DESC LIMIT 200";
+    const kova::InvoiceListQuery query = kova::invoice_list_query(kova::InvoiceKind::Sales, f);
     auto db = kova::get_db();
-    SQLite::Statement st(db, q.toStdString());
-    for (int i = 0; i < binds.size(); ++i) kova::bind_text(st, i + 1, binds[i]);
-    int n = 0;
-    while (st.executeStep()) {
-        for (int c = 0; c < 9; ++c) benchmark::DoNotOptimize(st.getColumn(c).getText());
-        ++n;
-    }
-    return n;
+    kova::prepare_invoice_list(db);
+    SQLite::Statement st(db, query.sql);
+    for (int i = 0; i < query.binds.size(); ++i) kova::bind_text(st, i + 1, query.binds[i]);
+    return kova::bench::step_all(st);
 }
 
 void BM_InvoiceListRawSql(benchmark::State& state) {
@@ -110,7 +88,7 @@ void page_reload(benchmark::State& state, bool paint) {
         if (paint) QCoreApplication::processEvents();
     }
     state.counters["rows"] = page->model()->row_count();
-    if (!dialogs->calls.empty()) state.SkipWithError("a message was shown");
+    if (kova::bench::shown_other_than_startup_warning(dialogs->calls)) state.SkipWithError("a message was shown");
     app.reset();
     kova::CURRENT_USER().reset();
 }

@@ -30,14 +30,7 @@ struct Range {
 };
 const Range RANGES[] = {{"June", "2024-06-01", "2024-06-30"}, {"year", "2024-01-01", "2024-12-31"}};
 
-int step_all(SQLite::Statement& st, int columns) {
-    int n = 0;
-    while (st.executeStep()) {
-        for (int c = 0; c < columns; ++c) benchmark::DoNotOptimize(st.getColumn(c).getText());
-        ++n;
-    }
-    return n;
-}
+using kova::bench::step_all;
 
 int raw_debts() {
     auto db = kova::get_db();
@@ -205,18 +198,18 @@ void page_refresh(benchmark::State& state, const QString& key, const QString& op
     }
     QCoreApplication::processEvents();
     for (auto _ : state) app->run_operation(operation);
-    if (!dialogs->calls.empty()) state.SkipWithError("a message was shown");
+    if (kova::bench::shown_other_than_startup_warning(dialogs->calls)) state.SkipWithError("a message was shown");
     app.reset();
     kova::CURRENT_USER().reset();
 }
 
-void BM_DebtPageRefresh(benchmark::State& state) { page_refresh(state, "debt", "refresh_debt", nullptr); }
-BENCHMARK(BM_DebtPageRefresh)->Unit(benchmark::kMillisecond);
+void BM_DebtsPageRefresh(benchmark::State& state) { page_refresh(state, "debt", "refresh_debt", nullptr); }
+BENCHMARK(BM_DebtsPageRefresh)->Unit(benchmark::kMillisecond);
 
-void BM_CashBookPageRefresh(benchmark::State& state) {
+void BM_CashBookFirstScreenPageRefresh(benchmark::State& state) {
     page_refresh(state, "cashbook", "refresh_cashbook", &RANGES[state.range(0)]);
 }
-BENCHMARK(BM_CashBookPageRefresh)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CashBookFirstScreenPageRefresh)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 void BM_ReconciliationPageRefresh(benchmark::State& state) {
     page_refresh(state, "reconciliation", "refresh_reconciliation", &RANGES[0]);

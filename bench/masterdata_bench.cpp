@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "goals.h"
 #include "core/auth/auth.h"
 #include "core/masterdata/lookup.h"
 #include "core/masterdata/product_pager.h"
@@ -100,7 +101,7 @@ BENCHMARK(BM_ProductPageVisitUnchanged)->Arg(100000)->Unit(benchmark::kMilliseco
 
 // The page's own statements run raw: the count and the first page of the list, read column by
 // column as text and numbers: the floor of a visit.
-void BM_ProductListRawSql(benchmark::State& state) {
+void BM_ProductPageRawSql(benchmark::State& state) {
     catalogue(int(state.range(0)));
     for (auto _ : state) {
         auto db = kova::get_db();
@@ -118,7 +119,7 @@ void BM_ProductListRawSql(benchmark::State& state) {
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_ProductListRawSql)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ProductPageRawSql)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Suggestions while typing in the product search, on the big catalogue: a common word, a rare
 // code, and text that matches nothing (the whole table is read).
@@ -128,6 +129,7 @@ void BM_SuggestProducts(benchmark::State& state) {
     const QString& k = kw[state.range(0)];
     for (auto _ : state) benchmark::DoNotOptimize(kova::_ac_query_sanpham(k));
     state.SetLabel(k.toStdString());
+    kova::bench::set_goal_ms(state, 50);
 }
 BENCHMARK(BM_SuggestProducts)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
@@ -183,16 +185,17 @@ int plain_product_suggestions(const QString& kw) {
 }
 
 void BM_ProductSearchPlainLike(benchmark::State& state) { typed_search(state, plain_product_search); }
-void BM_ProductSearchFoldedSql(benchmark::State& state) { typed_search(state, folded_product_search_sql); }
+void BM_ProductSearchFoldedRawSql(benchmark::State& state) { typed_search(state, folded_product_search_sql); }
 void BM_ProductSearchFolded(benchmark::State& state) {
     typed_search(state, [](const QString& kw) { return kova::product_search(kw).size(); });
 }
 void BM_SuggestProductsPlainLike(benchmark::State& state) { typed_search(state, plain_product_suggestions); }
 void BM_SuggestProductsFolded(benchmark::State& state) {
     typed_search(state, [](const QString& kw) { return kova::_ac_query_sanpham(kw).size(); });
+    kova::bench::set_goal_ms(state, 50);
 }
 BENCHMARK(BM_ProductSearchPlainLike)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProductSearchFoldedSql)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductSearchFoldedRawSql)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductSearchFolded)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SuggestProductsPlainLike)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SuggestProductsFolded)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

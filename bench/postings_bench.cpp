@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <random>
 
+#include "goals.h"
 #include "core/store/config.h"
 #include "core/store/db.h"
 #include "core/store/schema.h"
@@ -139,6 +140,7 @@ void BM_SaveSale30Lines(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(kova::save_sale(in));
     }
+    kova::bench::set_goal_ms(state, 50);
 }
 BENCHMARK(BM_SaveSale30Lines)->Unit(benchmark::kMillisecond);
 
@@ -166,6 +168,7 @@ void BM_FindByBarcode(benchmark::State& state) {
         const int n = PRODUCTS - (i++ * 997) % PRODUCTS;
         benchmark::DoNotOptimize(kova::find_product_by_barcode(barcode_of(n)));
     }
+    kova::bench::set_goal_ms(state, 50);
 }
 BENCHMARK(BM_FindByBarcode)->Unit(benchmark::kMillisecond);
 
@@ -181,6 +184,7 @@ void BM_ScanIntoCart(benchmark::State& state) {
         kova::add_to_sales_cart(cart, p, 1, p.gia_ban);
         if (cart.size() > 30) cart.clear();
     }
+    kova::bench::set_goal_ms(state, 50);
 }
 BENCHMARK(BM_ScanIntoCart)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "big_shop.h"
+#include "goals.h"
 #include "core/auth/auth.h"
 #include "core/common/clock.h"
 #include "core/reports/dashboard.h"
@@ -23,6 +24,7 @@
 
 namespace {
 
+using kova::bench::step_all;
 using kova::bench::UseListShop;
 
 const QDate TODAY(2024, 12, 31);
@@ -32,15 +34,6 @@ struct PinnedClock {
     ~PinnedClock() { kova::set_fixed_now(std::nullopt); }
 };
 
-int step_all(SQLite::Statement& st) {
-    int n = 0;
-    while (st.executeStep()) {
-        for (int c = 0; c < st.getColumnCount(); ++c) benchmark::DoNotOptimize(st.getColumn(c).getText());
-        ++n;
-    }
-    return n;
-}
-
 int run(SQLite::Database& db, const char* sql, std::initializer_list<const char*> binds) {
     SQLite::Statement st(db, sql);
     int i = 0;
@@ -48,34 +41,31 @@ int run(SQLite::Database& db, const char* sql, std::initializer_list<const char*
     return step_all(st);
 }
 
-// Goods sold in [?1, ?2) summed per KEY and product, and the unit cost of each product sold
-// there: one grouped pass over its purchase lines.
-#define SOLD_AND_COST(KEY)                                                                                   \
-    "WITH sold AS (SELECT " KEY " AS k, l.sp_id, SUM(l.so_luong) AS so_luong, SUM(l.thanh_tien) AS thanh_tien " \
-    "  FROM hoa_don_xuat h JOIN chi_tiet_xuat l ON l.hd_xuat_id = h.id WHERE h.ngay_ban >= ?1 AND h.ngay_ban < ?2 " \
-    "  GROUP BY k, l.sp_id), "                                                                                \
-    "bought AS (SELECT sp_id, SUM(so_luong * don_gia) AS value, SUM(so_luong) AS qty FROM chi_tiet_nhap "     \
-    "  WHERE sp_id IN (SELECT sp_id FROM sold) GROUP BY sp_id), "                                             \
-    "unit_cost AS (SELECT s.id AS sp_id, CASE WHEN b.qty > 0 THEN b.value * 1.0 / b.qty ELSE COALESCE(s.gia_nhap, 0) END AS cost " \
-    "  FROM san_pham s LEFT JOIN bought b ON b.sp_id = s.id WHERE s.id IN (SELECT sp_id FROM sold)) "
+// The unit-cost WITH clause is the reports' own (sold_goods_with); everything after it is written
+// out here as the core runs it.
+std::string sold_and(const char* key, const char* rest) {
+    return (kova::sold_goods_with(QString::fromLatin1(key)) + QString::fromLatin1(rest)).toStdString();
+}
 
 int raw_dashboard() {
     auto db = kova::get_db();
+    SQLite::Transaction snapshot(db);
     int n = 0;
-    n += run(db, "SELECT COUNT(*), SUM(ton_kho * gia_nhap), SUM(ton_kho > 0 AND ton_kho <= ton_toi_thieu), "
-                 "SUM(ton_kho = 0) FROM san_pham", {});
+    n += run(db, "SELECT COUNT(*), SUM(ton_kho * gia_nhap), COALESCE(SUM(ton_kho > 0 AND ton_kho <= ton_toi_thieu), 0), "
+                 "COALESCE(SUM(ton_kho = 0), 0) FROM san_pham", {});
     n += run(db, "SELECT COUNT(*), SUM(tong_tien + COALESCE(tien_thue, 0)) FROM hoa_don_xuat "
                  "WHERE ngay_ban >= ?1 AND ngay_ban < ?2", {"2024-12-31", "2025-01-01"});
-    n += run(db, SOLD_AND_COST("''") "SELECT SUM(s.thanh_tien - s.so_luong * u.cost) FROM sold s "
-                               "JOIN unit_cost u ON u.sp_id = s.sp_id", {"2024-12-31", "2025-01-01"});
+    n += run(db, sold_and("''", "SELECT SUM(s.thanh_tien - s.so_luong * u.cost) FROM sold s "
+                                "JOIN unit_cost u ON u.sp_id = s.sp_id").c_str(), {"2024-12-31", "2025-01-01"});
     n += run(db, "SELECT COUNT(*) FROM hoa_don_nhap WHERE ngay_nhap >= ?1 AND ngay_nhap < ?2",
              {"2024-12-31", "2025-01-01"});
-    n += run(db, "SELECT SUM(CASE WHEN loai = 'khach_hang' THEN so_tien - da_tra END), "
-                 "SUM(CASE WHEN loai = 'nha_cung_cap' THEN so_tien - da_tra END), "
-                 "SUM(CASE WHEN ngay_phat_sinh < ?1 THEN so_tien - da_tra END) FROM cong_no WHERE trang_thai <> 'da_tra'",
+    n += run(db, "SELECT SUM(CASE WHEN loai = 'khach_hang' THEN so_tien - COALESCE(da_tra, 0) END), "
+                 "SUM(CASE WHEN loai = 'nha_cung_cap' THEN so_tien - COALESCE(da_tra, 0) END), "
+                 "SUM(CASE WHEN ngay_phat_sinh < ?1 AND loai IN ('khach_hang', 'nha_cung_cap') "
+                 "THEN so_tien - COALESCE(da_tra, 0) END) FROM cong_no WHERE COALESCE(trang_thai, '') <> 'da_tra'",
              {"2024-12-02"});
     n += run(db, "SELECT ma_sp, ten_sp, ton_kho, ton_toi_thieu FROM san_pham WHERE ton_kho <= ton_toi_thieu "
-                 "ORDER BY ton_kho LIMIT 50", {});
+                 "ORDER BY ton_kho, id LIMIT 50", {});
     n += run(db, "SELECT substr(ngay_ban, 1, 10) AS d, SUM(tong_tien + COALESCE(tien_thue, 0)) FROM hoa_don_xuat "
                  "WHERE ngay_ban >= ?1 GROUP BY d ORDER BY d", {"2024-12-25"});
     return n;
@@ -109,16 +99,18 @@ const Period PERIODS[] = {
     {"last month", "last_month", "2024-11-01", "2024-12-01"},
 };
 
+// Invoices and costs per day or month, as the revenue and profit reports group them.
+#define GROUPED_SALES(LENGTH)                                                                                   \
+    ", invoices AS (SELECT substr(ngay_ban, 1, " LENGTH ") AS k, COUNT(*) AS n, "                                \
+    "  SUM(tong_tien + COALESCE(tien_thue, 0)) AS revenue FROM hoa_don_xuat "                                   \
+    "  WHERE ngay_ban >= ?1 AND ngay_ban < ?2 GROUP BY k), "                                                    \
+    "costs AS (SELECT s.k, SUM(s.so_luong * u.cost) AS cost "                                                   \
+    "  FROM sold s JOIN unit_cost u ON u.sp_id = s.sp_id GROUP BY s.k) "                                        \
+    "SELECT i.k, i.n, i.revenue, c.cost FROM invoices i LEFT JOIN costs c ON c.k = i.k ORDER BY i.k "
+
 int raw_revenue(const Period& p) {
     auto db = kova::get_db();
-    return run(db,
-               SOLD_AND_COST("substr(h.ngay_ban, 1, 10)") ", invoices AS (SELECT substr(ngay_ban, 1, 10) AS k, COUNT(*) AS n, "
-                             "SUM(tong_tien + COALESCE(tien_thue, 0)) AS revenue FROM hoa_don_xuat "
-                             "WHERE ngay_ban >= ?1 AND ngay_ban < ?2 GROUP BY k), "
-                             "costs AS (SELECT s.k, SUM(s.so_luong * u.cost) AS cost FROM sold s "
-                             "JOIN unit_cost u ON u.sp_id = s.sp_id GROUP BY s.k) "
-                             "SELECT i.k, i.n, i.revenue, c.cost FROM invoices i LEFT JOIN costs c ON c.k = i.k ORDER BY i.k",
-               {p.from, p.upper});
+    return run(db, sold_and("substr(h.ngay_ban, 1, 10)", GROUPED_SALES("10") "ASC").c_str(), {p.from, p.upper});
 }
 
 void BM_RevenueRawSql(benchmark::State& state) {
@@ -157,9 +149,10 @@ void BM_BestSellersRawSql(benchmark::State& state) {
     for (auto _ : state) {
         auto db = kova::get_db();
         n = run(db,
-                SOLD_AND_COST("''") "SELECT p.ma_sp, p.ten_sp, s.so_luong, s.thanh_tien, s.so_luong * u.cost "
-                                    "FROM sold s JOIN unit_cost u ON u.sp_id = s.sp_id JOIN san_pham p ON p.id = s.sp_id "
-                                    "ORDER BY s.so_luong DESC, p.ma_sp LIMIT 30",
+                sold_and("''", "SELECT p.ma_sp, p.ten_sp, s.so_luong, s.thanh_tien, s.so_luong * u.cost "
+                               "FROM sold s JOIN unit_cost u ON u.sp_id = s.sp_id JOIN san_pham p ON p.id = s.sp_id "
+                               "ORDER BY s.so_luong DESC, p.ma_sp LIMIT 30")
+                    .c_str(),
                 {r.from, r.upper});
     }
     state.counters["rows"] = n;
@@ -182,15 +175,7 @@ void BM_MonthProfitRawSql(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         auto db = kova::get_db();
-        n = run(db,
-                SOLD_AND_COST("substr(h.ngay_ban, 1, 7)") ", invoices AS (SELECT substr(ngay_ban, 1, 7) AS k, COUNT(*) AS n, "
-                              "SUM(tong_tien + COALESCE(tien_thue, 0)) AS revenue FROM hoa_don_xuat "
-                              "WHERE ngay_ban >= ?1 AND ngay_ban < ?2 GROUP BY k), "
-                              "costs AS (SELECT s.k, SUM(s.so_luong * u.cost) AS cost FROM sold s "
-                              "JOIN unit_cost u ON u.sp_id = s.sp_id GROUP BY s.k) "
-                              "SELECT i.k, i.n, i.revenue, c.cost FROM invoices i LEFT JOIN costs c ON c.k = i.k "
-                              "ORDER BY i.k DESC",
-                {"2024-12-01", "2025-01-01"});
+        n = run(db, sold_and("substr(h.ngay_ban, 1, 7)", GROUPED_SALES("7") "DESC").c_str(), {"2024-12-01", "2025-01-01"});
     }
     state.counters["rows"] = n;
 }
@@ -211,8 +196,8 @@ void BM_InventoryRawSql(benchmark::State& state) {
     for (auto _ : state) {
         auto db = kova::get_db();
         run(db, "SELECT ten_danh_muc FROM danh_muc ORDER BY ten_danh_muc", {});
-        n = run(db, "SELECT ma_sp, ten_sp, danh_muc, don_vi, ton_kho, ton_toi_thieu, gia_nhap, gia_ban "
-                    "FROM san_pham ORDER BY danh_muc, ten_sp", {});
+        n = run(db, "SELECT ma_sp, ten_sp, COALESCE(danh_muc, ''), COALESCE(don_vi, ''), COALESCE(ton_kho, 0), "
+                    "COALESCE(ton_toi_thieu, 0), gia_nhap, gia_ban FROM san_pham ORDER BY danh_muc, ten_sp", {});
     }
     state.counters["rows"] = n;
 }
@@ -258,25 +243,33 @@ void BM_DashboardPageRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_DashboardPageRefresh)->Unit(benchmark::kMillisecond);
 
-void BM_StatisticsPage(benchmark::State& state) {
+// The statistics page running each report as its buttons do: query, table, cards and chart.
+void BM_RevenuePage(benchmark::State& state) {
     Window w("thongke");
     auto* p = w.page<kova::ui::StatisticsPage>("thongke");
-    const int which = int(state.range(0));
-    const char* names[] = {"revenue today", "revenue 30 days", "revenue last month", "top 30 days", "P&L month"};
-    state.SetLabel(names[which]);
-    p->from_field()->set_text("2024-12-02");
-    p->to_field()->set_text("2024-12-31");
-    for (auto _ : state) {
-        switch (which) {
-        case 0: p->revenue("today"); break;
-        case 1: p->revenue("30days"); break;
-        case 2: p->revenue("last_month"); break;
-        case 3: p->best_sellers(); break;
-        default: p->month_profit(); break;
-        }
-    }
+    const Period& period = PERIODS[state.range(0)];
+    state.SetLabel(period.name);
+    for (auto _ : state) p->revenue(QString::fromLatin1(period.preset));
 }
-BENCHMARK(BM_StatisticsPage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RevenuePage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void BM_BestSellersPage(benchmark::State& state) {
+    Window w("thongke");
+    auto* p = w.page<kova::ui::StatisticsPage>("thongke");
+    const Range& r = TOP_RANGES[state.range(0)];
+    state.SetLabel(r.name);
+    p->from_field()->set_text(QString::fromLatin1(r.from));
+    p->to_field()->set_text(QString::fromLatin1(r.to));
+    for (auto _ : state) p->best_sellers();
+}
+BENCHMARK(BM_BestSellersPage)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+void BM_MonthProfitPage(benchmark::State& state) {
+    Window w("thongke");
+    auto* p = w.page<kova::ui::StatisticsPage>("thongke");
+    for (auto _ : state) p->month_profit();
+}
+BENCHMARK(BM_MonthProfitPage)->Unit(benchmark::kMillisecond);
 
 void BM_InventoryPageRefresh(benchmark::State& state) {
     Window w("inventory");
@@ -284,9 +277,9 @@ void BM_InventoryPageRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_InventoryPageRefresh)->Unit(benchmark::kMillisecond);
 
-// One keystroke in the search field: the last letter of "số 123" typed and taken back in turn,
-// so every iteration filters all 20,000 cached products.
-void BM_InventoryFilterKeystroke(benchmark::State& state) {
+// One keystroke in the stock page's search field: the last letter of "số 123" typed and taken back
+// in turn, so every iteration filters all 20,000 cached products (no store query to compare with).
+void BM_KeystrokeInStockFilter(benchmark::State& state) {
     Window w("inventory");
     auto* p = w.page<kova::ui::InventoryPage>("inventory");
     QLineEdit* field = p->search_field()->line_edit();
@@ -296,8 +289,8 @@ void BM_InventoryFilterKeystroke(benchmark::State& state) {
         field->setText(longer ? "số 12" : "số 123");
         longer = !longer;
     }
-    state.counters["rows"] = p->view()->model()->rowCount();
+    kova::bench::set_goal_ms(state, 50);
 }
-BENCHMARK(BM_InventoryFilterKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeystrokeInStockFilter)->Unit(benchmark::kMillisecond);
 
 }  // namespace

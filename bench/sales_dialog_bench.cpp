@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+#include "goals.h"
 #include "core/auth/auth.h"
 #include "core/store/config.h"
 #include "core/store/db.h"
@@ -135,6 +136,7 @@ void BM_SalesDialogScan(benchmark::State& state) {
     state.counters["cart_lines"] = double(d->cart().size());
     if (!w.dialogs->calls.empty()) state.SkipWithError("a scan was refused");
     d->close();
+    kova::bench::set_goal_ms(state, 50);
 }
 BENCHMARK(BM_SalesDialogScan)
     ->ArgNames({"lines", "new"})
@@ -153,6 +155,7 @@ void BM_SalesDialogOpen(benchmark::State& state) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         state.ResumeTiming();
     }
+    kova::bench::set_goal_ms(state, 50);
 }
 BENCHMARK(BM_SalesDialogOpen)->Unit(benchmark::kMillisecond);
 

@@ -58,11 +58,13 @@ DashboardFigures load_dashboard(const QDate& today) {
             f.purchases_today = q.getColumn(0).getInt64();
         }
         {
+            // One pass over the table: a test on loai in WHERE would pick the partner index and
+            // fetch every row through it, five times the page reads of the plain scan.
             SQLite::Statement q(db, "SELECT SUM(CASE WHEN loai = 'khach_hang' THEN so_tien - COALESCE(da_tra, 0) END), "
                                     "SUM(CASE WHEN loai = 'nha_cung_cap' THEN so_tien - COALESCE(da_tra, 0) END), "
-                                    "SUM(CASE WHEN ngay_phat_sinh < ?1 THEN so_tien - COALESCE(da_tra, 0) END) "
-                                    "FROM cong_no WHERE COALESCE(trang_thai, '') <> 'da_tra' "
-                                    "AND loai IN ('khach_hang', 'nha_cung_cap')");
+                                    "SUM(CASE WHEN ngay_phat_sinh < ?1 AND loai IN ('khach_hang', 'nha_cung_cap') "
+                                    "THEN so_tien - COALESCE(da_tra, 0) END) "
+                                    "FROM cong_no WHERE COALESCE(trang_thai, '') <> 'da_tra'");
             bind_text(q, 1, overdue_bound(today, 30));
             q.executeStep();
             f.receivables = real_at(q, 0);

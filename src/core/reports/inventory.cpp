@@ -1,6 +1,6 @@
 #include "core/reports/inventory.h"
 
-#include <set>
+#include <QSet>
 
 #include "core/reports/sold_goods.h"
 #include "core/store/db.h"
@@ -26,6 +26,31 @@ QString stock_state_color(StockState state) {
     return QStringLiteral("success");
 }
 
+namespace {
+
+// A column whose text mostly repeats the row before (the list is grouped by category): the rows
+// share one string instead of each decoding its own.
+class RepeatedText {
+public:
+    const QString& read(const SQLite::Column& c) {
+        const char* text = c.getText();
+        const size_t size = size_t(c.getBytes());
+        if (!read_ || size != raw_.size() || raw_.compare(0, size, text, size) != 0) {
+            read_ = true;
+            raw_.assign(text, size);
+            value_ = QString::fromUtf8(text, qsizetype(size));
+        }
+        return value_;
+    }
+
+private:
+    bool read_ = false;
+    std::string raw_;
+    QString value_;
+};
+
+}  // namespace
+
 Inventory load_inventory() {
     Inventory inv;
     read_store([&](SQLite::Database& db) {
@@ -34,29 +59,33 @@ Inventory load_inventory() {
         SQLite::Statement q(db, "SELECT ma_sp, ten_sp, COALESCE(danh_muc, ''), COALESCE(don_vi, ''), "
                                 "COALESCE(ton_kho, 0), COALESCE(ton_toi_thieu, 0), gia_nhap, gia_ban "
                                 "FROM san_pham ORDER BY danh_muc, ten_sp");
+        RepeatedText category, unit;
         while (q.executeStep()) {
             InventoryItem it;
             it.ma_sp = qtext(q.getColumn(0));
             it.ten_sp = qtext(q.getColumn(1));
-            it.danh_muc = qtext(q.getColumn(2));
-            it.don_vi = qtext(q.getColumn(3));
+            it.danh_muc = category.read(q.getColumn(2));
+            it.don_vi = unit.read(q.getColumn(3));
             it.ton_kho = q.getColumn(4).getInt64();
             it.ton_toi_thieu = q.getColumn(5).getInt64();
             it.gia_nhap = real_or_zero(q.getColumn(6));
             it.gia_ban = real_or_zero(q.getColumn(7));
-            it.cells = {it.ma_sp,
-                        it.ten_sp,
-                        it.danh_muc.isEmpty() ? QStringLiteral("Chung") : it.danh_muc,
-                        it.don_vi,
-                        QString::number(it.ton_kho),
-                        QString::number(it.ton_toi_thieu),
-                        format_money(it.gia_nhap),
-                        format_money(it.gia_ban),
-                        format_money(it.value())};
             inv.items.push_back(std::move(it));
         }
     });
     return inv;
+}
+
+QStringList inventory_row_texts(const InventoryItem& it) {
+    return {it.ma_sp,
+            it.ten_sp,
+            it.danh_muc.isEmpty() ? QStringLiteral("Chung") : it.danh_muc,
+            it.don_vi,
+            QString::number(it.ton_kho),
+            QString::number(it.ton_toi_thieu),
+            format_money(it.gia_nhap),
+            format_money(it.gia_ban),
+            format_money(it.value())};
 }
 
 const QStringList& stock_state_choices() {
@@ -89,11 +118,14 @@ QStringList inventory_headings() {
 }
 
 QString inventory_summary(const std::vector<const InventoryItem*>& shown) {
-    std::set<QString> categories;
+    // The list comes grouped by category, so a name is looked up only where it changes.
+    QSet<QString> categories;
+    const QString* previous = nullptr;
     int out = 0, low = 0;
     double value = 0;
     for (const InventoryItem* it : shown) {
-        categories.insert(it->danh_muc);
+        if (!previous || *previous != it->danh_muc) categories.insert(it->danh_muc);
+        previous = &it->danh_muc;
         out += it->state() == StockState::OutOfStock;
         low += it->state() == StockState::RunningLow;
         value += it->value();

@@ -20,7 +20,6 @@ struct InventoryItem {
     QString ma_sp, ten_sp, danh_muc, don_vi;
     qint64 ton_kho = 0, ton_toi_thieu = 0;
     double gia_nhap = 0, gia_ban = 0;  // a missing price reads 0
-    QStringList cells;                 // the nine texts of its table row, made once at load
     double value() const { return double(ton_kho) * gia_nhap; }  // gia_tri_ton
     StockState state() const { return stock_state(ton_kho, ton_toi_thieu); }
 };
@@ -42,6 +41,11 @@ QStringList category_choices(const QStringList& categories);
 // state is the chosen one ("Tất cả" keeps all, negative stock too).
 std::vector<const InventoryItem*> filter_inventory(const std::vector<InventoryItem>& items, const QString& text,
                                                    const QString& category, const QString& state);
+
+// The nine texts of an item's table row: code, name, category ("Chung" when empty), unit, stock,
+// minimum, then purchase price, sale price and stock value as money. Made when a row is shown,
+// not at load: a list of 20,000 products shows a screenful.
+QStringList inventory_row_texts(const InventoryItem& item);
 
 // "Mã SP", "Tên sản phẩm", "Danh mục", "ĐVT", "Tồn", "Tối thiểu", "Giá nhập", "Giá bán", "Giá trị tồn".
 QStringList inventory_headings();

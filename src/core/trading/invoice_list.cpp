@@ -47,7 +47,7 @@ PayState InvoiceListRow::state() const {
     return paid > 0 ? PayState::Partial : PayState::Unpaid;
 }
 
-std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFilter& filter) {
+InvoiceListQuery invoice_list_query(InvoiceKind kind, const InvoiceListFilter& filter) {
     const ListFamily& f = list_family(kind);
     const QString search = filter.search.trimmed();
     const QString from_text = filter.from.trimmed();
@@ -95,17 +95,25 @@ std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFil
     const QString header = QLatin1String(f.header);
     const QString join = QStringLiteral(" LEFT JOIN %1 p ON p.id = h.%2")
                              .arg(QLatin1String(f.partner_table), QLatin1String(f.partner_col));
-    const QString query =
+    const QString sql =
         "WITH pick AS (SELECT h.id FROM " + header + " h" + (search.isEmpty() ? QString() : join) +
         (where.isEmpty() ? QString() : " WHERE " + where.join(" AND ")) + " ORDER BY h.id DESC LIMIT " +
         QString::number(INVOICE_LIST_LIMIT) + ") SELECT h.id, h.ma_hd, COALESCE(" + date + ", ''), " + partner + ", " +
         amount("tong_tien") + ", " + amount("tien_thue") + ", " + amount("thue_vat") + ", " + paid +
         ", COALESCE(h.ghi_chu, '') FROM pick JOIN " + header + " h ON h.id = pick.id" + join + " ORDER BY h.id DESC";
+    return {sql.toStdString(), binds};
+}
 
+void prepare_invoice_list(SQLite::Database& db) {
+    db.createFunction("kova_round_dong", 1, true, nullptr, &sql_round_dong);
+}
+
+std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFilter& filter) {
+    const InvoiceListQuery query = invoice_list_query(kind, filter);
     auto db = get_db();
-    if (filter.unpaid_only) db->createFunction("kova_round_dong", 1, true, nullptr, &sql_round_dong);
-    SQLite::Statement q(db, query.toStdString());
-    for (int i = 0; i < binds.size(); ++i) bind_text(q, i + 1, binds[i]);
+    prepare_invoice_list(db);
+    SQLite::Statement q(db, query.sql);
+    for (int i = 0; i < query.binds.size(); ++i) bind_text(q, i + 1, query.binds[i]);
 
     std::vector<InvoiceListRow> rows;
     rows.reserve(INVOICE_LIST_LIMIT);

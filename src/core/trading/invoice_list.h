@@ -2,6 +2,8 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <string>
 #include <vector>
 
 #include "core/trading/cart.h"
@@ -43,6 +45,16 @@ struct InvoiceListRow {
 // INVOICE_LIST_LIMIT. Empty or missing amounts count 0. A date that is not YYYY-MM-DD is refused:
 // "Lỗi" / "⚠️ Ngày không hợp lệ: '{text}'\nNhập ngày dạng YYYY-MM-DD (ví dụ 2025-03-31).".
 std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFilter& filter);
+
+// The statement list_invoices runs and its text parameters (?1, ?2, … in order), for running it
+// elsewhere; it needs prepare_invoice_list on its connection. Refuses bad dates as list_invoices.
+struct InvoiceListQuery {
+    std::string sql;
+    QStringList binds;
+};
+InvoiceListQuery invoice_list_query(InvoiceKind kind, const InvoiceListFilter& filter);
+// Registers the SQL functions the statement calls.
+void prepare_invoice_list(SQLite::Database& db);
 
 // ---------------------------------------------------------------- texts
 

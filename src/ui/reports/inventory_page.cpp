@@ -58,27 +58,42 @@ InventoryPage::InventoryPage(App& app) : QWidget(app.page_frame(QStringLiteral("
 }
 
 void InventoryPage::refresh() {
-    cache_ = load_inventory();
-    reset_combo_items(category_, category_choices(cache_.categories));
+    cache_ = std::make_shared<const Inventory>(load_inventory());
+    reset_combo_items(category_, category_choices(cache_->categories));
     std::vector<const InventoryItem*> all;
-    all.reserve(cache_.items.size());
-    for (const InventoryItem& it : cache_.items) all.push_back(&it);
-    populate(all);
+    all.reserve(cache_->items.size());
+    for (const InventoryItem& it : cache_->items) all.push_back(&it);
+    populate(std::move(all));
     set_live_text(last_count_, last_count_text());
-    status(app_, inventory_status(cache_.items.size()), "success");
+    status(app_, inventory_status(cache_->items.size()), "success");
 }
 
 void InventoryPage::apply_filter() {
-    if (cache_.items.empty()) return;
-    populate(filter_inventory(cache_.items, search_->get(), category_->currentText(), state_->currentText()));
+    if (cache_->items.empty()) return;
+    populate(filter_inventory(cache_->items, search_->get(), category_->currentText(), state_->currentText()));
 }
 
-void InventoryPage::populate(const std::vector<const InventoryItem*>& shown) {
-    TableModel::Builder b = tree_.model->builder(qsizetype(shown.size()));
-    for (const InventoryItem* it : shown)
-        b.add(TableRow{it->cells, {stock_state_color(it->state())}, QVariant(it->ma_sp)});
-    b.commit();
+void InventoryPage::populate(std::vector<const InventoryItem*> shown) {
     set_live_text(summary_, inventory_summary(shown));
+    // The pages hold the cache they point into, so a refresh never leaves them pointing at freed items.
+    struct Pages {
+        std::shared_ptr<const Inventory> cache;
+        std::vector<const InventoryItem*> shown;
+        size_t next = 0;
+        std::vector<TableRow> take() {
+            const size_t end = std::min(shown.size(), next + size_t(PAGE_ROWS));
+            std::vector<TableRow> rows;
+            rows.reserve(end - next);
+            for (; next < end; ++next) {
+                const InventoryItem& it = *shown[next];
+                rows.push_back(TableRow{inventory_row_texts(it), {stock_state_color(it.state())}, QVariant(it.ma_sp)});
+            }
+            return rows;
+        }
+    };
+    auto pages = std::make_shared<Pages>(Pages{cache_, std::move(shown)});
+    tree_.model->set_rows(pages->take());
+    if (pages->next < pages->shown.size()) tree_.model->set_more_rows([pages] { return pages->take(); });
 }
 
 void InventoryPage::add_to_sale() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <memory>
 
 #include "core/reports/inventory.h"
 #include "ui/shell/widget_kit.h"
@@ -28,7 +29,10 @@ public:
     // without a selected row, or for a user who may not open the sales page.
     void add_to_sale();
 
-    const Inventory& cache() const { return cache_; }
+    // Rows handed to the table at a time: the first screenful at once, more as it scrolls.
+    static constexpr int PAGE_ROWS = 200;
+
+    const Inventory& cache() const { return *cache_; }
     AutocompleteEntry* search_field() const { return search_; }
     QComboBox* category_field() const { return category_; }
     QComboBox* state_field() const { return state_; }
@@ -38,10 +42,11 @@ public:
     TableView* view() const { return tree_.view; }
 
 private:
-    void populate(const std::vector<const InventoryItem*>& shown);
+    // The table shows `shown` a page at a time; the summary covers all of it at once.
+    void populate(std::vector<const InventoryItem*> shown);
 
     App& app_;
-    Inventory cache_;
+    std::shared_ptr<const Inventory> cache_ = std::make_shared<Inventory>();
     AutocompleteEntry* search_ = nullptr;
     QComboBox* category_ = nullptr;
     QComboBox* state_ = nullptr;

@@ -31,9 +31,9 @@ protected:
 TEST_F(InventoryTest, LoadsByCategoryThenNameWithItsRowTexts) {
     EXPECT_EQ(inv.categories, (QStringList{"Bánh kẹo", "Chung", "Đồ uống"}));
     EXPECT_EQ(codes("", "Tất cả", "Tất cả"), (QStringList{"XX01", "BK01", "BK02", "CF01", "TR01"}));
-    EXPECT_EQ(inv.items[0].cells.join('|'), "XX01|Hàng âm|Chung|Cái|-3|5|1,000 VNĐ|0 VNĐ|-3,000 VNĐ");
-    EXPECT_EQ(inv.items[2].cells.join('|'), "BK02|Kẹo dẻo|Bánh kẹo|Gói|6|5|0 VNĐ|5,000 VNĐ|0 VNĐ");
-    EXPECT_EQ(inv.items[3].cells.value(8), "25,000 VNĐ");  // 10 × 2,500
+    EXPECT_EQ(inventory_row_texts(inv.items[0]).join('|'), "XX01|Hàng âm|Chung|Cái|-3|5|1,000 VNĐ|0 VNĐ|-3,000 VNĐ");
+    EXPECT_EQ(inventory_row_texts(inv.items[2]).join('|'), "BK02|Kẹo dẻo|Bánh kẹo|Gói|6|5|0 VNĐ|5,000 VNĐ|0 VNĐ");
+    EXPECT_EQ(inventory_row_texts(inv.items[3]).value(8), "25,000 VNĐ");  // 10 × 2,500
 }
 
 TEST_F(InventoryTest, FiltersCombineTextCategoryAndState) {

@@ -118,6 +118,56 @@ TEST_F(ReportPageTest, InventoryOfAnEmptyStoreStaysEmpty) {
     EXPECT_EQ(status_text(), "📦 Đã load tồn kho: 0 sản phẩm");
 }
 
+// Longer than one page of the table: the table takes the rows a page at a time as it scrolls, while
+// the filters and the summary always cover every product, fetched into the table or not.
+TEST_F(ReportPageTest, InventoryLongListFiltersAndSumsRowsNotYetInTheTable) {
+    // P0001…P0500 in one category, 100 each at 1,000, every tenth out of stock.
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500) "
+         "INSERT INTO san_pham (ma_sp, ten_sp, danh_muc, ton_kho, ton_toi_thieu, gia_nhap) "
+         "SELECT printf('P%04d', i), printf('Hàng %04d', i), 'Kho', CASE WHEN i % 10 = 0 THEN 0 ELSE 100 END, 5, 1000 "
+         "FROM n");
+    open("inventory");
+    ui::InventoryPage* p = inventory();
+    QAbstractItemView* view = p->view();
+    const int page = ui::InventoryPage::PAGE_ROWS;
+    ASSERT_LT(page, 500);
+    EXPECT_EQ(rows(view), page);
+    EXPECT_EQ(p->summary_label()->text(),
+              "📂 1 danh mục | 📦 500 SP | 🔴 Hết: 50 | 🟡 Sắp hết: 0 | 💰 Giá trị tồn: 45,000,000 VNĐ");
+
+    // Scrolling to the end brings in every row once, in order.
+    for (int tries = 0; rows(view) < 500 && tries < 10; ++tries) {
+        view->scrollToBottom();
+        QCoreApplication::processEvents();
+    }
+    QStringList all;
+    for (int i = 1; i <= 500; ++i) all << QString("P%1").arg(i, 4, 10, QLatin1Char('0'));
+    EXPECT_EQ(column(view, 0), all);
+    EXPECT_EQ(shown(view).value(499), "P0500|Hàng 0500|Kho|Cái|0|5|1,000 VNĐ|0 VNĐ|0 VNĐ");
+
+    struct Case {
+        const char *text, *state;
+        int count;
+        const char *last, *summary;
+    };
+    const Case cases[] = {
+        {"", "🔴 Hết hàng", 50, "P0500", "📂 1 danh mục | 📦 50 SP | 🔴 Hết: 50 | 🟡 Sắp hết: 0 | 💰 Giá trị tồn: 0 VNĐ"},
+        {"hang 049", "Tất cả", 10, "P0499",
+         "📂 1 danh mục | 📦 10 SP | 🔴 Hết: 1 | 🟡 Sắp hết: 0 | 💰 Giá trị tồn: 900,000 VNĐ"},
+        {"", "🟢 Còn hàng", 450, "P0499",
+         "📂 1 danh mục | 📦 450 SP | 🔴 Hết: 0 | 🟡 Sắp hết: 0 | 💰 Giá trị tồn: 45,000,000 VNĐ"},
+    };
+    for (const Case& k : cases) {
+        p->search_field()->line_edit()->setText(k.text);
+        combo("Trạng thái")->setCurrentText(k.state);
+        EXPECT_EQ(p->summary_label()->text(), k.summary) << k.text << k.state;
+        EXPECT_EQ(rows(view), std::min(k.count, page)) << k.text << k.state;
+        static_cast<ui::TableModel*>(view->model())->fetch_all();
+        EXPECT_EQ(rows(view), k.count) << k.text << k.state;
+        EXPECT_EQ(cell(view, rows(view) - 1, 0), k.last) << k.text << k.state;
+    }
+}
+
 TEST_F(ReportPageTest, DoubleClickStartsASaleWithTheProductInTheCart) {
     fill_shop();
     open("inventory");

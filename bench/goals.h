@@ -1,0 +1,17 @@
+#pragma once
+#include <benchmark/benchmark.h>
+
+// Goals a benchmark declares for the performance table (see bench_main.cpp).
+
+namespace kova::bench {
+
+// The row is met when its time is under `ms`.
+inline void set_goal_ms(benchmark::State& state, double ms) { state.counters["goal_ms"] = ms; }
+
+// The row measures memory: `mb` megabytes, met when under `goal`.
+inline void set_goal_mb(benchmark::State& state, double mb, double goal) {
+    state.counters["peak_mb"] = mb;
+    state.counters["goal_mb"] = goal;
+}
+
+}  // namespace kova::bench

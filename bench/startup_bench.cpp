@@ -1,0 +1,176 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QProcess>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sys/resource.h>
+
+#include "big_shop.h"
+#include "goals.h"
+#include "startup_probe.h"
+#include "ui/shell/app.h"
+#include "ui/shell/login_dialog.h"
+#include "ui/shell/startup.h"
+
+// Start-up to the login dialog, login to the main window and the peak memory of a session, each
+// in a fresh process on a copy of the big shop (see startup_probe.h).
+
+namespace kova::bench {
+namespace {
+
+qint64 now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void say(const char* what, long long value) {
+    std::printf("%s %lld\n", what, value);
+    std::fflush(stdout);
+}
+
+[[noreturn]] void finish() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    say("peak_kb", usage.ru_maxrss);
+    std::_Exit(0);  // the measurement is over; nothing after it is measured or needed
+}
+
+class Probe : public QObject {
+public:
+    explicit Probe(QString mode) : mode_(std::move(mode)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        // The start-up warning (the big shop has products out of stock) would wait for a click.
+        if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+            QTimer::singleShot(0, box, &QMessageBox::accept);
+            return false;
+        }
+        if (auto* login = qobject_cast<kova::ui::LoginDialog*>(watched)) {
+            say("login_shown", now_ns());
+            if (mode_ == "startup") finish();
+            QTimer::singleShot(0, login, [login] {
+                login->user_field()->setText(QStringLiteral("admin"));
+                login->password_field()->setText(QString::fromLatin1(BIG_SHOP_PASSWORD));
+                say("enter", now_ns());
+                login->login_button()->click();
+            });
+        } else if (auto* app = qobject_cast<kova::ui::App*>(watched)) {
+            say("main_shown", now_ns());
+            if (mode_ == "memory") {
+                for (const char* key : {"sanpham", "inventory", "ban", "nhap", "debt", "cashbook", "dashboard"}) {
+                    app->navigate_to(QString::fromLatin1(key));
+                    QCoreApplication::processEvents();
+                }
+            }
+            finish();
+        }
+        return false;
+    }
+
+private:
+    QString mode_;
+};
+
+struct ChildRun {
+    qint64 started = 0;
+    std::map<QString, qint64> marks;
+    QString error;
+};
+
+// Runs kova_bench as a child in `mode` on the store under `home`.
+ChildRun run_child(const QString& mode, const QString& home) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ChildRun run;
+    run.started = now_ns();
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(CHILD_FLAG), mode});
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        run.error = QStringLiteral("the child did not finish");
+        return run;
+    }
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.trimmed().split(' ');
+        if (parts.size() == 2) run.marks[QString::fromLatin1(parts[0])] = parts[1].toLongLong();
+    }
+    if (!run.marks.count(QStringLiteral("peak_kb")))
+        run.error = QStringLiteral("the child stopped before the end (exit code %1)").arg(child.exitCode());
+    return run;
+}
+
+// A copy of the big shop whose day's backup is already taken, as at every start but the first of
+// a day.
+struct StartShop {
+    ShopCopy copy;
+    explicit StartShop(int extra_products = 0) : copy(extra_products) {
+        run_child(QStringLiteral("startup"), copy.home.path());
+    }
+};
+
+// Times from `from` (or the child's start) to `to`, one child per iteration.
+void time_child(benchmark::State& state, const char* mode, const char* from, const char* to) {
+    static StartShop shop;
+    for (auto _ : state) {
+        const ChildRun r = run_child(QString::fromLatin1(mode), shop.copy.home.path());
+        if (!r.error.isEmpty()) {
+            state.SkipWithError(r.error.toStdString().c_str());
+            return;
+        }
+        const qint64 begin = from ? r.marks.at(QString::fromLatin1(from)) : r.started;
+        state.SetIterationTime(double(r.marks.at(QString::fromLatin1(to)) - begin) / 1e9);
+    }
+}
+
+void BM_StartupToLogin(benchmark::State& state) {
+    time_child(state, "startup", nullptr, "login_shown");
+    set_goal_ms(state, 500);
+}
+BENCHMARK(BM_StartupToLogin)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_LoginToMainWindow(benchmark::State& state) {
+    time_child(state, "login", "enter", "main_shown");
+    set_goal_ms(state, 400);
+}
+BENCHMARK(BM_LoginToMainWindow)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A session on 100,000 products: log in, then the product list, stock, both invoice lists, debts,
+// cash book and dashboard.
+void BM_PeakMemory100kProducts(benchmark::State& state) {
+    StartShop shop(80000);
+    double peak_kb = 0;
+    for (auto _ : state) {
+        const ChildRun r = run_child(QStringLiteral("memory"), shop.copy.home.path());
+        if (!r.error.isEmpty()) {
+            state.SkipWithError(r.error.toStdString().c_str());
+            return;
+        }
+        peak_kb = std::max(peak_kb, double(r.marks.at(QStringLiteral("peak_kb"))));
+    }
+    set_goal_mb(state, peak_kb / 1024, 250);
+}
+BENCHMARK(BM_PeakMemory100kProducts)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int run_child_probe(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KOVA"));
+    Probe probe(QString::fromLocal8Bit(argv[2]));
+    app.installEventFilter(&probe);
+    return kova::ui::run_application();
+}
+
+}  // namespace kova::bench

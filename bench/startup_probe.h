@@ -1,0 +1,19 @@
+#pragma once
+
+// The program's own start measured from outside: kova_bench starts a fresh copy of itself with
+// `--kova-child MODE`, which runs the real start-up (store, backup, login dialog, main window)
+// and prints what it reached, each line "what <steady clock in ns>":
+//   startup  "login_shown", then exits;
+//   login    "login_shown", fills in the administrator and presses the login button, "enter",
+//            "main_shown", then exits;
+//   memory   as login, then shows the busiest pages and exits.
+// Every mode ends with "peak_kb <maximum resident set in KiB>" from the OS.
+
+namespace kova::bench {
+
+inline constexpr const char* CHILD_FLAG = "--kova-child";
+
+// The child's main: returns its exit code.
+int run_child_probe(int argc, char** argv);
+
+}  // namespace kova::bench
