@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 
+#include "big_shop.h"
 #include "goals.h"
 #include "core/auth/auth.h"
 #include "core/masterdata/lookup.h"
@@ -16,6 +17,7 @@
 #include "core/store/store_stamp.h"
 #include "core/store/text_fold.h"
 #include "ui/shell/app.h"
+#include "ui/shell/scripted_dialogs.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ BigCatalogue& catalogue(int n) {
 
 // The real main window (on the benchmark's application object), logged in, showing the product page.
 struct ProductPage {
+    kova::ui::ScopedScriptedDialogs dialogs;  // the start-up warning is recorded, not shown
     std::unique_ptr<kova::ui::App> app;
     QAbstractItemView* tree = nullptr;
     ProductPage() {
@@ -93,6 +96,7 @@ void product_page_visits(benchmark::State& state, bool written) {
         QCoreApplication::processEvents();
     }
     state.counters["rows"] = page.tree->model()->rowCount();
+    if (kova::bench::shown_other_than_startup_warning(page.dialogs->calls)) state.SkipWithError("a message was shown");
 }
 void BM_ProductPageVisit(benchmark::State& state) { product_page_visits(state, true); }
 void BM_ProductPageVisitUnchanged(benchmark::State& state) { product_page_visits(state, false); }
