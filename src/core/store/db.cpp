@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/store/config.h"
+#include "core/store/money.h"
 #include "core/store/sql_errors.h"
 #include "core/store/store_stamp.h"
 #include "core/store/text_fold.h"
@@ -20,6 +21,11 @@ namespace kova {
 namespace {
 
 std::atomic<int> g_busy_timeout_ms{3000};
+
+// round_dong for SQL, so a list's unpaid-only filter decides as the later payment does.
+void sql_round_dong(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_double(ctx, round_dong(sqlite3_value_double(argv[0])));
+}
 std::atomic<quint64> g_writes{0};
 
 // Runs as a transaction commits (an autocommitted statement included). A commit that then fails
@@ -112,6 +118,7 @@ SQLite::Database open_db(const QString& path, bool create) {
     db.exec("PRAGMA journal_mode = WAL");
     db.exec("PRAGMA synchronous = FULL");
     register_text_fold(db.getHandle());
+    db.createFunction("kova_round_dong", 1, true, nullptr, &sql_round_dong);
     sqlite3_commit_hook(db.getHandle(), count_commit, nullptr);
     return db;
 }

@@ -1,7 +1,5 @@
 #include "core/trading/invoice_list.h"
 
-#include <sqlite3.h>
-
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/masterdata/form_values.h"
@@ -34,11 +32,6 @@ QString amount(const char* column) {
         .arg(QLatin1String(column));
 }
 
-
-// round_dong for SQL, so the unpaid-only filter decides as the later payment does.
-void sql_round_dong(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_result_double(ctx, round_dong(sqlite3_value_double(argv[0])));
-}
 
 }  // namespace
 
@@ -104,14 +97,9 @@ InvoiceListQuery invoice_list_query(InvoiceKind kind, const InvoiceListFilter& f
     return {sql.toStdString(), binds};
 }
 
-void prepare_invoice_list(SQLite::Database& db) {
-    db.createFunction("kova_round_dong", 1, true, nullptr, &sql_round_dong);
-}
-
 std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFilter& filter) {
     const InvoiceListQuery query = invoice_list_query(kind, filter);
     auto db = get_db();
-    prepare_invoice_list(db);
     SQLite::Statement q(db, query.sql);
     for (int i = 0; i < query.binds.size(); ++i) bind_text(q, i + 1, query.binds[i]);
 

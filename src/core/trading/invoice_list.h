@@ -47,14 +47,12 @@ struct InvoiceListRow {
 std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFilter& filter);
 
 // The statement list_invoices runs and its text parameters (?1, ?2, … in order), for running it
-// elsewhere; it needs prepare_invoice_list on its connection. Refuses bad dates as list_invoices.
+// elsewhere (kova_round_dong, which it calls, is on every connection open_db makes). Refuses bad dates as list_invoices.
 struct InvoiceListQuery {
     std::string sql;
     QStringList binds;
 };
 InvoiceListQuery invoice_list_query(InvoiceKind kind, const InvoiceListFilter& filter);
-// Registers the SQL functions the statement calls.
-void prepare_invoice_list(SQLite::Database& db);
 
 // ---------------------------------------------------------------- texts
 
