@@ -27,16 +27,16 @@ AutocompleteEntry* DocumentDialog::build_search(QWidget* bar, const QString& cap
     return search_;
 }
 
-QGroupBox* DocumentDialog::build_cards(const DocumentColors& colors, double CartProduct::*price) {
-    CardGrid grid = make_card_grid(this, prefix_, colors, price,
+QGroupBox* DocumentDialog::build_cards(QWidget* parent, const DocumentColors& colors, double CartProduct::*price) {
+    CardGrid grid = make_card_grid(parent, prefix_, colors, price,
                                    [this](const QString& ma, double gia) { open_card_line(ma, gia); });
     cards_ = grid.cards;
     return grid.box;
 }
 
-QFrame* DocumentDialog::build_cart(const DocumentColors& colors, const QString& caption, const std::vector<int>& widths,
+QFrame* DocumentDialog::build_cart(QWidget* parent, const DocumentColors& colors, const QString& caption, const std::vector<int>& widths,
                                    std::vector<int> remove_keys) {
-    panel_ = make_cart_panel(this, prefix_, colors, caption, widths, std::move(remove_keys),
+    panel_ = make_cart_panel(parent, prefix_, colors, caption, widths, std::move(remove_keys),
                              {[this] { _del_cart(); }, [this] { _clear_cart(); }, [this] { _save(0); },
                               [this] { _payment(); }});
     return panel_.frame;

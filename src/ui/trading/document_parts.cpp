@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,31 +33,25 @@ QString stock_text(qint64 ton_kho) {
     return ton_kho == 0 ? QStringLiteral("HẾT") : QStringLiteral("Còn %1").arg(ton_kho);
 }
 
-// The stock line's level, as the card grid's style sheet names it.
-const char* stock_level_name(qint64 ton_kho) {
+const QString& stock_level_color(qint64 ton_kho, const DocumentColors& c) {
     switch (stock_level(ton_kho)) {
-    case StockLevel::Out: return "out";
-    case StockLevel::Low: return "low";
+    case StockLevel::Out: return c.danger;
+    case StockLevel::Low: return c.warning;
     case StockLevel::Normal: break;
     }
-    return "ok";
+    return c.primary;
 }
 
-// Every card of a grid is drawn by these rules, set once on the grid: a style sheet of its own on
-// each card and label would be parsed again for every one of them at every opening.
-QString card_grid_style(const QString& inner, const DocumentColors& c) {
-    return QStringLiteral(
-               "QWidget#%1 { background: %2; }"
-               "QFrame#sp_card { background: %3; border: 1px solid %4; }"
-               "QFrame#sp_card QLabel { background: transparent; border: none; }"
-               "QLabel[card_line=\"code\"] { color: %5; }"
-               "QLabel[card_line=\"name\"] { color: %6; }"
-               "QLabel[card_line=\"price\"] { color: %7; }"
-               "QLabel[card_line=\"stock\"][level=\"out\"] { color: %7; }"
-               "QLabel[card_line=\"stock\"][level=\"low\"] { color: %8; }"
-               "QLabel[card_line=\"stock\"][level=\"ok\"] { color: %9; }")
-        .arg(inner, c.bg, c.card, c.border, c.text, c.text_light, c.danger, c.warning, c.primary);
+// A card's fonts, made once for every card of every opening.
+struct CardFonts {
+    QFont code = make_font(8, true), name = make_font(8), price = make_font(9, true), stock = make_font(7);
+};
+const CardFonts& card_fonts() {
+    static const CardFonts fonts;
+    return fonts;
 }
+
+constexpr int CARD_MARGIN_X = 6, CARD_MARGIN_Y = 4, CARD_LINE_SPACING = 1;
 
 // Runs a handler of the table's keys: the dialogs differ in which keys remove a line.
 class CartKeys : public QObject {
@@ -132,35 +127,58 @@ DocumentColors theme_document_colors() {
 
 // ---------------------------------------------------------------- card grid
 
-ProductCard::ProductCard(QWidget* parent, const CartProduct& p, double price, std::function<void()> on_click)
-    : QFrame(parent), on_click_(std::move(on_click)) {
+ProductCard::ProductCard(QWidget* parent, const CartProduct& p, double price, const DocumentColors& c,
+                         std::function<void()> on_click)
+    : QWidget(parent), on_click_(std::move(on_click)), background_(c.card), border_(c.border) {
     setObjectName("sp_card");
-    setAccessibleName(p.ma_sp);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(6, 4, 6, 4);
-    col->setSpacing(1);
-    const auto line = [&](const QString& text, const QFont& font, const char* role) {
-        auto* l = new QLabel(text, this);
-        l->setTextFormat(Qt::PlainText);
-        l->setFont(font);
-        l->setProperty("card_line", QString::fromLatin1(role));
-        l->setAlignment(Qt::AlignCenter);
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
-        col->addWidget(l);
-        return l;
-    };
-    line(p.ma_sp, make_font(8, true), "code");
-    line(cut_chars(p.ten_sp, 20), make_font(8), "name");
-    line(format_money(price), make_font(9, true), "price");
-    stock_ = line(stock_text(p.ton_kho), make_font(7), "stock");
-    stock_->setProperty("level", QString::fromLatin1(stock_level_name(p.ton_kho)));
-    stock_->setObjectName("card_stock");
+    const CardFonts& f = card_fonts();
+    lines_ = {{{p.ma_sp, &f.code, QColor(c.text)},
+               {cut_chars(p.ten_sp, 20), &f.name, QColor(c.text_light)},
+               {format_money(price), &f.price, QColor(c.danger)},
+               {stock_text(p.ton_kho), &f.stock, QColor(stock_level_color(p.ton_kho, c))}}};
+    setAccessibleName(p.ma_sp);
+    setAccessibleDescription(lines().join(QStringLiteral(", ")));
+}
+
+QStringList ProductCard::lines() const {
+    QStringList texts;
+    for (const Line& l : lines_) texts << l.text;
+    return texts;
+}
+
+QSize ProductCard::sizeHint() const {
+    int height = 2 * CARD_MARGIN_Y + CARD_LINE_SPACING * (int(lines_.size()) - 1);
+    int width = 0;
+    for (const Line& l : lines_) {
+        const QFontMetrics fm(*l.font);
+        height += fm.lineSpacing();
+        width = std::max(width, fm.horizontalAdvance(l.text));
+    }
+    return {width + 2 * CARD_MARGIN_X, height};
+}
+
+void ProductCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), background_);
+    painter.setPen(border_);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    int y = CARD_MARGIN_Y;
+    const int width = this->width() - 2 * CARD_MARGIN_X;
+    for (const Line& l : lines_) {
+        const QFontMetrics fm(*l.font);
+        painter.setFont(*l.font);
+        painter.setPen(l.color);
+        painter.drawText(QRect(CARD_MARGIN_X, y, width, fm.lineSpacing()), Qt::AlignCenter,
+                         fm.elidedText(l.text, Qt::ElideRight, width));
+        y += fm.lineSpacing() + CARD_LINE_SPACING;
+    }
 }
 
 void ProductCard::mouseReleaseEvent(QMouseEvent* event) {
-    QFrame::mouseReleaseEvent(event);
+    QWidget::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && on_click_) {
         const auto click = on_click_;
         guarded(click);
@@ -190,7 +208,7 @@ CardGrid make_card_grid(QWidget* parent, const QString& prefix, const DocumentCo
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* inner = new QWidget(scroll);
     inner->setObjectName(name + QStringLiteral("_inner"));
-    inner->setStyleSheet(card_grid_style(inner->objectName(), c));
+    inner->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; }").arg(inner->objectName(), c.bg));
     auto* cards = new QGridLayout(inner);
     cards->setContentsMargins(2, 2, 2, 2);
     cards->setSpacing(4);
@@ -200,7 +218,7 @@ CardGrid make_card_grid(QWidget* parent, const QString& prefix, const DocumentCo
     for (int i = 0; i < int(products.size()); ++i) {
         const QString ma = products[std::size_t(i)].ma_sp;
         const double gia = products[std::size_t(i)].*price;
-        auto* card = new ProductCard(inner, products[std::size_t(i)], gia, [on_click, ma, gia] { on_click(ma, gia); });
+        auto* card = new ProductCard(inner, products[std::size_t(i)], gia, c, [on_click, ma, gia] { on_click(ma, gia); });
         cards->addWidget(card, i / CARDS_PER_ROW, i % CARDS_PER_ROW);
         grid.cards.push_back(card);
     }
@@ -302,19 +320,23 @@ QFrame* make_add_bar(QWidget* parent, const QString& object_name, const Document
     return bar;
 }
 
-QWidget* make_document_body(QWidget* parent, QWidget* add_bar, QWidget* cards, QWidget* cart) {
-    auto* body = new QWidget(parent);
-    auto* grid = new QGridLayout(body);
-    grid->setContentsMargins(10, 8, 10, 10);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
+DocumentBody make_document_body(QWidget* parent) {
+    DocumentBody body;
+    body.widget = new QWidget(parent);
+    body.grid = new QGridLayout(body.widget);
+    body.grid->setContentsMargins(10, 8, 10, 10);
+    body.grid->setHorizontalSpacing(10);
+    body.grid->setVerticalSpacing(8);
+    body.grid->setColumnStretch(0, 1);
+    body.grid->setColumnStretch(1, 1);
+    body.grid->setRowStretch(1, 1);
+    return body;
+}
+
+void DocumentBody::place(QWidget* add_bar, QWidget* cards, QWidget* cart) const {
     grid->addWidget(add_bar, 0, 0, 1, 2);
     grid->addWidget(cards, 1, 0);
     grid->addWidget(cart, 1, 1);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setRowStretch(1, 1);
-    return body;
 }
 
 // ---------------------------------------------------------------- line dialog

@@ -1,5 +1,8 @@
 #pragma once
+#include <QColor>
 #include <QFrame>
+#include <QStringList>
+#include <array>
 #include <QSize>
 #include <QString>
 #include <functional>
@@ -10,6 +13,7 @@
 #include "ui/shell/widget_kit.h"
 #include "ui/trading/trading_parts.h"
 
+class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -37,21 +41,33 @@ DocumentColors theme_document_colors();
 
 // ---------------------------------------------------------------- card grid
 
-// One product of the card grid showing `price`; a click anywhere on it (its texts too) runs on_click.
-// It is drawn by the grid's style sheet: its lines carry the property card_line (code, name, price,
-// stock) and the stock line the property level (out, low, ok).
-class ProductCard : public QFrame {
+// One product of the card grid showing `price`: code, name, price and stock, one centred line each,
+// the stock coloured by its level; a click anywhere on it runs on_click. It paints its lines itself:
+// sixty cards of four labels each were most of the sales dialog's opening.
+class ProductCard : public QWidget {
     Q_OBJECT
 public:
-    ProductCard(QWidget* parent, const CartProduct& product, double price, std::function<void()> on_click);
-    QLabel* stock_label() const { return stock_; }
+    ProductCard(QWidget* parent, const CartProduct& product, double price, const DocumentColors& colors,
+                std::function<void()> on_click);
+    // The lines as shown, top to bottom (a long name cut as on the card).
+    QStringList lines() const;
+    QColor stock_color() const { return lines_[3].color; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    struct Line {
+        QString text;
+        const QFont* font;
+        QColor color;
+    };
     std::function<void()> on_click_;
-    QLabel* stock_ = nullptr;
+    QColor background_, border_;
+    std::array<Line, 4> lines_;
 };
 
 struct CardGrid {
@@ -95,8 +111,15 @@ QFrame* make_header_strip(QWidget* parent, const QString& object_name, const QSt
 // The framed bar above the cards and the cart; `row` receives its layout.
 QFrame* make_add_bar(QWidget* parent, const QString& object_name, const DocumentColors& colors, QHBoxLayout** row);
 // The body below the header: the add bar across both columns, then cards (left) and cart (right)
-// sharing the width and the remaining height.
-QWidget* make_document_body(QWidget* parent, QWidget* add_bar, QWidget* cards, QWidget* cart);
+// sharing the width and the remaining height. Its parts are built with `widget` as their parent and
+// then placed: moving a built part under another parent would resolve the style of every widget in
+// it again (a third of the sales dialog's opening once).
+struct DocumentBody {
+    QWidget* widget = nullptr;
+    QGridLayout* grid = nullptr;
+    void place(QWidget* add_bar, QWidget* cards, QWidget* cart) const;
+};
+DocumentBody make_document_body(QWidget* parent);
 
 // ---------------------------------------------------------------- small dialogs over a document dialog
 

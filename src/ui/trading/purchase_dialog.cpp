@@ -30,11 +30,13 @@ PurchaseDialog::PurchaseDialog(App& app, QWidget* parent)
     // Built in this order so that Tab goes supplier, note, add bar, cart.
     outer->addWidget(build_supplier_row(this));
     const DocumentColors colors = theme_document_colors();
-    QWidget* add_bar = build_add_bar(this);
-    QWidget* cards = build_cards(colors, &CartProduct::gia_nhap);
-    QWidget* cart = build_cart(colors, QStringLiteral("🛒 GIỎ HÀNG NHẬP"), {25, 68, 125, 32, 68, 40, 72, 110},
+    const DocumentBody body = make_document_body(this);
+    QWidget* add_bar = build_add_bar(body.widget);
+    QWidget* cards = build_cards(body.widget, colors, &CartProduct::gia_nhap);
+    QWidget* cart = build_cart(body.widget, colors, QStringLiteral("🛒 GIỎ HÀNG NHẬP"), {25, 68, 125, 32, 68, 40, 72, 110},
                                {Qt::Key_Delete});
-    outer->addWidget(make_document_body(this, add_bar, cards, cart), 1);
+    body.place(add_bar, cards, cart);
+    outer->addWidget(body.widget, 1);
 
     _load_ncc_combo();
     search_->focus_set();

@@ -52,12 +52,14 @@ SalesDialog::SalesDialog(App& app, QWidget* parent)
                                        make_font(14, true), sales_color("primary")));
     // Built in this order so that Tab goes from the search bar to the cart.
     const DocumentColors colors = sales_document_colors();
-    QWidget* search_bar = build_search_bar(this);
-    QWidget* cards = build_cards(colors, &CartProduct::gia_ban);
-    QWidget* cart = build_cart(colors, QStringLiteral("🛒 GIỎ HÀNG"), {25, 58, 100, 32, 68, 40, 72, 110},
+    const DocumentBody body = make_document_body(this);
+    QWidget* search_bar = build_search_bar(body.widget);
+    QWidget* cards = build_cards(body.widget, colors, &CartProduct::gia_ban);
+    QWidget* cart = build_cart(body.widget, colors, QStringLiteral("🛒 GIỎ HÀNG"), {25, 58, 100, 32, 68, 40, 72, 110},
                                {Qt::Key_Delete, Qt::Key_Backspace});
     add_customer_row();
-    outer->addWidget(make_document_body(this, search_bar, cards, cart), 1);
+    body.place(search_bar, cards, cart);
+    outer->addWidget(body.widget, 1);
 
     _load_kh_combo();
     barcode_->setFocus(Qt::OtherFocusReason);

@@ -52,8 +52,7 @@ protected:
     QString card_texts(const QString& ma) const {
         QStringList lines;
         for (ui::ProductCard* c : dlg_->cards())
-            if (c->accessibleName() == ma)
-                for (QLabel* l : c->template findChildren<QLabel*>()) lines << l->text();
+            if (c->accessibleName() == ma) lines << c->lines();
         return lines.join('|');
     }
 

@@ -98,7 +98,7 @@ TEST_F(PurchaseDialogTest, OpensWithoutWaitingInTheThemeColours) {
         EXPECT_EQ(card_texts(c.ma), c.texts);
         for (ui::ProductCard* card : d.cards()) {
             if (card->accessibleName() == c.ma) {
-                EXPECT_EQ(card->stock_label()->palette().color(QPalette::WindowText).name(), ui::color_hex(c.color)) << c.ma;
+                EXPECT_EQ(card->stock_color().name(), ui::color_hex(c.color)) << c.ma;
             }
         }
     }

@@ -1,3 +1,5 @@
+#include <QFontMetrics>
+#include <QImage>
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -95,11 +97,18 @@ TEST_F(SalesDialogTest, CardsShowTheFirstSixtyByNameFourToARowWithStockColours) 
         {3, "X00|Zz hàng 00|1,000 VNĐ|Còn 50", "#10b981"},
     };
     for (const Case& c : cases) {
-        QStringList lines;
-        for (QLabel* l : d.cards()[std::size_t(c.index)]->findChildren<QLabel*>()) lines << l->text();
-        EXPECT_EQ(lines.join('|'), c.texts);
-        EXPECT_EQ(d.cards()[std::size_t(c.index)]->stock_label()->palette().color(QPalette::WindowText).name(), c.color)
-            << c.texts;
+        EXPECT_EQ(d.cards()[std::size_t(c.index)]->lines().join('|'), c.texts);
+        EXPECT_EQ(d.cards()[std::size_t(c.index)]->stock_color().name(), c.color) << c.texts;
+        // The stock line, the card's last, is drawn in that colour.
+        const QImage image = d.cards()[std::size_t(c.index)]->grab().toImage();
+        const int stock_top = image.height() - 4 - QFontMetrics(ui::make_font(7)).lineSpacing();
+        // Small text is antialiased into the white card: its most saturated pixel keeps the hue.
+        QColor strongest(Qt::white);
+        for (int y = stock_top; y < image.height() - 1; ++y)  // inside the border
+            for (int x = 1; x < image.width() - 1; ++x)
+                if (image.pixelColor(x, y).hsvSaturation() > strongest.hsvSaturation()) strongest = image.pixelColor(x, y);
+        const int hue_gap = std::abs(strongest.hsvHue() - QColor(c.color).hsvHue());
+        EXPECT_LE(std::min(hue_gap, 360 - hue_gap), 12) << c.texts << " drawn " << strongest.name().toStdString();
     }
 }
 
