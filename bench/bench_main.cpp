@@ -22,9 +22,10 @@
 //   any other BM_<Name>      a row, named <Name>, its arguments and its label.
 //
 // Goals a benchmark declares itself with counters (goals.h): goal_ms (under so many ms, e.g. what
-// a cashier does at the counter), peak_mb with goal_mb (a memory row, shown in MB). The last
-// column marks each goal met (✅) or missed (❌). A row's time is the median of its repetitions
-// when there are several (--benchmark_repetitions), else the mean over its iterations.
+// a cashier does at the counter), screen (the row lays out and paints the screen as well: judged by
+// goal_ms alone, its ratio shown for information), peak_mb with goal_mb (a memory row, shown in
+// MB). The last column marks each goal met (✅) or missed (❌). A row's time is the median of its
+// repetitions when there are several (--benchmark_repetitions), else the mean over its iterations.
 
 namespace {
 
@@ -145,8 +146,10 @@ private:
                 raw_time = ms_text(raw->time_ms());
                 const double r = raw->time_ms() > 0 ? row.time_ms() / raw->time_ms() : 0;
                 ratio = fixed(r, 2) + "×";
-                goal = "≤ 2× raw";
-                judge(r <= 2.0);
+                if (row.counter("screen") < 0) {
+                    goal = "≤ 2× raw";
+                    judge(r <= 2.0);
+                }
             }
             if (row.counter("goal_ms") >= 0) {
                 goal += std::string(goal.empty() ? "" : ", ") + "< " + fixed(row.counter("goal_ms"), 0) + " ms";

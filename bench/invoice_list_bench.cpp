@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "big_shop.h"
+#include "goals.h"
 #include "core/auth/auth.h"
 #include "core/store/db.h"
 #include "core/trading/invoice_list.h"
@@ -65,7 +66,7 @@ void BM_InvoiceListCoreQuery(benchmark::State& state) {
 BENCHMARK(BM_InvoiceListCoreQuery)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // The page's reload by its operation (query, 200 rows into the table, summary, status) and, when
-// `paint`, the repaint of what changed on screen as well.
+// `paint`, the repaint of what changed on screen as well (judged by time: see goals.h).
 void page_reload(benchmark::State& state, bool paint) {
     UseListShop use;
     const ListCase& c = list_cases()[size_t(state.range(0))];
@@ -88,6 +89,7 @@ void page_reload(benchmark::State& state, bool paint) {
     }
     state.counters["rows"] = page->model()->row_count();
     if (kova::bench::shown_other_than_startup_warning(dialogs->calls)) state.SkipWithError("a message was shown");
+    if (paint) kova::bench::set_screen_goal_ms(state, 100);
     app.reset();
     kova::CURRENT_USER().reset();
 }

@@ -8,6 +8,7 @@
 #include "big_shop.h"
 #include "goals.h"
 #include "core/auth/auth.h"
+#include "core/masterdata/categories.h"
 #include "core/masterdata/lookup.h"
 #include "core/masterdata/product_pager.h"
 #include "core/masterdata/products.h"
@@ -16,6 +17,7 @@
 #include "core/store/schema.h"
 #include "core/store/store_stamp.h"
 #include "core/store/text_fold.h"
+#include "ui/masterdata/product_page.h"
 #include "ui/shell/app.h"
 #include "ui/shell/scripted_dialogs.h"
 
@@ -82,7 +84,8 @@ struct ProductPage {
 
 // F2 to the product page from the dashboard; with `written`, something was written in between
 // (as a posting would), so the visit reads the count and the first page through the name index
-// again. The view lays out and paints; the rest of the list is read as it scrolls.
+// again. The view lays out and paints; the rest of the list is read as it scrolls. What the user
+// waits for, judged by time: layout and painting cost the same whatever the SQL.
 void product_page_visits(benchmark::State& state, bool written) {
     catalogue(int(state.range(0)));
     ProductPage page;
@@ -97,18 +100,43 @@ void product_page_visits(benchmark::State& state, bool written) {
     }
     state.counters["rows"] = page.tree->model()->rowCount();
     if (kova::bench::shown_other_than_startup_warning(page.dialogs->calls)) state.SkipWithError("a message was shown");
+    kova::bench::set_screen_goal_ms(state, 100);
 }
 void BM_ProductPageVisit(benchmark::State& state) { product_page_visits(state, true); }
 void BM_ProductPageVisitUnchanged(benchmark::State& state) { product_page_visits(state, false); }
 BENCHMARK(BM_ProductPageVisit)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ProductPageVisitUnchanged)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The page's own statements run raw: the count and the first page of the list, read column by
-// column as text and numbers: the floor of a visit.
-void BM_ProductPageRawSql(benchmark::State& state) {
+// "🔄 Làm mới" on the product page: the categories, the count and the first page into the table.
+void BM_ProductPageReload(benchmark::State& state) {
+    catalogue(int(state.range(0)));
+    ProductPage page;
+    auto* products = page.app->unit<kova::ui::ProductMixin>();
+    for (auto _ : state) products->reload_sanpham_all();
+    state.counters["rows"] = page.tree->model()->rowCount();
+    if (kova::bench::shown_other_than_startup_warning(page.dialogs->calls)) state.SkipWithError("a message was shown");
+}
+BENCHMARK(BM_ProductPageReload)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The reload's core calls: the categories, the pager's count and its first page.
+void BM_ProductPageReloadCore(benchmark::State& state) {
+    catalogue(int(state.range(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(kova::category_choices());
+        kova::ProductPager pager;
+        benchmark::DoNotOptimize(pager.next(kova::PRODUCT_PAGE_ROWS));
+    }
+}
+BENCHMARK(BM_ProductPageReloadCore)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The reload's own statements run raw: the categories, the count and the first page of the list,
+// read column by column as text and numbers.
+void BM_ProductPageReloadRawSql(benchmark::State& state) {
     catalogue(int(state.range(0)));
     for (auto _ : state) {
         auto db = kova::get_db();
+        SQLite::Statement categories(db, "SELECT ten_danh_muc, thue_vat FROM danh_muc ORDER BY ten_danh_muc");
+        benchmark::DoNotOptimize(kova::bench::step_all(categories));
         SQLite::Statement count(db, "SELECT COUNT(*) FROM san_pham");
         count.executeStep();
         benchmark::DoNotOptimize(count.getColumn(0).getInt64());
@@ -123,7 +151,7 @@ void BM_ProductPageRawSql(benchmark::State& state) {
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_ProductPageRawSql)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ProductPageReloadRawSql)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Suggestions while typing in the product search, on the big catalogue: a common word, a rare
 // code, and text that matches nothing (the whole table is read).

@@ -160,7 +160,8 @@ std::vector<ProductListRow> ProductPager::next(int limit) {
         rows.push_back(read_list_row(q));
         // The stored bytes, not the text read from them: a name that is no valid UTF-8 must still
         // compare as the store compares it.
-        last_name_ = q.getColumn(2).getString();
+        const SQLite::Column name = q.getColumn(2);
+        last_name_.assign(static_cast<const char*>(name.getBlob()), size_t(name.getBytes()));
     }
     if (int(rows.size()) < limit) done_ = true;
     if (!rows.empty()) {

@@ -342,7 +342,9 @@ void App::refresh_of(const QString& key) {
 void App::set_status(const QString& message, const QString& color) {
     if (!status_left_) return;
     set_live_text(status_left_, message);
-    status_left_->setStyleSheet(label_style(color));
+    // Setting a style sheet re-polishes the label even when it is the same one.
+    const QString style = label_style(color);
+    if (status_left_->styleSheet() != style) status_left_->setStyleSheet(style);
 }
 
 // ---------------------------------------------------------------- navigation
