@@ -16,7 +16,7 @@ namespace kova::bench {
 namespace {
 
 // Bump whenever the generated content changes: the cached file is named after it.
-constexpr int GENERATOR_VERSION = 1;
+constexpr int GENERATOR_VERSION = 2;
 
 constexpr int LIST_PRODUCTS = 20000;
 constexpr int LIST_CUSTOMERS = 2000;
@@ -44,6 +44,62 @@ void insert_products(SQLite::Database& db, const QString& code_format, int first
         p.bind(7, double((i % 3) * 5));
         p.exec();
     }
+}
+
+// Every thirtieth sale brought back two days later (one of its first line, refunded at its price),
+// every fiftieth purchase sent back likewise, and 5,000 quotations of three lines over the year,
+// their states in turn.
+void generate_returns_and_quotations(SQLite::Database& db) {
+    db.exec(R"SQL(
+        INSERT INTO phieu_tra_ban (ma_pt, ngay_tra, hd_xuat_id, kh_id, kh_ten, tong_tien, phi_tra_hang, ghi_chu)
+        SELECT printf('PTB-%06d', h.id), date(h.ngay_ban, '+2 days'), h.id, h.kh_id, COALESCE(k.ten_kh, ''),
+               l.don_gia, CASE WHEN h.id % 90 = 0 THEN 5000 ELSE 0 END, ''
+        FROM hoa_don_xuat h LEFT JOIN khach_hang k ON k.id = h.kh_id
+        JOIN chi_tiet_xuat l ON l.id = (SELECT MIN(id) FROM chi_tiet_xuat WHERE hd_xuat_id = h.id)
+        WHERE h.id % 30 = 0)SQL");
+    db.exec(R"SQL(
+        INSERT INTO chi_tiet_tra_ban (pt_ban_id, sp_id, so_luong, don_gia, thanh_tien)
+        SELECT r.id, l.sp_id, 1, l.don_gia, l.don_gia FROM phieu_tra_ban r
+        JOIN chi_tiet_xuat l ON l.id = (SELECT MIN(id) FROM chi_tiet_xuat WHERE hd_xuat_id = r.hd_xuat_id))SQL");
+    db.exec(R"SQL(
+        INSERT INTO phieu_tra_nhap (ma_pt, ngay_tra, hd_nhap_id, ncc_id, ncc_ten, tong_tien, ghi_chu)
+        SELECT printf('PTN-%06d', h.id), date(h.ngay_nhap, '+2 days'), h.id, h.ncc_id, COALESCE(p.ten_ncc, ''),
+               l.don_gia, ''
+        FROM hoa_don_nhap h LEFT JOIN nha_cung_cap p ON p.id = h.ncc_id
+        JOIN chi_tiet_nhap l ON l.id = (SELECT MIN(id) FROM chi_tiet_nhap WHERE hd_nhap_id = h.id)
+        WHERE h.id % 50 = 0)SQL");
+    db.exec(R"SQL(
+        INSERT INTO chi_tiet_tra_nhap (pt_nhap_id, sp_id, so_luong, don_gia, thanh_tien)
+        SELECT r.id, l.sp_id, 1, l.don_gia, l.don_gia FROM phieu_tra_nhap r
+        JOIN chi_tiet_nhap l ON l.id = (SELECT MIN(id) FROM chi_tiet_nhap WHERE hd_nhap_id = r.hd_nhap_id))SQL");
+    SQLite::Statement q(db, "INSERT INTO bao_gia (ma_bg, ngay_lap, ngay_het_han, kh_id, kh_ten, tong_tien, tien_thue, "
+                            "trang_thai) VALUES (?, ?, ?, ?, ?, ?, 0, ?)");
+    SQLite::Statement ql(db, "INSERT INTO chi_tiet_bg (bg_id, sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien) "
+                             "SELECT ?, id, ma_sp, ten_sp, 2, gia_ban, 2 * gia_ban FROM san_pham WHERE id = ?");
+    const char* const states[] = {"moi", "da_duyet", "huy", "moi"};
+    constexpr int QUOTATIONS = 5000;
+    for (int n = 1; n <= QUOTATIONS; ++n) {
+        const QDate day = QDate(2024, 1, 1).addDays(n * 365 / QUOTATIONS);
+        const int customer = n % 3 ? 1 + n * 7 % LIST_CUSTOMERS : 0;
+        q.reset();
+        kova::bind_text(q, 1, QString("BG-%1").arg(n, 5, 10, QLatin1Char('0')));
+        kova::bind_text(q, 2, day.toString("yyyy-MM-dd"));
+        kova::bind_text(q, 3, day.addDays(7).toString("yyyy-MM-dd"));
+        if (customer) q.bind(4, customer);
+        else q.bind(4);
+        kova::bind_text(q, 5, customer ? QString("Khách %1").arg(customer) : QString());
+        q.bind(6, 0.0);
+        q.bind(7, states[n % 4]);
+        q.exec();
+        const int64_t id = db.getLastInsertRowid();
+        for (int k = 0; k < 3; ++k) {
+            ql.reset();
+            ql.bind(1, id);
+            ql.bind(2, 1 + (n * 13 + k * 4999) % LIST_PRODUCTS);
+            ql.exec();
+        }
+    }
+    db.exec("UPDATE bao_gia SET tong_tien = (SELECT SUM(thanh_tien) FROM chi_tiet_bg WHERE bg_id = bao_gia.id)");
 }
 
 void generate(SQLite::Database& db) {
@@ -155,6 +211,7 @@ void generate(SQLite::Database& db) {
         if (p > LIST_PURCHASES || (s <= LIST_SALES && s * LIST_PURCHASES < p * LIST_SALES)) post(true, s++, LIST_SALES);
         else post(false, p++, LIST_PURCHASES);
     }
+    generate_returns_and_quotations(db);
     tx.commit();
 }
 

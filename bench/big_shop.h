@@ -5,8 +5,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 // The big shop the page, list and ledger benchmarks share: 20,000 products in twelve categories,
-// 2,000 customers, a year (2024) of 100,000 sales with 400,000 lines, 10,000 purchases, their
-// debts and cash entries. Generated once and kept beside the benchmark program (keyed by the
+// 2,000 customers, 200 suppliers, a year (2024) of 100,000 sales with 400,000 lines, 10,000
+// purchases, their debts and cash entries, 3,333 customer returns, 200 returns to suppliers and
+// 5,000 quotations. Generated once and kept beside the benchmark program (keyed by the
 // generator's version); every run works on a fresh copy in its own HOME, so a benchmark that
 // writes never changes what the next run measures.
 

@@ -13,6 +13,8 @@
 #include "core/store/schema.h"
 #include "ui/shell/app.h"
 #include "ui/shell/scripted_dialogs.h"
+#include "ui/trading/payment_dialog.h"
+#include "ui/trading/purchase_dialog.h"
 #include "ui/trading/sales.h"
 #include "ui/trading/sales_dialog.h"
 
@@ -158,5 +160,47 @@ void BM_SalesDialogOpen(benchmark::State& state) {
     kova::bench::set_goal_ms(state, 50);
 }
 BENCHMARK(BM_SalesDialogOpen)->Unit(benchmark::kMillisecond);
+
+// Opening the purchase dialog: its cards and the supplier list.
+void BM_PurchaseDialogOpen(benchmark::State& state) {
+    Window w;
+    for (auto _ : state) {
+        w.app->run_operation("_open_nhap_popup");
+        state.PauseTiming();
+        kova::ui::PurchaseDialog* found = nullptr;
+        for (auto* d : w.app->findChildren<kova::ui::PurchaseDialog*>("nhap_popup"))
+            if (d->isVisible()) found = d;
+        if (!found) {
+            state.SkipWithError("the purchase dialog did not open");
+            break;
+        }
+        found->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    kova::bench::set_goal_ms(state, 50);
+}
+BENCHMARK(BM_PurchaseDialogOpen)->Unit(benchmark::kMillisecond);
+
+// "💵 Thanh Toán" on a sale of five lines: the payment dialog with its amounts and method buttons.
+void BM_PaymentDialogOpen(benchmark::State& state) {
+    Window w;
+    kova::ui::SalesDialog* d = w.open();
+    for (int i = 1; i <= 5; ++i) {
+        d->barcode_field()->setText(QString::fromStdString(Shop::barcode(i * 977)));
+        press_return(d->barcode_field());
+    }
+    for (auto _ : state) {
+        kova::ui::PaymentDialog* pay = d->_payment();
+        state.PauseTiming();
+        pay->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+    if (d->cart().size() != 5 || !w.dialogs->calls.empty()) state.SkipWithError("the sale was not as meant");
+    d->close();
+    kova::bench::set_goal_ms(state, 50);
+}
+BENCHMARK(BM_PaymentDialogOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace

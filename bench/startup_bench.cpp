@@ -34,10 +34,25 @@ void say(const char* what, long long value) {
     std::fflush(stdout);
 }
 
-[[noreturn]] void finish() {
+// The peak resident set of this program since it started. Not getrusage's ru_maxrss: Linux carries
+// that over from the forked copy of the parent, so a child of a benchmark run that had grown to
+// 700 MB reported 700 MB whatever it used itself.
+long long own_peak_kb() {
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long long kb = -1;
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %lld kB", &kb) == 1) break;
+        std::fclose(f);
+        if (kb >= 0) return kb;
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    say("peak_kb", usage.ru_maxrss);
+    return usage.ru_maxrss;
+}
+
+[[noreturn]] void finish() {
+    say("peak_kb", own_peak_kb());
     std::_Exit(0);  // the measurement is over; nothing after it is measured or needed
 }
 

@@ -23,10 +23,14 @@ void BM_TillExpectedRawSql(benchmark::State& state) {
     UseListShop shop;
     auto db = kova::get_db();
     double expected = 0;
+    // The drawer holds cash only: the same condition on the method as the till's own statement.
+    const std::string sql = ("SELECT COALESCE(SUM(CASE WHEN loai = 'thu' THEN so_tien END), 0), "
+                             "COALESCE(SUM(CASE WHEN loai = 'chi' THEN so_tien END), 0), COUNT(*), MAX(id) "
+                             "FROM thu_chi WHERE id > 0 AND (" +
+                             kova::drawer_cash_condition() + ")")
+                                .toStdString();
     for (auto _ : state) {
-        SQLite::Statement q(db, "SELECT COALESCE(SUM(CASE WHEN loai = 'thu' THEN so_tien END), 0), "
-                                "COALESCE(SUM(CASE WHEN loai = 'chi' THEN so_tien END), 0), COUNT(*), MAX(id) "
-                                "FROM thu_chi WHERE id > 0");
+        SQLite::Statement q(db, sql);
         q.executeStep();
         expected = q.getColumn(0).getDouble() - q.getColumn(1).getDouble();
         benchmark::DoNotOptimize(q.getColumn(2).getInt64());

@@ -56,11 +56,15 @@ std::optional<FileId> file_id(const QString& path) {
 #endif
 }
 
+// Numbers every opening of a thread's connection (and every stamp of a store that would not open).
+std::atomic<quint64> g_openings{0};
+
 struct ThreadConnection {
     std::shared_ptr<SQLite::Database> db;
     QString path;
     FileId file;
     quint64 generation = 0;
+    quint64 opening = 0;
 
     bool serves(const QString& p, quint64 gen) const {
         if (!db || p != path || gen != generation) return false;
@@ -109,7 +113,17 @@ void set_busy_timeout_ms(int ms) { g_busy_timeout_ms.store(ms); }
 
 quint64 store_write_count() { return g_writes.load(std::memory_order_relaxed); }
 void note_store_replaced() { g_writes.fetch_add(1, std::memory_order_relaxed); }
-StoreStamp store_stamp() { return StoreStamp{get_db_path(), store_write_count()}; }
+StoreStamp store_stamp() {
+    StoreStamp stamp{get_db_path(), store_write_count()};
+    try {
+        const DbHandle db = get_db();
+        stamp.data_version = db.execAndGet("PRAGMA data_version").getInt64();
+        stamp.connection = t_connection.opening;
+    } catch (const std::exception&) {
+        stamp.connection = ++g_openings;
+    }
+    return stamp;
+}
 
 SQLite::Database open_db(const QString& path, bool create) {
     const int flags = SQLite::OPEN_READWRITE | (create ? SQLite::OPEN_CREATE : 0);
@@ -138,6 +152,7 @@ DbHandle get_db() {
     c.path = path;
     c.file = file_id(path).value_or(FileId{});
     c.generation = generation;
+    c.opening = ++g_openings;
     return DbHandle(c.db);
 }
 

@@ -97,6 +97,7 @@ std::vector<QuotationRow> list_quotations() {
     while (q.executeStep()) {
         QuotationRow r;
         r.id = q.getColumn(0).getInt64();
+        r.texts.reserve(6);
         r.texts << qtext(q.getColumn(1)) << qtext(q.getColumn(2)) << qtext(q.getColumn(3))
                 << format_money(real_or_zero(q.getColumn(4))) << qtext(q.getColumn(5))
                 << quotation_status_label(qtext(q.getColumn(6)));

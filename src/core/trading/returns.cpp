@@ -294,6 +294,7 @@ std::vector<ReturnRow> list_returns(ReturnKind kind) {
     while (q.executeStep()) {
         ReturnRow r;
         r.id = q.getColumn(0).getInt64();
+        r.texts.reserve(7);
         r.texts << qtext(q.getColumn(1)) << qtext(q.getColumn(2)) << qtext(q.getColumn(3))
                 << QString::number(q.getColumn(4).getInt64()) << format_money(real_or_zero(q.getColumn(5)));
         if (!supplier) r.texts << format_money(real_or_zero(q.getColumn(6)));

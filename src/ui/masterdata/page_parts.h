@@ -111,7 +111,7 @@ template <typename Rows>
 void fill_striped(TableModel& model, const Rows& rows) {
     TableModel::Builder b = model.builder(qsizetype(rows.size()));
     int i = 0;
-    for (const auto& row : rows) b.add(TableRow{row.texts, {QString::fromLatin1(stripe_tag(i++))}, QVariant(row.id)});
+    for (const auto& row : rows) b.add(row.texts, QLatin1StringView(stripe_tag(i++)), QVariant(row.id));
     b.commit();
 }
 

@@ -175,6 +175,12 @@ TableModel::Builder& TableModel::Builder::add(std::initializer_list<QAnyStringVi
     return *this;
 }
 
+TableModel::Builder& TableModel::Builder::add(const QStringList& values, QAnyStringView tag, const QVariant& id) {
+    const int bit = model_->tag_bit(tag);
+    model_->append_entry(rows_, ends_, values, bit >= 0 ? quint32(1) << bit : 0, id);
+    return *this;
+}
+
 TableModel::Builder& TableModel::Builder::add(const TableRow& row) {
     model_->append_entry(rows_, ends_, row.values, model_->mask_of(row.tags), row.id);
     return *this;

@@ -64,6 +64,7 @@ public:
         Builder& add(std::initializer_list<QAnyStringView> values, std::initializer_list<QAnyStringView> tags = {},
                      const QVariant& id = {});
         Builder& add(const TableRow& row);
+        Builder& add(const QStringList& values, QAnyStringView tag, const QVariant& id = {});
         int size() const { return int(rows_.size()); }
         void commit();
 

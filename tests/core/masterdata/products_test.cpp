@@ -6,6 +6,7 @@
 #include "core/common/errors.h"
 #include "core/masterdata/product_pager.h"
 #include "core/masterdata/products.h"
+#include "core/store/config.h"
 #include "core/store/db.h"
 #include "core/store/store_stamp.h"
 #include "support/store_fixture.h"
@@ -385,8 +386,8 @@ TEST_F(ProductsTest, PagerStitchesPagesIntoTheSameRowsAsOneRead) {
     }
 }
 
-// The count pages rely on to skip a re-read: reads and refused or rolled-back writes leave it,
-// every committed write and an exchanged store move it.
+// The stamp pages rely on to skip a re-read: reads and refused or rolled-back writes leave it,
+// every committed write (ours or another program's) and an exchanged store move it.
 TEST_F(ProductsTest, StoreWriteCountMovesWithCommittedWritesOnly) {
     const qint64 id = add_product("SP0001", "Bút bi");
     struct Case {
@@ -402,6 +403,13 @@ TEST_F(ProductsTest, StoreWriteCountMovesWithCommittedWritesOnly) {
         {"an update", [id] { ProductForm f = product_to_form(*product_get(id)); f.gia_ban = "9000"; product_update(id, f, "An"); }, true},
         {"a statement outside a transaction", [] { auto db = get_db(); db.exec("UPDATE san_pham SET ghi_chu = 'x'"); }, true},
         {"an exchanged store", [] { note_store_replaced(); }, true},
+        {"the connection opened again", [] { close_db(); }, true},
+        {"a write by another program", [] {
+             // A connection of its own without our commit hook, as another process would have.
+             SQLite::Database other(get_db_path().toStdString(), SQLite::OPEN_READWRITE);
+             other.exec("UPDATE san_pham SET ghi_chu = 'y'");
+         }, true},
+        {"a read after all that", [] { product_search(""); }, false},
     };
     for (const Case& c : cases) {
         const StoreStamp before = store_stamp();

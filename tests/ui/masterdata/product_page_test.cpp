@@ -283,12 +283,20 @@ TEST_F(ProductPageTest, LongListIsReadAsTheViewScrollsAndSearchAndExportSeeEvery
     EXPECT_EQ(status_text(), QString("📤 Đã xuất %1 sản phẩm ra all.csv").arg(N + 1));
 }
 
-// A visit re-reads the list only when something was written since the last read; a write by
-// another program is not seen by that rule, and "🔄 Làm mới" reads it anyway.
+// A visit re-reads the list only when something was written since the last read, by us or by
+// another program; "🔄 Làm mới" always reads.
 TEST_F(ProductPageTest, VisitSkipsTheReadWhileTheStoreIsUnchanged) {
     add_product("SP0001", "Bút bi");
     open("sanpham");
     ASSERT_EQ(rows(tree()), 1);
+    // Skipped: the selection survives (a read would reset the table and drop it).
+    tree()->selectionModel()->select(tree()->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    app().navigate_to("dashboard");
+    app().navigate_to("sanpham");
+    EXPECT_EQ(tree()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(status_text(), "📦 Đã load danh sách sản phẩm");
+    click("🔄 Làm mới");
+    EXPECT_EQ(tree()->selectionModel()->selectedRows().size(), 0);
     {
         // Another program's write: its own connection, nothing of ours commits.
         sqlite3* other = nullptr;
@@ -300,9 +308,6 @@ TEST_F(ProductPageTest, VisitSkipsTheReadWhileTheStoreIsUnchanged) {
     }
     app().navigate_to("dashboard");
     app().navigate_to("sanpham");
-    EXPECT_EQ(rows(tree()), 1);
-    EXPECT_EQ(status_text(), "📦 Đã load danh sách sản phẩm");
-    click("🔄 Làm mới");
     EXPECT_EQ(rows(tree()), 2);
 
     ProductForm f;
