@@ -16,7 +16,7 @@
 
 // The ledger pages on the big shop, each beside the SQL it stands for, run raw on an open
 // connection with every column read: the debt page, the cash book for a month and for the year
-// (running balance from everything before; the page's first screen and the whole range), and
+// (running balance from everything before; the page's first screen), and
 // reconciliation for a month.
 
 namespace {
@@ -71,21 +71,6 @@ int raw_cash_first_screen(const Range& r) {
     return step_all(st, 6);
 }
 
-// Every row of the range (the export), as the book was read before it was paged.
-int raw_cash(const Range& r) {
-    auto db = kova::get_db();
-    SQLite::Statement open(db, "SELECT SUM(CASE WHEN loai = 'thu' THEN so_tien ELSE -so_tien END) FROM thu_chi "
-                               "WHERE DATE(ngay) < ?");
-    open.bind(1, r.from);
-    open.executeStep();
-    benchmark::DoNotOptimize(open.getColumn(0).getDouble());
-    SQLite::Statement st(db, "SELECT id, ngay, loai, so_tien, nguon, ghi_chu FROM thu_chi "
-                             "WHERE DATE(ngay) BETWEEN ? AND ? ORDER BY ngay, id");
-    st.bind(1, r.from);
-    st.bind(2, r.to);
-    return step_all(st, 6);
-}
-
 int raw_movements(const Range& r) {
     auto db = kova::get_db();
     SQLite::Statement st(db, "SELECT id, ngay, loai, so_tien, nguon, ghi_chu FROM thu_chi "
@@ -113,26 +98,6 @@ void BM_DebtsCore(benchmark::State& state) {
     state.counters["rows"] = double(n);
 }
 BENCHMARK(BM_DebtsCore)->Unit(benchmark::kMillisecond);
-
-void BM_CashBookRawSql(benchmark::State& state) {
-    UseListShop use;
-    const Range& r = RANGES[state.range(0)];
-    state.SetLabel(r.name);
-    int n = 0;
-    for (auto _ : state) n = raw_cash(r);
-    state.counters["rows"] = n;
-}
-BENCHMARK(BM_CashBookRawSql)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
-
-void BM_CashBookCore(benchmark::State& state) {
-    UseListShop use;
-    const Range& r = RANGES[state.range(0)];
-    state.SetLabel(r.name);
-    size_t n = 0;
-    for (auto _ : state) n = kova::load_cash_book({r.from, r.to, "Tất cả", ""}).rows.size();
-    state.counters["rows"] = double(n);
-}
-BENCHMARK(BM_CashBookCore)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 // The page's first screen: its own SQL raw beside the pager.
 void BM_CashBookFirstScreenRawSql(benchmark::State& state) {

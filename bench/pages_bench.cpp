@@ -70,7 +70,9 @@ const std::vector<PageCase>& page_cases() {
         {"ncc", "load_ncc", true,
          [] {
              return std::vector<Statement>{
-                 {"SELECT id, ten_ncc, sdt, ma_so_thue, email, dia_chi, ghi_chu FROM nha_cung_cap ORDER BY ten_ncc, id", {}}};
+                 {"SELECT id, ten_ncc, sdt, ma_so_thue, email, dia_chi, ghi_chu FROM nha_cung_cap "
+                  "ORDER BY ten_ncc, id",
+                  {}}};
          }},
         {"categories", "load_categories", true,
          [] {

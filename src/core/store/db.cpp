@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <atomic>
 #include <optional>
 #include <stdexcept>
@@ -45,15 +47,32 @@ struct FileId {
     bool operator==(const FileId&) const = default;
 };
 
-std::optional<FileId> file_id(const QString& path) {
+// A file's identity with its size and time of change: a file written over in place shows a new
+// time or size, so its header need only be read again when one of them moved.
+struct FileState {
+    FileId id;
+    qint64 size = 0, changed_ns = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+std::optional<FileState> file_state(const QString& path) {
 #ifdef Q_OS_UNIX
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-    return FileId{quint64(st.st_dev), quint64(st.st_ino)};
+    return FileState{{quint64(st.st_dev), quint64(st.st_ino)},
+                     qint64(st.st_size),
+                     qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 #else
-    if (!QFile::exists(path)) return std::nullopt;
-    return FileId{};
+    const QFileInfo info(path);
+    if (!info.exists()) return std::nullopt;
+    return FileState{{}, info.size(), info.lastModified().toMSecsSinceEpoch() * 1000000};
 #endif
+}
+
+std::optional<FileId> file_id(const QString& path) {
+    const auto state = file_state(path);
+    if (!state) return std::nullopt;
+    return state->id;
 }
 
 // Numbers every opening of a thread's connection (and every stamp of a store that would not open).
@@ -65,11 +84,17 @@ struct ThreadConnection {
     FileId file;
     quint64 generation = 0;
     quint64 opening = 0;
+    std::optional<FileState> verified;  // the file as it was when its header was last read
 
-    bool serves(const QString& p, quint64 gen) const {
+    bool serves(const QString& p, quint64 gen) {
         if (!db || p != path || gen != generation) return false;
-        const auto now = file_id(p);
-        return now && *now == file && still_a_database(p);
+        const auto now = file_state(p);
+        if (!now || !(now->id == file)) return false;
+        // Reading the header at every call cost more than the lookups it served.
+        if (verified && *verified == *now) return true;
+        if (!still_a_database(p)) return false;
+        verified = now;
+        return true;
     }
 
     // A file written over in place by something other than SQLite keeps its identity; a new
@@ -151,6 +176,7 @@ DbHandle get_db() {
     }
     c.path = path;
     c.file = file_id(path).value_or(FileId{});
+    c.verified.reset();
     c.generation = generation;
     c.opening = ++g_openings;
     return DbHandle(c.db);

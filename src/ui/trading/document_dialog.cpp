@@ -34,8 +34,8 @@ QGroupBox* DocumentDialog::build_cards(QWidget* parent, const DocumentColors& co
     return grid.box;
 }
 
-QFrame* DocumentDialog::build_cart(QWidget* parent, const DocumentColors& colors, const QString& caption, const std::vector<int>& widths,
-                                   std::vector<int> remove_keys) {
+QFrame* DocumentDialog::build_cart(QWidget* parent, const DocumentColors& colors, const QString& caption,
+                                   const std::vector<int>& widths, std::vector<int> remove_keys) {
     panel_ = make_cart_panel(parent, prefix_, colors, caption, widths, std::move(remove_keys),
                              {[this] { _del_cart(); }, [this] { _clear_cart(); }, [this] { _save(0); },
                               [this] { _payment(); }});

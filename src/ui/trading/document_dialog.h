@@ -53,8 +53,8 @@ protected:
     // The card grid showing each product's `price`; a click opens the line dialog at that price.
     QGroupBox* build_cards(QWidget* parent, const DocumentColors& colors, double CartProduct::*price);
     // The cart panel; `remove_keys` in its table remove the selected line.
-    QFrame* build_cart(QWidget* parent, const DocumentColors& colors, const QString& caption, const std::vector<int>& widths,
-                       std::vector<int> remove_keys);
+    QFrame* build_cart(QWidget* parent, const DocumentColors& colors, const QString& caption,
+                       const std::vector<int>& widths, std::vector<int> remove_keys);
     // The line dialog of a product card (nullptr when the product is gone); its line merges into
     // the cart as the add bar's would, at the price typed there.
     KeyDialog* open_card_line(const QString& ma, double price);

@@ -218,7 +218,8 @@ CardGrid make_card_grid(QWidget* parent, const QString& prefix, const DocumentCo
     for (int i = 0; i < int(products.size()); ++i) {
         const QString ma = products[std::size_t(i)].ma_sp;
         const double gia = products[std::size_t(i)].*price;
-        auto* card = new ProductCard(inner, products[std::size_t(i)], gia, c, [on_click, ma, gia] { on_click(ma, gia); });
+        auto* card =
+            new ProductCard(inner, products[std::size_t(i)], gia, c, [on_click, ma, gia] { on_click(ma, gia); });
         cards->addWidget(card, i / CARDS_PER_ROW, i % CARDS_PER_ROW);
         grid.cards.push_back(card);
     }

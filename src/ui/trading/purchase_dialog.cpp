@@ -33,8 +33,8 @@ PurchaseDialog::PurchaseDialog(App& app, QWidget* parent)
     const DocumentBody body = make_document_body(this);
     QWidget* add_bar = build_add_bar(body.widget);
     QWidget* cards = build_cards(body.widget, colors, &CartProduct::gia_nhap);
-    QWidget* cart = build_cart(body.widget, colors, QStringLiteral("🛒 GIỎ HÀNG NHẬP"), {25, 68, 125, 32, 68, 40, 72, 110},
-                               {Qt::Key_Delete});
+    QWidget* cart = build_cart(body.widget, colors, QStringLiteral("🛒 GIỎ HÀNG NHẬP"),
+                               {25, 68, 125, 32, 68, 40, 72, 110}, {Qt::Key_Delete});
     body.place(add_bar, cards, cart);
     outer->addWidget(body.widget, 1);
 

@@ -290,7 +290,8 @@ TEST_F(ProductPageTest, VisitSkipsTheReadWhileTheStoreIsUnchanged) {
     open("sanpham");
     ASSERT_EQ(rows(tree()), 1);
     // Skipped: the selection survives (a read would reset the table and drop it).
-    tree()->selectionModel()->select(tree()->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    tree()->selectionModel()->select(tree()->model()->index(0, 0),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     app().navigate_to("dashboard");
     app().navigate_to("sanpham");
     EXPECT_EQ(tree()->selectionModel()->selectedRows().size(), 1);

@@ -106,7 +106,8 @@ TEST_F(SalesDialogTest, CardsShowTheFirstSixtyByNameFourToARowWithStockColours) 
         QColor strongest(Qt::white);
         for (int y = stock_top; y < image.height() - 1; ++y)  // inside the border
             for (int x = 1; x < image.width() - 1; ++x)
-                if (image.pixelColor(x, y).hsvSaturation() > strongest.hsvSaturation()) strongest = image.pixelColor(x, y);
+                if (const QColor px = image.pixelColor(x, y); px.hsvSaturation() > strongest.hsvSaturation())
+                    strongest = px;
         const int hue_gap = std::abs(strongest.hsvHue() - QColor(c.color).hsvHue());
         EXPECT_LE(std::min(hue_gap, 360 - hue_gap), 12) << c.texts << " drawn " << strongest.name().toStdString();
     }
