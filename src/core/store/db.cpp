@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -92,19 +94,27 @@ struct ThreadConnection {
         if (!now || !(now->id == file)) return false;
         // Reading the header at every call cost more than the lookups it served.
         if (verified && *verified == *now) return true;
-        if (!still_a_database(p)) return false;
+        if (!still_a_database()) return false;
         verified = now;
         return true;
     }
 
     // A file written over in place by something other than SQLite keeps its identity; a new
-    // connection would refuse it, so this one must not go on serving from its cache.
-    static bool still_a_database(const QString& p) {
-        static const QByteArray HEADER("SQLite format 3\0", 16);
-        QFile f(p);
-        if (!f.open(QIODevice::ReadOnly)) return false;
-        const QByteArray head = f.read(16);
-        return head.isEmpty() || head == HEADER;  // an empty file is an empty database to SQLite
+    // connection would refuse it, so this one must not go on serving from its cache. The header is
+    // read through the connection's own file descriptor: opening and closing another descriptor on
+    // the file would drop every POSIX lock this process holds on it, SQLite's included, and another
+    // process could then take the store for unused and delete its journal under us.
+    bool still_a_database() const {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(db->getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+            !file->pMethods)
+            return false;
+        char head[16] = {};
+        const int rc = file->pMethods->xRead(file, head, sizeof head, 0);
+        static const char HEADER[16] = "SQLite format 3";
+        if (rc == SQLITE_OK) return std::memcmp(head, HEADER, sizeof head) == 0;
+        // A short read fills the rest with zeros: an empty file is an empty database to SQLite.
+        return rc == SQLITE_IOERR_SHORT_READ && std::all_of(head, head + sizeof head, [](char c) { return c == 0; });
     }
 };
 

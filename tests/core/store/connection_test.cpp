@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/common/errors.h"
 #include "core/masterdata/categories.h"
 #include "core/store/backup.h"
@@ -186,6 +190,36 @@ TEST_F(ConnectionTest, WriteFromAnotherConnectionIsSeenByTheNextRead) {
     ASSERT_TRUE(checkpoint.executeStep());
     EXPECT_EQ(checkpoint.getColumn(0).getInt(), 0) << "a reader still holds a snapshot";
     EXPECT_EQ(QFileInfo(get_db_path() + "-wal").size(), 0);
+}
+
+// SQLite keeps a shared lock on the store while a connection is open (in WAL mode), and another
+// program that closes the store takes itself for the last user, and deletes the journal, when it
+// finds no such lock. Checking the store's header once opened another descriptor on the file and
+// closed it, which drops every lock this process holds on it: the crash test's checker then read
+// "database disk image is malformed". The lock is looked for from another process, as another
+// program would see it (locks of one's own process never conflict).
+TEST_F(ConnectionTest, KeptConnectionKeepsItsLockThroughTheLookups) {
+    close_db();
+    add_category(get_db(), "A");                            // a new connection
+    EXPECT_EQ(category_names(get_db()), QStringList{"A"});  // looked up again: its header checked
+    const QByteArray path = QFile::encodeName(get_db_path());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only system calls here: SQLite's state copied from the parent must not be used.
+        const int fd = open(path.constData(), O_RDONLY);
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = 0x40000000;  // SQLite's lock bytes
+        probe.l_len = 512;
+        const bool locked = fd >= 0 && fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type == F_RDLCK;
+        _exit(locked ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "no shared lock on the store: another program may delete its journal";
 }
 
 // However a write fails, it leaves nothing behind and the thread's connection takes the next one.
