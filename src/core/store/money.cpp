@@ -27,15 +27,12 @@ bool is_dot_grouped(const QString& t) {
     return groups >= 2;
 }
 
-// "1234567" → "1,234,567"; `digits` holds ASCII digits only.
-QString grouped(const char* digits, int n) {
-    QString out;
-    out.reserve(n + n / 3 + 6);
+// Appends "1234567" as "1,234,567"; `digits` holds ASCII digits only.
+void append_grouped(QString& out, const char* digits, int n) {
     for (int i = 0; i < n; ++i) {
         if (i > 0 && (n - i) % 3 == 0) out += u',';
         out += QChar::fromLatin1(digits[i]);
     }
-    return out;
 }
 
 // A whole number (as round_dong gives) in plain digits, without sign.
@@ -58,8 +55,10 @@ double round_dong(double amount) {
 }
 
 QString max_quantity_text() {
-    const QString n = whole_digits(static_cast<double>(MAX_QUANTITY));
-    return QStringLiteral("⚠️ Số lượng tối đa là ") + grouped(n.toLatin1().constData(), int(n.size())) + u'!';
+    const QByteArray n = whole_digits(static_cast<double>(MAX_QUANTITY)).toLatin1();
+    QString out = QStringLiteral("⚠️ Số lượng tối đa là ");
+    append_grouped(out, n.constData(), int(n.size()));
+    return out + u'!';
 }
 
 QString vat_percent_text(double rate) {
@@ -70,8 +69,17 @@ QString vat_percent_text(double rate) {
 QString format_money(double val) {
     static const QString unit = QStringLiteral(" VNĐ");
     if (!std::isfinite(val)) return QStringLiteral("0") + unit;
-    const QByteArray digits = whole_digits(round_dong(val)).toLatin1();
-    return (val < 0 ? QStringLiteral("-") : QString()) + grouped(digits.constData(), int(digits.size())) + unit;
+    // Built in one string: every list formats its money cells with this, a few hundred per refresh.
+    char digits[400];
+    const auto res =
+        std::to_chars(digits, digits + sizeof digits, std::fabs(round_dong(val)), std::chars_format::fixed, 0);
+    const int n = static_cast<int>(res.ptr - digits);
+    QString out;
+    out.reserve(1 + n + n / 3 + unit.size());
+    if (val < 0) out += u'-';
+    append_grouped(out, digits, n);
+    out += unit;
+    return out;
 }
 
 QString format_money(std::optional<double> val) {
