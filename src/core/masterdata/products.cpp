@@ -3,6 +3,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "core/auth/auth.h"
 #include "core/common/clock.h"
 #include "core/common/errors.h"
@@ -27,13 +32,31 @@ UserError refusal(const QString& text) { return UserError(LOI, text); }
     "ton_toi_thieu, CASE WHEN COALESCE(ma_vach, '') <> '' THEN ma_vach ELSE COALESCE(barcode, '') END " \
     "FROM san_pham "
 
-ProductListRow read_list_row(SQLite::Statement& st) {
+// Texts that repeat down a list (categories, units), made once per read and shared by its rows:
+// converting and allocating every cell was most of a page's cost beyond its SQL.
+class RepeatedTexts {
+public:
+    QString get(const SQLite::Column& c) {
+        const char* text = c.getText();
+        const auto bytes = size_t(c.getBytes());
+        for (const auto& [stored, made] : seen_)
+            if (stored.size() == bytes && std::memcmp(stored.data(), text, bytes) == 0) return made;
+        QString made = QString::fromUtf8(text);  // as qtext reads it
+        if (seen_.size() < 32) seen_.emplace_back(std::string(text, bytes), made);
+        return made;
+    }
+
+private:
+    std::vector<std::pair<std::string, QString>> seen_;
+};
+
+ProductListRow read_list_row(SQLite::Statement& st, RepeatedTexts& repeated) {
     ProductListRow r;
     r.id = st.getColumn(0).getInt64();
     r.ma_sp = qtext(st.getColumn(1));
     r.ten_sp = qtext(st.getColumn(2));
-    r.danh_muc = qtext(st.getColumn(3));
-    r.don_vi = qtext(st.getColumn(4));
+    r.danh_muc = repeated.get(st.getColumn(3));
+    r.don_vi = repeated.get(st.getColumn(4));
     r.gia_nhap = real_or_zero(st.getColumn(5));
     r.gia_ban = real_or_zero(st.getColumn(6));
     r.thue_vat = real_or_zero(st.getColumn(7));
@@ -114,7 +137,9 @@ void require_name(const ProductForm& f) {
 const char* product_list_sql() { return PRODUCT_LIST_COLUMNS "ORDER BY +ten_sp, id"; }
 
 std::vector<ProductListRow> product_search(const QString& kw) {
-    return detail::search_rows(PRODUCT_LIST_COLUMNS, {"ten_sp", "ma_sp", "danh_muc"}, "+ten_sp, id", kw, read_list_row);
+    RepeatedTexts repeated;
+    return detail::search_rows(PRODUCT_LIST_COLUMNS, {"ten_sp", "ma_sp", "danh_muc"}, "+ten_sp, id", kw,
+                               [&](SQLite::Statement& st) { return read_list_row(st, repeated); });
 }
 
 #define PRODUCT_PAGE_ORDER "ORDER BY ten_sp, id LIMIT ?4"
@@ -156,8 +181,9 @@ std::vector<ProductListRow> ProductPager::next(int limit) {
     }
     q.bind(4, limit);
     rows.reserve(size_t(std::min<qint64>(limit, count_)));
+    RepeatedTexts repeated;
     while (q.executeStep()) {
-        rows.push_back(read_list_row(q));
+        rows.push_back(read_list_row(q, repeated));
         // The stored bytes, not the text read from them: a name that is no valid UTF-8 must still
         // compare as the store compares it.
         const SQLite::Column name = q.getColumn(2);

@@ -135,6 +135,12 @@ void set_combo_text(QComboBox* combo, const QString& text) {
 }
 
 void reset_combo_items(QComboBox* combo, const QStringList& items) {
+    // Most refreshes find the same items: leave the box (and its selection) as it is.
+    if (combo->count() == items.size()) {
+        int i = 0;
+        while (i < items.size() && combo->itemText(i) == items[i]) ++i;
+        if (i == items.size()) return;
+    }
     const QString current = combo->currentText();
     const QSignalBlocker block(combo);
     combo->clear();

@@ -294,6 +294,11 @@ bool ProductMixin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ProductMixin::load_sanpham() {
+    const qint64 found = read_list();
+    status(*app_, QStringLiteral("✅ Tìm thấy %1 sản phẩm").arg(found), "success");
+}
+
+qint64 ProductMixin::read_list() {
     // Stamped before the read: a write that lands during it makes the next visit read again.
     const StoreStamp stamp = store_stamp();
     auto pager = std::make_shared<ProductPager>(search_->get());
@@ -304,14 +309,14 @@ void ProductMixin::load_sanpham() {
     });
     if (search_->get().trimmed().isEmpty()) listed_at_ = stamp;
     else listed_at_.reset();
-    status(*app_, QStringLiteral("✅ Tìm thấy %1 sản phẩm").arg(pager->count()), "success");
+    return pager->count();
 }
 
 void ProductMixin::load_sanpham_all() {
     const bool unchanged = listed_at_ && *listed_at_ == store_stamp();
     search_->set(QString());
     _load_danhmuc_list();
-    if (!unchanged) load_sanpham();
+    if (!unchanged) read_list();
     status(*app_, QStringLiteral("📦 Đã load danh sách sản phẩm"), "success");
 }
 

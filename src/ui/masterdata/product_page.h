@@ -82,6 +82,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Reads the list for the search text into the table (the first page; the rest as it scrolls);
+    // returns how many products match.
+    qint64 read_list();
     ProductForm read_form() const;
     void write_form(const ProductForm& f);
     std::vector<int> selected_rows() const;
