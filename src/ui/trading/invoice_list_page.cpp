@@ -1,6 +1,7 @@
 #include "ui/trading/invoice_list_page.h"
 
 #include <algorithm>
+#include <memory>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,9 @@
 namespace kova::ui {
 
 namespace {
+
+// Rows given to the table at a time: more than a tall window shows.
+constexpr size_t ROWS_PER_FETCH = 50;
 
 const std::vector<int>& column_widths() {
     static const std::vector<int> w{130, 145, 150, 110, 50, 90, 90, 85, 100};
@@ -118,14 +122,30 @@ void InvoiceListPage::refresh() {
     filter.from = from_->text();
     filter.to = to_->text();
     filter.unpaid_only = unpaid_only_;
-    const std::vector<InvoiceListRow> rows = list_invoices(kind_, filter);
+    auto rows = std::make_shared<const std::vector<InvoiceListRow>>(list_invoices(kind_, filter));
 
-    TableModel::Builder b = tree_.model->builder(qsizetype(rows.size()));
-    for (size_t i = 0; i < rows.size(); ++i)
-        b.add(TableRow{invoice_row_texts(rows[i]), {QString::fromLatin1(stripe_tag(int(i)))}, QVariant(rows[i].id)});
-    b.commit();
-    set_live_text(summary_, invoice_list_summary(kind_, rows, unpaid_only_));
-    app_.set_status(invoice_list_loaded_text(kind_, int(rows.size())), color_hex("success"));
+    // The texts of a row are made when the table first needs it: a screen shows a fraction of the
+    // list, and formatting every row was most of a refresh beyond its SQL.
+    struct Pages {
+        std::shared_ptr<const std::vector<InvoiceListRow>> rows;
+        size_t next = 0;
+        std::vector<TableRow> take() {
+            const size_t end = std::min(rows->size(), next + ROWS_PER_FETCH);
+            std::vector<TableRow> out;
+            out.reserve(end - next);
+            for (; next < end; ++next) {
+                const InvoiceListRow& r = (*rows)[next];
+                out.push_back(
+                    TableRow{invoice_row_texts(r), {QString::fromLatin1(stripe_tag(int(next)))}, QVariant(r.id)});
+            }
+            return out;
+        }
+    };
+    auto pages = std::make_shared<Pages>(Pages{rows});
+    tree_.model->set_rows(pages->take());
+    if (pages->next < rows->size()) tree_.model->set_more_rows([pages] { return pages->take(); });
+    set_live_text(summary_, invoice_list_summary(kind_, *rows, unpaid_only_));
+    app_.set_status(invoice_list_loaded_text(kind_, int(rows->size())), color_hex("success"));
 }
 
 void InvoiceListPage::apply_preset(DatePreset preset) {

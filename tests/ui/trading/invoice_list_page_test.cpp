@@ -220,6 +220,38 @@ TEST_F(InvoiceListScreenTest, ExportWritesTheShownRowsQuoted) {
     EXPECT_EQ(records[2][8], "gói \"quà\", giao sau");
 }
 
+// A long list reaches the table a part at a time as it scrolls; the summary, the status and an
+// export cover every row read, in order, striped as if all were there.
+TEST_F(InvoiceListScreenTest, LongListArrivesInPartsAndExportsWhole) {
+    constexpr int N = 130;
+    for (int i = 1; i <= N; ++i)
+        sale(QString("HDX-%1").arg(i, 3, 10, QChar('0')), QString("2026-03-01 08:%1:00").arg(i % 60, 2, 10, QChar('0')),
+             0, 1000, 0, 0);
+    open("ban");
+    EXPECT_EQ(summary(), QString("📊 %1 đơn | Tổng TT: 130,000 VNĐ | Đã trả: 0 VNĐ | Còn nợ: 130,000 VNĐ | VAT: 0 VNĐ")
+                             .arg(N));
+    EXPECT_EQ(status_text(), QString("📤 Đã load %1 đơn bán hàng").arg(N));
+    auto* model = list()->model();
+    const int first = model->row_count();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, N);
+    while (model->canFetchMore({})) model->fetchMore({});
+    ASSERT_EQ(model->row_count(), N);
+    for (int r = 0; r < N; ++r) {
+        EXPECT_EQ(model->value(r, 0), QString("HDX-%1").arg(N - r, 3, 10, QChar('0'))) << r;
+        EXPECT_TRUE(model->has_tag(r, r % 2 == 0 ? ui::TAG_EVEN : ui::TAG_ODD)) << r;
+    }
+
+    click("🔄 Tất cả");  // read again: the parts start over
+    EXPECT_EQ(model->row_count(), first);
+    const QString path = QDir::homePath() + "/tat_ca.csv";
+    dialogs_->answer_save_file(path);
+    click("📤 Xuất CSV");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(parse_csv(QString::fromUtf8(f.readAll().mid(3))).size(), N + 1);
+}
+
 TEST_F(InvoiceListScreenTest, ExportRefusalsAndAWriteFailureAreReported) {
     open("ban");
     click("📤 Xuất CSV");
