@@ -71,11 +71,6 @@ std::optional<FileState> file_state(const QString& path) {
 #endif
 }
 
-std::optional<FileId> file_id(const QString& path) {
-    const auto state = file_state(path);
-    if (!state) return std::nullopt;
-    return state->id;
-}
 
 // Numbers every opening of a thread's connection (and every stamp of a store that would not open).
 std::atomic<quint64> g_openings{0};
@@ -125,8 +120,8 @@ thread_local ThreadConnection t_connection;
 // they are the new file's now.
 void retire(ThreadConnection& c) {
     if (!c.db) return;
-    const auto now = file_id(c.path);
-    if (now && !(*now == c.file)) {
+    const auto now = file_state(c.path);
+    if (now && !(now->id == c.file)) {
         int keep = 1;
         sqlite3_file_control(c.db->getHandle(), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
     }
@@ -185,7 +180,7 @@ DbHandle get_db() {
         throw store_error(e, path);
     }
     c.path = path;
-    c.file = file_id(path).value_or(FileId{});
+    c.file = file_state(path).value_or(FileState{}).id;
     c.verified.reset();
     c.generation = generation;
     c.opening = ++g_openings;

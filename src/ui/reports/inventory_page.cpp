@@ -75,25 +75,15 @@ void InventoryPage::apply_filter() {
 
 void InventoryPage::populate(std::vector<const InventoryItem*> shown) {
     set_live_text(summary_, inventory_summary(shown));
-    // The pages hold the cache they point into, so a refresh never leaves them pointing at freed items.
-    struct Pages {
-        std::shared_ptr<const Inventory> cache;
-        std::vector<const InventoryItem*> shown;
-        size_t next = 0;
-        std::vector<TableRow> take() {
-            const size_t end = std::min(shown.size(), next + size_t(PAGE_ROWS));
-            std::vector<TableRow> rows;
-            rows.reserve(end - next);
-            for (; next < end; ++next) {
-                const InventoryItem& it = *shown[next];
-                rows.push_back(TableRow{inventory_row_texts(it), {stock_state_color(it.state())}, QVariant(it.ma_sp)});
-            }
-            return rows;
-        }
-    };
-    auto pages = std::make_shared<Pages>(Pages{cache_, std::move(shown)});
-    tree_.model->set_rows(pages->take());
-    if (pages->next < pages->shown.size()) tree_.model->set_more_rows([pages] { return pages->take(); });
+    // The rows hold the cache they point into, so a refresh never leaves them pointing at freed items.
+    auto items = std::make_shared<const std::vector<const InventoryItem*>>(std::move(shown));
+    tree_.model->set_rows_in_parts(
+        items->size(),
+        [cache = cache_, items](size_t i) {
+            const InventoryItem& it = *(*items)[i];
+            return TableRow{inventory_row_texts(it), {stock_state_color(it.state())}, QVariant(it.ma_sp)};
+        },
+        PAGE_ROWS);
 }
 
 void InventoryPage::add_to_sale() {

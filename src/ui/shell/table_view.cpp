@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QResizeEvent>
 #include <algorithm>
+#include <memory>
 
 #include "ui/shell/theme.h"
 
@@ -208,6 +209,23 @@ void TableModel::set_rows(std::vector<TableRow> rows) {
 }
 
 void TableModel::set_more_rows(std::function<std::vector<TableRow>()> more) { more_ = std::move(more); }
+
+void TableModel::set_rows_in_parts(size_t count, std::function<TableRow(size_t)> row_at, size_t per_fetch) {
+    struct Parts {
+        size_t count, per_fetch, next;
+        std::function<TableRow(size_t)> row_at;
+        std::vector<TableRow> take() {
+            const size_t end = std::min(count, next + per_fetch);
+            std::vector<TableRow> rows;
+            rows.reserve(end - next);
+            for (; next < end; ++next) rows.push_back(row_at(next));
+            return rows;
+        }
+    };
+    auto parts = std::make_shared<Parts>(Parts{count, std::max<size_t>(per_fetch, 1), 0, std::move(row_at)});
+    set_rows(parts->take());
+    if (parts->next < parts->count) set_more_rows([parts] { return parts->take(); });
+}
 
 bool TableModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && more_; }
 

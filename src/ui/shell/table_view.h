@@ -81,6 +81,9 @@ public:
     // Rows past those committed, given a page at a time as the view scrolls down (the view asks
     // through canFetchMore / fetchMore); an empty page ends them. The next reset drops the source.
     void set_more_rows(std::function<std::vector<TableRow>()> more);
+    // The rows row_at(0) … row_at(count - 1), made `per_fetch` at a time: the first part now, the
+    // rest as the view scrolls. For a list of known length whose rows cost more to make than to hold.
+    void set_rows_in_parts(size_t count, std::function<TableRow(size_t)> row_at, size_t per_fetch);
     bool has_more_rows() const { return bool(more_); }
     void fetch_all();  // e.g. before every row is exported
     bool canFetchMore(const QModelIndex& parent) const override;

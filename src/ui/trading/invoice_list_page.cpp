@@ -126,24 +126,13 @@ void InvoiceListPage::refresh() {
 
     // The texts of a row are made when the table first needs it: a screen shows a fraction of the
     // list, and formatting every row was most of a refresh beyond its SQL.
-    struct Pages {
-        std::shared_ptr<const std::vector<InvoiceListRow>> rows;
-        size_t next = 0;
-        std::vector<TableRow> take() {
-            const size_t end = std::min(rows->size(), next + ROWS_PER_FETCH);
-            std::vector<TableRow> out;
-            out.reserve(end - next);
-            for (; next < end; ++next) {
-                const InvoiceListRow& r = (*rows)[next];
-                out.push_back(
-                    TableRow{invoice_row_texts(r), {QString::fromLatin1(stripe_tag(int(next)))}, QVariant(r.id)});
-            }
-            return out;
-        }
-    };
-    auto pages = std::make_shared<Pages>(Pages{rows});
-    tree_.model->set_rows(pages->take());
-    if (pages->next < rows->size()) tree_.model->set_more_rows([pages] { return pages->take(); });
+    tree_.model->set_rows_in_parts(
+        rows->size(),
+        [rows](size_t i) {
+            const InvoiceListRow& r = (*rows)[i];
+            return TableRow{invoice_row_texts(r), {QString::fromLatin1(stripe_tag(int(i)))}, QVariant(r.id)};
+        },
+        ROWS_PER_FETCH);
     set_live_text(summary_, invoice_list_summary(kind_, *rows, unpaid_only_));
     app_.set_status(invoice_list_loaded_text(kind_, int(rows->size())), color_hex("success"));
 }

@@ -51,9 +51,11 @@ std::vector<qint64> products_and_partners(const QString& table, const QString& n
 
 // A label whose text came from the store shows it as typed, never as markup.
 void expect_plain_labels(QWidget* root) {
-    for (QLabel* l : root->findChildren<QLabel*>())
-        if (l->text().contains("<img"))
+    for (QLabel* l : root->findChildren<QLabel*>()) {
+        if (l->text().contains("<img")) {
             EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().left(80).toStdString();
+        }
+    }
 }
 
 // A printed page holds each text escaped and no markup of its own.
