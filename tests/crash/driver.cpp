@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <random>
@@ -13,6 +14,8 @@
 #include "core/store/db.h"
 #include "core/store/money.h"
 #include "core/store/schema.h"
+#include "core/store/numbering.h"
+#include "core/trading/invoice_print.h"
 #include "core/trading/posting_rows.h"
 #include "core/trading/postings.h"
 #include "core/trading/quotations.h"
@@ -94,6 +97,17 @@ std::map<qint64, qint64> stock_by_id() {
     return out;
 }
 
+void say(const QString& line) {
+    std::fputs((line + '\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// A fault the driver sees itself: said, then the driver stops, which the harness reports.
+[[noreturn]] void fault(const QString& what) {
+    say("fault " + what);
+    std::exit(3);
+}
+
 class Driver {
 public:
     explicit Driver(quint64 seed) : rng_(seed) {}
@@ -122,6 +136,9 @@ public:
             {6, &Driver::quotation},
             {6, &Driver::convert},
             {offers > 30 ? 15 : 1, &Driver::delete_offer},
+            {2, &Driver::quotation_without_vat},
+            {5, &Driver::edit_returned_sale},
+            {4, &Driver::edit_returned_purchase},
         };
         int total = 0;
         for (const auto& a : actions) total += a.first;
@@ -410,11 +427,106 @@ private:
         return "quote " + save_quotation(in).ma_bg;
     }
 
-    // Booked like an unpaid sale; a quotation asking for more than is in stock is refused.
+    // Booked like an unpaid sale; a quotation asking for more than is in stock is refused. The
+    // sale charges what the printed offer says, and owes it.
     QString convert() {
         const std::vector<Named> all = named("SELECT id, ma_bg FROM bao_gia ORDER BY id");
         if (all.empty()) return {};
-        return "convert " + convert_quotation(any(all).name).ma_hd;
+        const QString ma_bg = any(all).name;
+        const std::optional<InvoicePrint> page = load_invoice_print(DocKind::Quotation, ma_bg);
+        const QuotationConverted c = convert_quotation(ma_bg);
+        const LaterPaymentInfo sale = later_payment_info(InvoiceKind::Sales, c.invoice_id);
+        QStringList owed;
+        {
+            auto db = get_db();
+            SQLite::Statement q(db, "SELECT so_tien FROM cong_no WHERE loai = 'khach_hang' AND ghi_chu = ?");
+            bind_text(q, 1, "HĐ " + c.ma_hd);
+            while (q.executeStep()) owed << QString::number(q.getColumn(0).getDouble(), 'f', 2);
+        }
+        const QString grand = page ? QString::number(round_dong(page->totals.grand), 'f', 2) : "no page";
+        if (QString::number(sale.total, 'f', 2) != grand || owed != QStringList{grand})
+            fault(QString("%1 from %2 charges %3 and owes [%4], the printed offer says %5")
+                      .arg(c.ma_hd, ma_bg)
+                      .arg(sale.total, 0, 'f', 2)
+                      .arg(owed.join(", "), grand));
+        return "convert " + c.ma_hd;
+    }
+
+    // A quotation as stores kept them before line VAT rates were recorded: its lines carry none,
+    // and it converts without VAT. One transaction, so a kill leaves it whole or not at all.
+    QString quotation_without_vat() {
+        const std::vector<Product> ps = products();
+        if (ps.empty()) return {};
+        const Product& p = any(ps);
+        const qint64 qty = between(1, 4);
+        auto db = get_db();
+        WriteTx tx(db);
+        const QString ma_bg = sinh_ma_hd(QStringLiteral("BG"), db);
+        SQLite::Statement head(db, "INSERT INTO bao_gia (ma_bg, kh_ten, tong_tien, giam_gia) VALUES (?, 'Khách lẻ', ?, ?)");
+        bind_text(head, 1, ma_bg);
+        head.bind(2, round_dong(static_cast<double>(qty) * p.price));
+        head.bind(3, chance(50) ? 0.0 : 10.0);
+        head.exec();
+        SQLite::Statement l(db, "INSERT INTO chi_tiet_bg (bg_id, sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        l.bind(1, static_cast<int64_t>(db.getLastInsertRowid()));
+        l.bind(2, static_cast<int64_t>(p.id));
+        bind_text(l, 3, p.ma);
+        bind_text(l, 4, p.ten);
+        l.bind(5, static_cast<int64_t>(qty));
+        l.bind(6, p.price);
+        l.bind(7, static_cast<double>(qty) * p.price);
+        l.exec();
+        tx.commit();
+        return "quote " + ma_bg;
+    }
+
+    // Invoices whose return notes took goods back, edited around what was returned: an edit below
+    // it is refused and changes nothing, one at or above it re-posts. Like the other edits, no
+    // edit takes out goods that are no longer there.
+    std::vector<Named> returned_invoices(InvoiceKind kind) {
+        return invoices(kind, kind == InvoiceKind::Sales
+                                  ? "id IN (SELECT hd_xuat_id FROM phieu_tra_ban r JOIN chi_tiet_tra_ban l ON l.pt_ban_id = r.id)"
+                                  : "id IN (SELECT hd_nhap_id FROM phieu_tra_nhap r JOIN chi_tiet_tra_nhap l ON l.pt_nhap_id = r.id)");
+    }
+
+    QString edit_returned_sale() {
+        const std::vector<Named> all = returned_invoices(InvoiceKind::Sales);
+        if (all.empty()) return {};
+        const StoredInvoice s = invoice_for_edit(InvoiceKind::Sales, any(all).name);
+        std::map<qint64, qint64> avail = stock_by_id();  // the old lines come back first
+        for (const CartLine& l : s.lines) avail[l.sp_id] += l.so_luong;
+        Cart cart;
+        for (const CartLine& l : s.lines) {
+            if (chance(10)) continue;
+            const qint64 qty = std::min(between(std::max<qint64>(1, l.so_luong - 3), l.so_luong + 2), avail[l.sp_id]);
+            if (qty <= 0) continue;
+            avail[l.sp_id] -= qty;
+            cart.push_back(make_cart_line(l.sp_id, l.ma_sp, l.ten_sp, qty, chance(30) ? l.don_gia + 1000 : l.don_gia,
+                                          l.vat_pct));
+        }
+        if (cart.empty()) return {};
+        return "edit " + save_sale_edit(s.id, cart).ma_hd;
+    }
+
+    QString edit_returned_purchase() {
+        const std::vector<Named> all = returned_invoices(InvoiceKind::Purchase);
+        if (all.empty()) return {};
+        const StoredInvoice s = invoice_for_edit(InvoiceKind::Purchase, any(all).name);
+        std::map<qint64, qint64> may_leave = stock_by_id();
+        Cart cart;
+        for (const CartLine& l : s.lines) {
+            if (may_leave[l.sp_id] >= l.so_luong && chance(10)) {
+                may_leave[l.sp_id] -= l.so_luong;
+                continue;
+            }
+            const qint64 lo = std::max<qint64>({1, l.so_luong - 3, l.so_luong - may_leave[l.sp_id]});
+            const qint64 qty = between(lo, std::max(lo, l.so_luong + 2));
+            if (qty < l.so_luong) may_leave[l.sp_id] -= l.so_luong - qty;
+            cart.push_back(make_cart_line(l.sp_id, l.ma_sp, l.ten_sp, qty, l.don_gia, l.vat_pct));
+        }
+        if (cart.empty()) return {};
+        return "edit " + save_purchase_edit(s.id, cart).ma_hd;
     }
 
     QString delete_offer() {
@@ -430,10 +542,6 @@ private:
     }
 };
 
-void say(const QString& line) {
-    std::fputs((line + '\n').toUtf8().constData(), stdout);
-    std::fflush(stdout);
-}
 
 }  // namespace
 

@@ -192,6 +192,77 @@ void check_methods(SQLite::Database& db, QStringList& faults) {
         faults << QString("thu_chi %1: phuong_thuc '%2' is no method").arg(q.getColumn(0).getInt64()).arg(qtext(q.getColumn(1)));
 }
 
+// Per invoice and product: (invoice id, sp_id) → units.
+using Held = std::map<std::pair<qint64, qint64>, qint64>;
+Held units(SQLite::Database& db, const std::string& select) {
+    SQLite::Statement q(db, select);
+    Held out;
+    while (q.executeStep()) out[{q.getColumn(0).getInt64(), q.getColumn(1).getInt64()}] += q.getColumn(2).getInt64();
+    return out;
+}
+
+void check_returns(SQLite::Database& db, const Family& f, QStringList& faults) {
+    const Held held = units(db, sql({"SELECT ", f.link, ", sp_id, so_luong FROM ", f.lines}));
+    const Held returned = units(db, sql({"SELECT r.", f.return_invoice, ", l.sp_id, l.so_luong FROM ", f.return_lines,
+                                         " l JOIN ", f.returns, " r ON r.id = l.", f.return_link, " WHERE r.",
+                                         f.return_invoice, " IS NOT NULL"}));
+    SQLite::Statement number(db, sql({"SELECT ma_hd FROM ", f.header, " WHERE id = ?"}));
+    for (const auto& [key, n] : returned) {
+        const auto h = held.find(key);
+        const qint64 on_invoice = h == held.end() ? 0 : h->second;
+        if (n <= on_invoice) continue;
+        number.reset();
+        number.bind(1, static_cast<int64_t>(key.first));
+        const QString who = number.executeStep() ? qtext(number.getColumn(0)) : QString("invoice %1").arg(key.first);
+        faults << who + QString(": return notes took back %1 of product %2, the invoice holds %3")
+                            .arg(n)
+                            .arg(key.second)
+                            .arg(on_invoice);
+    }
+}
+
+struct OfferLine {
+    qint64 sp_id, so_luong;
+    double don_gia, vat_pct;
+    bool operator==(const OfferLine&) const = default;
+};
+std::vector<OfferLine> offer_lines(SQLite::Statement& q, qint64 id) {
+    q.reset();
+    q.bind(1, static_cast<int64_t>(id));
+    std::vector<OfferLine> out;
+    while (q.executeStep())
+        out.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64(), real_or_zero(q.getColumn(2)),
+                       real_or_zero(q.getColumn(3))});
+    return out;
+}
+
+void check_offers(SQLite::Database& db, QStringList& faults) {
+    static const QString prefix = "Từ báo giá ";
+    SQLite::Statement sales(db, "SELECT h.id, h.ma_hd, h.ghi_chu, ROUND(COALESCE(h.tong_tien, 0) + COALESCE(h.tien_thue, 0)), "
+                                "b.id, COALESCE(b.giam_gia, 0) FROM hoa_don_xuat h JOIN bao_gia b "
+                                "ON h.ghi_chu = 'Từ báo giá ' || b.ma_bg ORDER BY h.id");
+    SQLite::Statement sold(db, "SELECT sp_id, so_luong, don_gia, COALESCE(vat_pct, 0) FROM chi_tiet_xuat "
+                               "WHERE hd_xuat_id = ? ORDER BY id");
+    SQLite::Statement offered(db, "SELECT sp_id, so_luong, don_gia, COALESCE(vat_pct, 0) FROM chi_tiet_bg "
+                                  "WHERE bg_id = ? ORDER BY id");
+    while (sales.executeStep()) {
+        const std::vector<OfferLine> lines = offer_lines(offered, sales.getColumn(4).getInt64());
+        if (lines != offer_lines(sold, sales.getColumn(0).getInt64())) continue;  // edited since
+        const double p = real_or_zero(sales.getColumn(5)) / 100.0;
+        double goods = 0, vat = 0;
+        for (const OfferLine& l : lines) {
+            goods += static_cast<double>(l.so_luong) * l.don_gia;
+            vat += static_cast<double>(l.so_luong) * l.don_gia * l.vat_pct / 100.0;
+        }
+        const double offer = round_dong(goods) - round_dong(goods * p) + round_dong(vat * (1.0 - p));
+        const double payable = real_or_zero(sales.getColumn(3));
+        if (payable != offer)
+            faults << qtext(sales.getColumn(1)) + QString(": charges %1, its %2 offered %3")
+                                                      .arg(money(payable), qtext(sales.getColumn(2)).mid(prefix.size()),
+                                                           money(offer));
+    }
+}
+
 void check_stock(SQLite::Database& db, const StockBaseline& baseline, QStringList& faults) {
     const std::map<qint64, qint64> moved = document_stock(db);
     for (const ProductStock& p : products(db)) {
@@ -245,7 +316,9 @@ QStringList check_books(SQLite::Database& db, const StockBaseline* baseline) {
             check_debts(h, f, debts, faults);
             check_cash(h, f, cash, faults);
         }
+        check_returns(db, f, faults);
     }
+    check_offers(db, faults);
     check_methods(db, faults);
     if (baseline) check_stock(db, *baseline, faults);
     return faults;

@@ -38,6 +38,14 @@
 //     documents, and a product without one counts from 0.
 //  7. Every thu_chi row's phuong_thuc is NULL or a method code: 'tien_mat', 'chuyen_khoan',
 //     'vi_dien_tu'.
+//  8. Returns stay within their invoice: of each product, the lines of an invoice's return notes
+//     take back no more than the invoice's lines hold. (Stock alone cannot show this: a note
+//     beyond its invoice moves stock exactly as its lines say.)
+//  9. A sale converted from a quotation ("Từ báo giá {ma_bg}") that still holds the quotation's
+//     lines (product, quantity, price and VAT rate, in order) charges what the quotation offered:
+//     round(tong_tien + tien_thue) is round(G) − round(G × p) + round(V × (1 − p)), with G the
+//     quotation lines' Σ so_luong × don_gia, V their Σ so_luong × don_gia × vat_pct / 100 and p
+//     its giam_gia / 100. Its debt then follows from rule 4.
 
 namespace kova::test {
 
@@ -46,7 +54,7 @@ using StockBaseline = std::map<qint64, qint64>;  // sp_id → ton_kho apart from
 // Each product's ton_kho less what its documents say, as stored now.
 StockBaseline stock_baseline(SQLite::Database& db);
 
-// Rules 1–5 and 7 always; rule 6 only with a baseline.
+// Rules 1–5 and 7–9 always; rule 6 only with a baseline.
 QStringList check_books(SQLite::Database& db, const StockBaseline* baseline);
 
 }  // namespace kova::test

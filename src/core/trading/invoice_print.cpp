@@ -13,6 +13,7 @@
 #include "core/store/temp_files.h"
 #include "core/store/money.h"
 #include "core/trading/posting_rows.h"
+#include "core/trading/quotations.h"
 #include "core/trading/stored_invoice.h"
 #include "core/trading/vietqr.h"
 
@@ -22,6 +23,13 @@ namespace {
 
 QDate date_of(const QString& stored) { return QDate::fromString(stored.left(10), QStringLiteral("yyyy-MM-dd")); }
 
+std::vector<PrintLine> print_lines(const Cart& lines) {
+    std::vector<PrintLine> out;
+    out.reserve(lines.size());
+    for (const CartLine& c : lines) out.push_back({c.ma_sp, c.ten_sp, c.so_luong, c.don_gia, c.thanh_tien, c.vat_pct, c.tien_thue});
+    return out;
+}
+
 InvoicePrint page_of(DocKind kind, const StoredInvoice& inv) {
     InvoicePrint doc;
     doc.kind = kind;
@@ -30,8 +38,7 @@ InvoicePrint page_of(DocKind kind, const StoredInvoice& inv) {
     doc.partner = inv.partner_name.trimmed();
     if (doc.partner.isEmpty()) doc.partner = kind == DocKind::Sales ? QStringLiteral("Khách lẻ") : QStringLiteral("?");
     doc.ghichu = inv.ghi_chu.trimmed();
-    for (const CartLine& c : inv.lines)
-        doc.lines.push_back({c.ma_sp, c.ten_sp, c.so_luong, c.don_gia, c.thanh_tien, c.vat_pct, c.tien_thue});
+    doc.lines = print_lines(inv.lines);
     // What is owed is the stored invoice, not a sum recomputed from the lines.
     doc.totals = totals_of_lines(doc.lines);
     doc.totals.discount = inv.giam_gia;
@@ -66,60 +73,31 @@ std::optional<InvoicePrint> stored_page(DocKind kind, const std::optional<Stored
     return doc;
 }
 
-// A quotation, keyed by number or (without one) by id. Its giam_gia is a percentage and its note
-// stays off the page.
-std::optional<InvoicePrint> load_quotation(const QString* number, qint64 id) {
-    auto db = get_db();
-    SQLite::Statement head(db, std::string("SELECT ma_bg, ngay_lap, kh_ten, tong_tien, giam_gia, tien_thue, id "
-                                           "FROM bao_gia WHERE ") +
-                                   (number ? "ma_bg = ?" : "id = ?"));
-    if (number)
-        bind_text(head, 1, *number);
-    else
-        head.bind(1, static_cast<int64_t>(id));
-    if (!head.executeStep()) return std::nullopt;
-
+// A quotation's page: its lines as offered and the totals its conversion to a sale will book. Its
+// note stays off the page.
+std::optional<InvoicePrint> quotation_page(const std::optional<StoredQuotation>& bg) {
+    if (!bg) return std::nullopt;
     InvoicePrint doc;
     doc.kind = DocKind::Quotation;
-    doc.ma_hd = qtext(head.getColumn(0));
-    doc.ngay = date_of(qtext(head.getColumn(1)));
-    doc.partner = qtext(head.getColumn(2)).trimmed();
+    doc.ma_hd = bg->ma_bg;
+    doc.ngay = date_of(bg->ngay_lap);
+    doc.partner = bg->kh_ten.trimmed();
     if (doc.partner.isEmpty()) doc.partner = QStringLiteral("Khách lẻ");
-    const double stored_total = real_or_zero(head.getColumn(3));
-    const double pct = real_or_zero(head.getColumn(4));
-
-    SQLite::Statement q(db, "SELECT ma_sp, ten_sp, so_luong, don_gia, thanh_tien, vat_pct, tien_thue "
-                            "FROM chi_tiet_bg WHERE bg_id = ? ORDER BY id");
-    q.bind(1, head.getColumn(6).getInt64());
-    while (q.executeStep()) {
-        PrintLine l;
-        l.ma_sp = qtext(q.getColumn(0));
-        l.ten_sp = qtext(q.getColumn(1));
-        l.so_luong = q.getColumn(2).getInt64();
-        l.don_gia = real_or_zero(q.getColumn(3));
-        l.thanh_tien = real_or_zero(q.getColumn(4));
-        l.vat_pct = real_or_zero(q.getColumn(5));
-        l.tien_thue = q.getColumn(6).isNull() ? l.thanh_tien * l.vat_pct / 100.0 : real_or_zero(q.getColumn(6));
-        doc.lines.push_back(std::move(l));
-    }
-    // The offer as its conversion will charge it: the percentage off the quotation's total.
-    InvoiceTotals& t = doc.totals;
-    t = totals_of_lines(doc.lines);
-    t.discount = stored_total * pct / 100.0;
-    t.vat = t.vat * (1.0 - pct / 100.0);
-    t.grand = stored_total - t.discount + t.vat;
+    doc.lines = print_lines(bg->lines);
+    const InvoiceAmounts& a = bg->amounts;
+    doc.totals = {a.goods, a.discount, a.vat, a.payable};
     return doc;
 }
 
 }  // namespace
 
 std::optional<InvoicePrint> load_invoice_print(DocKind kind, const QString& number) {
-    if (kind == DocKind::Quotation) return load_quotation(&number, 0);
+    if (kind == DocKind::Quotation) return quotation_page(load_quotation(number));
     return stored_page(kind, load_invoice(invoice_kind(kind), number));
 }
 
 std::optional<InvoicePrint> load_invoice_print_by_id(DocKind kind, qint64 id) {
-    if (kind == DocKind::Quotation) return load_quotation(nullptr, id);
+    if (kind == DocKind::Quotation) return quotation_page(load_quotation(id));
     return stored_page(kind, load_invoice(invoice_kind(kind), id));
 }
 

@@ -14,7 +14,8 @@ namespace kova {
 // Sales and purchases are read by load_invoice (core/trading/stored_invoice.h), the loader of
 // the edit dialogs too, so the page and the edit dialog never disagree on a line.
 // Sales totals are the stored ones (discount giam_gia, VAT tien_thue, grand tong_tien + tien_thue);
-// a quotation's discount percentage is applied to its total as its conversion to a sale does.
+// a quotation's are what it offers (quotation_amounts, core/trading/quotations.h), the very sums
+// its conversion to a sale books.
 // Store errors reach the caller.
 std::optional<InvoicePrint> load_invoice_print(DocKind kind, const QString& number);
 std::optional<InvoicePrint> load_invoice_print_by_id(DocKind kind, qint64 id);

@@ -315,4 +315,28 @@ std::string line_quantities_sql(const Family& f) {
     return sql({"SELECT sp_id, so_luong FROM ", f.lines, " WHERE ", f.link, " = ? ORDER BY id"});
 }
 
+std::string returned_quantities_sql(const Family& f) {
+    return sql({"SELECT l.sp_id, l.so_luong FROM ", f.return_lines, " l JOIN ", f.returns, " r ON r.id = l.",
+                f.return_link, " WHERE r.", f.return_invoice, " = ? ORDER BY l.id"});
+}
+
+std::map<qint64, qint64> returned_by_product(SQLite::Database& db, const Family& f, qint64 invoice_id) {
+    std::map<qint64, qint64> out;
+    for (const QtyRow& r : quantities(db, returned_quantities_sql(f), invoice_id)) out[r.sp_id] += r.so_luong;
+    return out;
+}
+
+void check_not_below_returned(SQLite::Database& db, const Family& f, qint64 invoice_id, const Cart& old_lines,
+                              const Cart& new_lines) {
+    const std::map<qint64, qint64> returned = returned_by_product(db, f, invoice_id);
+    if (returned.empty()) return;
+    for (const CartLine& old : old_lines) {
+        const auto it = returned.find(old.sp_id);
+        if (it == returned.end() || quantity_in_cart(new_lines, old.sp_id) >= it->second) continue;
+        refuse("⚠️ Đã trả hàng", QString("'%1' đã được trả lại %2 theo phiếu trả!\nSố lượng trên đơn không thể ít hơn %2.")
+                                    .arg(old.ten_sp)
+                                    .arg(it->second));
+    }
+}
+
 }  // namespace kova::posting

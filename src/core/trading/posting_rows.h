@@ -2,6 +2,7 @@
 #include <QString>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,6 +124,16 @@ struct QtyRow {
 std::vector<QtyRow> quantities(SQLite::Database& db, const std::string& select, qint64 id);
 // The select of an invoice's own lines, in stored order.
 std::string line_quantities_sql(const Family& f);
+// The select of the lines of an invoice's return notes, in stored order.
+std::string returned_quantities_sql(const Family& f);
+// Units of each product the invoice's return notes have taken back.
+std::map<qint64, qint64> returned_by_product(SQLite::Database& db, const Family& f, qint64 invoice_id);
+// An edit may not leave a product on the invoice below what its return notes took back, else the
+// notes would have moved goods the invoice never held. Refuses the first such product of
+// `old_lines` (the invoice as stored, which names it) with
+// "⚠️ Đã trả hàng" / "'{ten_sp}' đã được trả lại {n} theo phiếu trả!\nSố lượng trên đơn không thể ít hơn {n}."
+void check_not_below_returned(SQLite::Database& db, const Family& f, qint64 invoice_id, const Cart& old_lines,
+                              const Cart& new_lines);
 void delete_lines(SQLite::Database& db, const Family& f, qint64 id);
 // The id of the row of `table` whose `column` holds the document number, if any.
 std::optional<qint64> id_of_number(SQLite::Database& db, const char* table, const char* column, const QString& number);

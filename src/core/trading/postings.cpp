@@ -286,6 +286,7 @@ EditResult save_sale_edit(qint64 invoice_id, const Cart& cart) {
     if (!h) refuse_missing_invoice();
 
     const Cart old_lines = read_lines(db, f, h->id);
+    check_not_below_returned(db, f, h->id, old_lines, lines);
     StockMover stock(db);
     for (const CartLine& old : old_lines) stock.put_back(old.sp_id, old.so_luong);
     delete_lines(db, f, h->id);
@@ -317,6 +318,7 @@ EditResult save_purchase_edit(qint64 invoice_id, const Cart& cart) {
     // Each product moves by its new quantity less its old one, so that changing only prices
     // leaves stock alone even when some of the goods have been sold since.
     const Cart old_lines = read_lines(db, f, h->id);
+    check_not_below_returned(db, f, h->id, old_lines, lines);
     std::map<qint64, qint64> delta;
     for (const CartLine& old : old_lines) delta[old.sp_id] -= old.so_luong;
     delete_lines(db, f, h->id);
@@ -354,9 +356,7 @@ DeleteResult delete_invoices(InvoiceKind kind, const std::vector<qint64>& invoic
     auto db = get_db();
     WriteTx tx(db);
     StockMover stock(db);
-    const std::string returned_sql = sql({"SELECT l.sp_id, l.so_luong FROM ", f.return_lines, " l JOIN ", f.returns,
-                                          " r ON r.id = l.", f.return_link, " WHERE r.", f.return_invoice,
-                                          " = ? ORDER BY l.id"});
+    const std::string returned_sql = returned_quantities_sql(f);
     DeleteResult result;
     for (const qint64 id : invoice_ids) {
         SQLite::Statement find(db, sql({"SELECT ma_hd FROM ", f.header, " WHERE id = ?"}));

@@ -134,6 +134,9 @@ struct EditResult {
 // with (stored_discount_pct). Sales refuse a line beyond the stock left after the old lines are given back
 // ("⚠️ Vượt tồn kho" / "'{ten_sp}' chỉ còn {ton_kho}!"); purchases move each product's stock by
 // the difference between its new and old quantities, taking out no more than is there.
+// Both refuse to leave a product below what the invoice's return notes took back of it, a line
+// removed counting as 0 ("⚠️ Đã trả hàng" / "'{ten_sp}' đã được trả lại {n} theo phiếu trả!\nSố
+// lượng trên đơn không thể ít hơn {n}."): the notes would stand for goods the invoice never held.
 // Other refusals: an empty cart; an invoice that no longer exists "Lỗi" / "❌ Không tìm thấy đơn!";
 // the line and product refusals of the saves.
 EditResult save_sale_edit(qint64 invoice_id, const Cart& lines);

@@ -1,5 +1,9 @@
 #include "core/trading/quotations.h"
 
+#include <cmath>
+#include <functional>
+#include <map>
+
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/store/db.h"
@@ -20,13 +24,27 @@ bool add_quotation_line(Cart& cart, const QString& code, const QString& quantity
     if (!typed || *typed < 0) return false;
     check_quantity(*qty);
     const CartProduct p = product_for_code(ma);
-    cart.push_back(make_cart_line(p.id, p.ma_sp, p.ten_sp, *qty, *typed != 0 ? *typed : p.gia_ban, 0));
+    cart.push_back(make_cart_line(p.id, p.ma_sp, p.ten_sp, *qty, *typed != 0 ? *typed : p.gia_ban, p.thue_vat));
     return true;
 }
 
-QString quotation_total_text(const Cart& cart) {
+namespace {
+double offer_pct(double pct) { return std::isfinite(pct) && pct >= 0 && pct <= 100 ? pct : 0.0; }
+}  // namespace
+
+InvoiceAmounts quotation_amounts(const Cart& lines, double discount_pct) {
+    return invoice_amounts(lines, offer_pct(discount_pct));
+}
+
+QString quotation_total_text(const Cart& cart, const QString& discount) {
     if (cart.empty()) return QString();
-    return QString("Tổng: %1 | %2 món").arg(format_money(cart_totals(cart).goods)).arg(cart.size());
+    const InvoiceAmounts a = quotation_amounts(cart, parse_number(discount, 0.0).value_or(0.0));
+    const QString total = QString("Tổng: %1 | %2 món").arg(format_money(a.payable)).arg(cart.size());
+    if (a.discount == 0 && a.vat == 0) return total;
+    QString parts = "Tổng tiền hàng: " + format_money(a.goods);
+    if (a.discount != 0) parts += " | Giảm giá: " + format_money(-a.discount);
+    if (a.vat != 0) parts += " | Tổng tiền thuế: " + format_money(a.vat);
+    return parts + "\n" + total;
 }
 
 QString default_expiry() { return iso_date(today().addDays(7)); }
@@ -50,21 +68,27 @@ QuotationSaved save_quotation(const QuotationInput& in) {
     QuotationSaved r;
     r.ma_bg = sinh_ma_hd(QStringLiteral("BG"), db);
     {
+        // tong_tien is the goods before the discount; thue_vat and tien_thue what the offer charges.
+        const InvoiceAmounts a = quotation_amounts(lines, pct);
         SQLite::Statement ins(db, "INSERT INTO bao_gia (ma_bg, kh_id, kh_ten, tong_tien, giam_gia, ngay_het_han, ghi_chu, "
-                                  "ngay_lap) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+                                  "ngay_lap, thue_vat, tien_thue) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         bind_text(ins, 1, r.ma_bg);
         bind_opt_id(ins, 2, kh_id);
         bind_text(ins, 3, kh_id ? customer.name : QStringLiteral("Khách lẻ"));
-        ins.bind(4, cart_totals(lines).goods);
+        ins.bind(4, a.goods);
         ins.bind(5, pct);
         bind_text(ins, 6, in.expiry.trimmed());
         bind_text(ins, 7, in.note.trimmed());
         bind_text(ins, 8, today_iso());  // the program's clock, like every posting
+        ins.bind(9, a.vat_rate);
+        ins.bind(10, a.vat);
         ins.exec();
         r.id = db.getLastInsertRowid();
     }
-    SQLite::Statement ins(db, "INSERT INTO chi_tiet_bg (bg_id, sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    // Each line keeps the VAT rate it was offered at: the conversion charges that, whatever the
+    // product carries by then.
+    SQLite::Statement ins(db, "INSERT INTO chi_tiet_bg (bg_id, sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien, "
+                              "vat_pct, tien_thue) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const CartLine& l : lines) {
         ins.reset();
         bind_id(ins, 1, r.id);
@@ -74,6 +98,8 @@ QuotationSaved save_quotation(const QuotationInput& in) {
         ins.bind(5, static_cast<int64_t>(l.so_luong));
         ins.bind(6, l.don_gia);
         ins.bind(7, l.thanh_tien);
+        ins.bind(8, l.vat_pct);
+        ins.bind(9, l.tien_thue);
         ins.exec();
     }
     tx.commit();
@@ -88,19 +114,71 @@ QString quotation_status_label(const QString& trang_thai) {
     return trang_thai;
 }
 
+namespace {
+
+constexpr const char* LIST_LIMIT = "100";
+
+// The lines of the quotations `where` picks, by quotation, in stored order.
+std::map<qint64, Cart> quotation_lines(SQLite::Database& db, const std::string& where,
+                                       const std::function<void(SQLite::Statement&)>& bind) {
+    SQLite::Statement q(db, "SELECT bg_id, sp_id, COALESCE(ma_sp, ''), COALESCE(ten_sp, ''), so_luong, don_gia, "
+                            "vat_pct FROM chi_tiet_bg WHERE bg_id IN (SELECT id FROM bao_gia WHERE " +
+                                where + ") ORDER BY bg_id, id");
+    bind(q);
+    std::map<qint64, Cart> out;
+    while (q.executeStep())
+        out[q.getColumn(0).getInt64()].push_back(make_cart_line(q.getColumn(1).getInt64(), qtext(q.getColumn(2)),
+                                                                qtext(q.getColumn(3)), q.getColumn(4).getInt64(),
+                                                                real_or_zero(q.getColumn(5)), real_or_zero(q.getColumn(6))));
+    return out;
+}
+
+std::optional<StoredQuotation> read_quotation(SQLite::Database& db, const char* key_col,
+                                              const std::function<void(SQLite::Statement&)>& bind) {
+    const std::string where = std::string(key_col) + " = ?";
+    SQLite::Statement head(db, "SELECT id, ma_bg, COALESCE(ngay_lap, ''), kh_id, COALESCE(kh_ten, ''), giam_gia "
+                               "FROM bao_gia WHERE " + where);
+    bind(head);
+    if (!head.executeStep()) return std::nullopt;
+    StoredQuotation q;
+    q.id = head.getColumn(0).getInt64();
+    q.ma_bg = qtext(head.getColumn(1));
+    q.ngay_lap = qtext(head.getColumn(2));
+    if (!head.getColumn(3).isNull()) q.kh_id = head.getColumn(3).getInt64();
+    q.kh_ten = qtext(head.getColumn(4));
+    q.discount_pct = real_or_zero(head.getColumn(5));
+    q.lines = std::move(quotation_lines(db, where, bind)[q.id]);
+    q.amounts = quotation_amounts(q.lines, q.discount_pct);
+    return q;
+}
+
+}  // namespace
+
+std::optional<StoredQuotation> load_quotation(const QString& ma_bg) {
+    auto db = get_db();
+    return read_quotation(db, "ma_bg", [&](SQLite::Statement& q) { bind_text(q, 1, ma_bg); });
+}
+
+std::optional<StoredQuotation> load_quotation(qint64 id) {
+    auto db = get_db();
+    return read_quotation(db, "id", [&](SQLite::Statement& q) { bind_id(q, 1, id); });
+}
+
 std::vector<QuotationRow> list_quotations() {
     auto db = get_db();
+    const std::string newest = std::string("1 ORDER BY id DESC LIMIT ") + LIST_LIMIT;
+    std::map<qint64, Cart> lines = quotation_lines(db, newest, [](SQLite::Statement&) {});
     SQLite::Statement q(db, "SELECT id, ma_bg, COALESCE(ngay_lap, ''), COALESCE(NULLIF(kh_ten, ''), 'Khách lẻ'), "
-                            "tong_tien, COALESCE(ngay_het_han, ''), COALESCE(trang_thai, '') "
-                            "FROM bao_gia ORDER BY id DESC LIMIT 100");
+                            "giam_gia, COALESCE(ngay_het_han, ''), COALESCE(trang_thai, '') "
+                            "FROM bao_gia WHERE " + newest);
     std::vector<QuotationRow> rows;
     while (q.executeStep()) {
         QuotationRow r;
         r.id = q.getColumn(0).getInt64();
+        const double payable = quotation_amounts(lines[r.id], real_or_zero(q.getColumn(4))).payable;
         r.texts.reserve(6);
-        r.texts << qtext(q.getColumn(1)) << qtext(q.getColumn(2)) << qtext(q.getColumn(3))
-                << format_money(real_or_zero(q.getColumn(4))) << qtext(q.getColumn(5))
-                << quotation_status_label(qtext(q.getColumn(6)));
+        r.texts << qtext(q.getColumn(1)) << qtext(q.getColumn(2)) << qtext(q.getColumn(3)) << format_money(payable)
+                << qtext(q.getColumn(5)) << quotation_status_label(qtext(q.getColumn(6)));
         rows.push_back(std::move(r));
     }
     return rows;
@@ -121,31 +199,21 @@ QString convert_again_question() {
 QuotationConverted convert_quotation(const QString& ma_bg) {
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement head(db, "SELECT id, kh_id, COALESCE(kh_ten, ''), giam_gia FROM bao_gia WHERE ma_bg = ?");
-    bind_text(head, 1, ma_bg);
-    if (!head.executeStep()) refuse("Lỗi", "❌ Không tìm thấy báo giá!");
-    const qint64 bg_id = head.getColumn(0).getInt64();
+    std::optional<StoredQuotation> bg =
+        read_quotation(db, "ma_bg", [&](SQLite::Statement& q) { bind_text(q, 1, ma_bg); });
+    if (!bg) refuse("Lỗi", "❌ Không tìm thấy báo giá!");
 
+    // What the offer said, line for line: the sale's totals are then the offer's own.
     SaleInput sale;
-    if (!head.getColumn(1).isNull()) sale.customer.id = head.getColumn(1).getInt64();
-    sale.customer.name = qtext(head.getColumn(2));
-    sale.discount_pct = real_or_zero(head.getColumn(3));
+    sale.customer.id = bg->kh_id;
+    sale.customer.name = bg->kh_ten;
+    sale.discount_pct = bg->discount_pct;
     sale.note = "Từ báo giá " + ma_bg;
-    // The quoted prices, with the VAT the products carry today, as the sales dialog would charge.
-    SQLite::Statement l(db, "SELECT l.sp_id, COALESCE(s.ma_sp, l.ma_sp), COALESCE(s.ten_sp, l.ten_sp), l.so_luong, "
-                            "l.don_gia, COALESCE(s.thue_vat, 0) FROM chi_tiet_bg l LEFT JOIN san_pham s ON s.id = l.sp_id "
-                            "WHERE l.bg_id = ? ORDER BY l.id");
-    bind_id(l, 1, bg_id);
-    while (l.executeStep())
-        sale.cart.push_back(make_cart_line(l.getColumn(0).getInt64(), qtext(l.getColumn(1)), qtext(l.getColumn(2)),
-                                           l.getColumn(3).getInt64(), real_or_zero(l.getColumn(4)),
-                                           real_or_zero(l.getColumn(5))));
-    l.reset();
-    head.reset();
+    sale.cart = std::move(bg->lines);
 
     const SaveResult r = post_sale(db, sale);
     SQLite::Statement up(db, "UPDATE bao_gia SET trang_thai = 'da_duyet' WHERE id = ?");
-    bind_id(up, 1, bg_id);
+    bind_id(up, 1, bg->id);
     up.exec();
     tx.commit();
     return {r.id, r.ma_hd, "Đã tạo đơn bán " + r.ma_hd + " từ báo giá " + ma_bg};

@@ -25,12 +25,7 @@ const Family& family_of(ReturnKind kind) {
 // The lines of an invoice with what each can still give back: the units its earlier notes took
 // back are charged to the invoice's lines of that product in order.
 ReturnCart returnable_lines(SQLite::Database& db, const Family& f, qint64 invoice_id) {
-    std::map<qint64, qint64> returned;
-    for (const QtyRow& r : quantities(db,
-                                      sql({"SELECT l.sp_id, l.so_luong FROM ", f.return_lines, " l JOIN ", f.returns,
-                                           " r ON r.id = l.", f.return_link, " WHERE r.", f.return_invoice, " = ?"}),
-                                      invoice_id))
-        returned[r.sp_id] += r.so_luong;
+    std::map<qint64, qint64> returned = returned_by_product(db, f, invoice_id);
 
     ReturnCart cart;
     for (const CartLine& l : read_lines(db, f, invoice_id)) {

@@ -43,6 +43,8 @@ QuotationDialog::QuotationDialog(App& app, QWidget* parent)
     discount_ = make_form_entry(this, QStringLiteral("Giảm%:"), 5);
     discount_->setText(QStringLiteral("0"));
     add_captioned(top, this, QStringLiteral("Giảm%:"), discount_);
+    // The totals are what the offer charges, so they follow the discount as it is typed.
+    connect(discount_, &QLineEdit::textChanged, this, [this] { _refresh_totals(); });
     note_ = make_form_entry(this, QStringLiteral("Ghi chú:"), 15);
     add_captioned(top, this, QStringLiteral("Ghi chú:"), note_);
     top->addStretch(1);
@@ -103,8 +105,10 @@ void QuotationDialog::_refresh_cart() {
                format_money(l.thanh_tien)});
     }
     b.commit();
-    set_live_text(total_, quotation_total_text(cart_));
+    _refresh_totals();
 }
+
+void QuotationDialog::_refresh_totals() { set_live_text(total_, quotation_total_text(cart_, discount_->text())); }
 
 void QuotationDialog::_save_bg() {
     QuotationInput in;

@@ -28,6 +28,8 @@ public:
     void _del_line();
     void _save_bg();
     void _refresh_cart();
+    // The total lines: goods, discount and VAT as the invoice shows them, then what the offer charges.
+    void _refresh_totals();
 
     QComboBox* customer_combo() const { return kh_; }
     QLineEdit* expiry_field() const { return expiry_; }

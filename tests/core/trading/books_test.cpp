@@ -79,6 +79,17 @@ TEST_F(BooksTest, EachRuleNamesTheFaultItFinds) {
          "product 1 (A): ton_kho 16, its baseline and documents say 17"},
         {"a line of no invoice", "UPDATE chi_tiet_xuat SET hd_xuat_id = 99 WHERE sp_id = 2",
          "foreign_key_check: chi_tiet_xuat rowid 2 → hoa_don_xuat"},
+        {"returned beyond the invoice",
+         "INSERT INTO phieu_tra_ban (ma_pt, hd_xuat_id) VALUES ('PTB-X', 1); "
+         "INSERT INTO chi_tiet_tra_ban (pt_ban_id, sp_id, so_luong, don_gia, thanh_tien) "
+         "VALUES (last_insert_rowid(), 1, 4, 12345, 49380)",
+         "HDX-2025-03-01-0001: return notes took back 4 of product 1, the invoice holds 3"},
+        {"a sale that charges other than its offer",
+         "INSERT INTO bao_gia (ma_bg, giam_gia) VALUES ('BG-X', 0); "
+         "INSERT INTO chi_tiet_bg (bg_id, sp_id, so_luong, don_gia, thanh_tien, vat_pct) "
+         "SELECT id, 1, 3, 12345, 37035, 10 FROM bao_gia UNION ALL SELECT id, 2, 2, 9000, 18000, 0 FROM bao_gia; "
+         "UPDATE hoa_don_xuat SET ghi_chu = 'Từ báo giá BG-X'",
+         "HDX-2025-03-01-0001: charges 52864.00, its BG-X offered 58739.00"},
     };
     const StockBaseline base{{a, 20}, {b, 0}};
     for (const auto& c : cases) {

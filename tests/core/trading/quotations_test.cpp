@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "core/trading/invoice_print.h"
 #include "core/trading/posting_fixture.h"
 #include "core/trading/postings.h"
 #include "core/trading/refusal.h"
@@ -75,7 +76,15 @@ TEST_F(QuotationsTest, AddLinePricesAndIgnoresWhatDoesNotParse) {
     add_quotation_line(cart, "A", "1", "");
     add_quotation_line(cart, "A", "1", "");
     EXPECT_EQ(cart.size(), 2u);  // twice the product, two lines
-    EXPECT_EQ(quotation_total_text(cart), "Tổng: 100,000 VNĐ | 2 món");
+    // The totals as an invoice shows them: VAT and discount when there are any.
+    EXPECT_EQ(quotation_total_text(cart), "Tổng tiền hàng: 100,000 VNĐ | Tổng tiền thuế: 10,000 VNĐ\nTổng: 110,000 VNĐ | 2 món");
+    EXPECT_EQ(quotation_total_text(cart, "10"),
+              "Tổng tiền hàng: 100,000 VNĐ | Giảm giá: -10,000 VNĐ | Tổng tiền thuế: 9,000 VNĐ\nTổng: 99,000 VNĐ | 2 món");
+    EXPECT_EQ(quotation_total_text(cart, "abc"), quotation_total_text(cart));  // the save refuses it
+    Cart plain;
+    add_quotation_line(plain, "B", "2", "");
+    EXPECT_EQ(quotation_total_text(plain), "Tổng: 40,000 VNĐ | 1 món");
+    EXPECT_EQ(quotation_total_text(plain, "25"), "Tổng tiền hàng: 40,000 VNĐ | Giảm giá: -10,000 VNĐ\nTổng: 30,000 VNĐ | 1 món");
     EXPECT_EQ(quotation_total_text({}), "");
     const Refusal r = refusal_of([&] { add_quotation_line(cart, "ZZ", "1", ""); });
     EXPECT_EQ(r.title, "Lỗi");
@@ -90,8 +99,11 @@ TEST_F(QuotationsTest, SaveWritesTheQuotationAndNothingElse) {
     EXPECT_EQ(q.message, "Đã tạo báo giá BG-2025-03-01-0001");
     EXPECT_EQ(rows("SELECT ma_bg, kh_id, kh_ten, tong_tien, giam_gia, ngay_het_han, ghi_chu, trang_thai FROM bao_gia"),
               QStringList{QString("BG-2025-03-01-0001|%1|Chị Lan|115000|10|2025-03-08|gửi anh Ba|moi").arg(kh)});
-    EXPECT_EQ(rows("SELECT sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien FROM chi_tiet_bg ORDER BY id"),
-              (QStringList{QString("%1|A|Áo thun|2|50000|100000").arg(a), QString("%1|B|Bút bi|1|15000|15000").arg(b)}));
+    EXPECT_EQ(rows("SELECT sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien, vat_pct, tien_thue FROM chi_tiet_bg ORDER BY id"),
+              (QStringList{QString("%1|A|Áo thun|2|50000|100000|10|10000").arg(a),
+                           QString("%1|B|Bút bi|1|15000|15000|0|0").arg(b)}));
+    // What the offer charges: 10 % off goods and VAT alike.
+    EXPECT_EQ(rows("SELECT tien_thue, ROUND(thue_vat, 4) FROM bao_gia"), QStringList{"9000|8.6957"});
     EXPECT_EQ(dump_store(), before);  // stock, invoices, debts and cash untouched
 
     quote({line(b, 1, 20000)});
@@ -99,7 +111,7 @@ TEST_F(QuotationsTest, SaveWritesTheQuotationAndNothingElse) {
     std::vector<QuotationRow> list = list_quotations();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].texts.at(0), "BG-2025-03-01-0002");
-    EXPECT_EQ(list[1].texts, (QStringList{"BG-2025-03-01-0001", "2025-03-01", "Chị Lan", "115,000 VNĐ",
+    EXPECT_EQ(list[1].texts, (QStringList{"BG-2025-03-01-0001", "2025-03-01", "Chị Lan", "112,500 VNĐ",
                                           "2025-03-08", "📄 Mới"}));
 }
 
@@ -157,6 +169,48 @@ TEST_F(QuotationsTest, ConversionIsBookedLikeAnUnpaidSale) {
     delete_invoices(InvoiceKind::Sales, {c.invoice_id});
     EXPECT_EQ(stock(a), 20);
     EXPECT_EQ(debts().size(), 1);
+}
+
+// A customer is charged what the offer said: the page, the list, the sale and its debt agree to
+// the đồng, at the VAT rate the line was offered at.
+TEST_F(QuotationsTest, TheSaleChargesWhatThePrintedOfferSaid) {
+    Cart cart;
+    ASSERT_TRUE(add_quotation_line(cart, "A", "10", "80000"));  // A carries 10 % VAT
+    EXPECT_EQ(cart.at(0).vat_pct, 10);
+    const QuotationSaved q = quote(cart, "10", lan());
+    exec("UPDATE san_pham SET thue_vat = 5 WHERE ma_sp = 'A'");  // later rates do not touch the offer
+
+    const std::optional<InvoicePrint> page = load_invoice_print(DocKind::Quotation, q.ma_bg);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->totals.goods, 800000);
+    EXPECT_EQ(page->totals.discount, 80000);
+    EXPECT_EQ(page->totals.vat, 72000);
+    EXPECT_EQ(page->totals.grand, 792000);
+    const QString html = render_invoice_html(*page, ShopHeader{}, 1, "A4", QDateTime(QDate(2025, 3, 1), QTime(10, 0)));
+    EXPECT_TRUE(html.contains("792,000 VNĐ"));
+    EXPECT_TRUE(html.contains("72,000 VNĐ"));
+    EXPECT_EQ(list_quotations().at(0).texts.at(3), "792,000 VNĐ");
+
+    const QuotationConverted c = convert_quotation(q.ma_bg);
+    EXPECT_EQ(later_payment_info(InvoiceKind::Sales, c.invoice_id).total, 792000);
+    EXPECT_EQ(debts(), QStringList{QString("khach_hang|%1|792000|0|chua_tra|HĐ %2|2025-03-01").arg(kh).arg(c.ma_hd)});
+    EXPECT_EQ(rows("SELECT so_luong, don_gia, vat_pct, tien_thue FROM chi_tiet_xuat"), QStringList{"10|80000|10|80000"});
+}
+
+TEST_F(QuotationsTest, AQuotationStoredWithoutVatConvertsWithoutVat) {
+    // As stores kept them before line rates were recorded: nothing in the VAT columns.
+    exec("INSERT INTO bao_gia (ma_bg, kh_ten, tong_tien, giam_gia, ngay_lap) "
+         "VALUES ('BG-2024-12-01-0001', 'Khách lẻ', 800000, 10, '2024-12-01')");
+    exec(QString("INSERT INTO chi_tiet_bg (bg_id, sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien) "
+                 "SELECT id, %1, 'A', 'Áo thun', 10, 80000, 800000 FROM bao_gia")
+             .arg(a));
+    EXPECT_EQ(load_invoice_print(DocKind::Quotation, "BG-2024-12-01-0001")->totals.grand, 720000);
+    EXPECT_EQ(list_quotations().at(0).texts.at(3), "720,000 VNĐ");
+
+    const QuotationConverted c = convert_quotation("BG-2024-12-01-0001");
+    EXPECT_EQ(later_payment_info(InvoiceKind::Sales, c.invoice_id).total, 720000);
+    EXPECT_EQ(debts(), QStringList{"khach_hang|0|720000|0|chua_tra|HĐ " + c.ma_hd + "|2025-03-01"});
+    EXPECT_EQ(rows("SELECT vat_pct, tien_thue FROM chi_tiet_xuat"), QStringList{"0|0"});
 }
 
 TEST_F(QuotationsTest, ConversionBeyondStockIsRefusedWithTheSalesMessage) {

@@ -1,6 +1,7 @@
 #include "core/trading/returns.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <functional>
 
 #include "core/trading/posting_fixture.h"
 #include "core/trading/postings.h"
@@ -283,6 +284,82 @@ TEST_F(ReturnsTest, DeletingAPurchaseAfterAPartialSupplierReturnInventsNoStock) 
     delete_invoices(InvoiceKind::Purchase, {p.id});
     // The 4 come back (7), then the 10 bought leave, down to 0.
     EXPECT_EQ(stock(a), 0);
+}
+
+// ---------------------------------------------------------------- edits of invoices with return notes
+
+// An edit may not leave a product on its invoice below what the invoice's notes took back: the
+// notes would stand for goods the invoice never held, and stock would drift from the documents.
+class EditAfterReturnTest : public ReturnsTest {
+protected:
+    struct Case {
+        const char* what;
+        std::function<Cart()> cart;
+    };
+    // Each edit is refused with `text` and leaves the whole store as it was.
+    static void expect_refused_unchanged(const std::vector<Case>& cases, const std::function<void(const Cart&)>& edit,
+                                         const QString& text) {
+        const QStringList before = dump_store();
+        for (const Case& c : cases) {
+            const Refusal r = refusal_of([&] { edit(c.cart()); });
+            EXPECT_EQ(r.title, "⚠️ Đã trả hàng") << c.what;
+            EXPECT_EQ(r.text, text) << c.what;
+            EXPECT_EQ(dump_store(), before) << c.what;
+        }
+    }
+};
+
+TEST_F(EditAfterReturnTest, APurchaseEditBelowWhatWentBackToTheSupplierIsRefused) {
+    const qint64 c = add_product("C", "Cốc sứ", 30000, 0);
+    const SaveResult p = buy({line(c, 10, 30000), line(b, 2, 15000)});  // C 10, B 32
+    save_supplier_return(p.id);                                          // all of it back: C 0, B 30
+    ASSERT_EQ(stock(c), 0);
+    const auto edit = [&](const Cart& cart) { save_purchase_edit(p.id, cart); };
+    expect_refused_unchanged({{"fewer than returned", [&] { return Cart{line(c, 4, 30000), line(b, 2, 15000)}; }},
+                              {"its line removed", [&] { return Cart{line(b, 2, 15000)}; }},
+                              {"two lines, still fewer", [&] { return Cart{line(c, 5, 30000), line(c, 4, 30000), line(b, 2, 15000)}; }}},
+                             edit, "'Cốc sứ' đã được trả lại 10 theo phiếu trả!\nSố lượng trên đơn không thể ít hơn 10.");
+
+    // What went back stays covered: a new price, or more bought.
+    save_purchase_edit(p.id, {line(c, 10, 28000), line(b, 2, 15000)});
+    EXPECT_EQ(stock(c), 0);
+    save_purchase_edit(p.id, {line(c, 6, 28000), line(c, 6, 28000), line(b, 3, 15000)});
+    EXPECT_EQ(stock(c), 2);
+    EXPECT_EQ(stock(b), 31);
+    // Deleting it takes its goods out and puts the returned back: stock as before the purchase.
+    delete_invoices(InvoiceKind::Purchase, {p.id});
+    EXPECT_EQ(stock(c), 0);
+    EXPECT_EQ(stock(b), 30);
+}
+
+TEST_F(EditAfterReturnTest, ASaleEditBelowWhatTheCustomerBroughtBackIsRefused) {
+    const qint64 c = add_product("C", "Cốc sứ", 30000, 10);
+    const SaveResult s = sell({line(c, 10, 30000), line(a, 1, 50000)}, kh);  // C 0
+    give_back(s, {10, 0});                                                    // C 10
+    ASSERT_EQ(stock(c), 10);
+    const auto edit = [&](const Cart& cart) { save_sale_edit(s.id, cart); };
+    expect_refused_unchanged({{"fewer than returned", [&] { return Cart{line(c, 4, 30000), line(a, 1, 50000)}; }},
+                              {"its line removed", [&] { return Cart{line(a, 1, 50000)}; }},
+                              {"one short", [&] { return Cart{line(c, 9, 30000), line(a, 1, 50000)}; }}},
+                             edit, "'Cốc sứ' đã được trả lại 10 theo phiếu trả!\nSố lượng trên đơn không thể ít hơn 10.");
+
+    save_sale_edit(s.id, {line(c, 10, 27000), line(a, 1, 50000)});
+    EXPECT_EQ(stock(c), 10);
+    save_sale_edit(s.id, {line(c, 12, 27000)});  // A's unreturned line may go
+    EXPECT_EQ(stock(c), 8);
+    EXPECT_EQ(stock(a), 30);
+    delete_invoices(InvoiceKind::Sales, {s.id});
+    EXPECT_EQ(stock(c), 10);
+}
+
+TEST_F(EditAfterReturnTest, AnEditDownToWhatWasPartlyReturnedPasses) {
+    const SaveResult s = sell({line(a, 6, 50000)}, kh);  // A 24
+    give_back(s, {2});                                    // 26
+    save_sale_edit(s.id, {line(a, 2, 50000)});            // 4 of the 6 come back: 30
+    EXPECT_EQ(stock(a), 30);
+    EXPECT_EQ(returnable(InvoiceKind::Sales, s.ma_hd), QStringList{"A:0/2"});
+    EXPECT_EQ(refusal_of([&] { save_sale_edit(s.id, {line(a, 1, 50000)}); }).text,
+              "'Áo thun' đã được trả lại 2 theo phiếu trả!\nSố lượng trên đơn không thể ít hơn 2.");
 }
 
 // ---------------------------------------------------------------- dialog helpers and lists

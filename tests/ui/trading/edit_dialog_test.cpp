@@ -9,6 +9,7 @@
 
 #include "core/store/db.h"
 #include "core/trading/postings.h"
+#include "core/trading/returns.h"
 #include "ui/masterdata/page_fixture.h"
 #include "ui/shell/autocomplete.h"
 
@@ -483,6 +484,27 @@ TEST_F(EditDialogTest, StockTakenMeanwhileRefusesTheSaveAndKeepsTheDialog) {
     settle();
     EXPECT_TRUE(dlg_.isNull());
     EXPECT_EQ(stock(a), 0);
+}
+
+TEST_F(EditDialogTest, RemovingALineThatWentBackToTheSupplierIsRefusedAndKeepsTheDialog) {
+    const qint64 a = product("A", "Áo thun", 100000, 0);
+    const qint64 b = product("B", "Bút bi", 5000, 0);
+    const SaveResult p = purchase({line(a, 10, 80000), line(b, 5, 4000)});
+    save_supplier_return(p.id);  // all of it went back
+    open_edit(InvoiceKind::Purchase, p.ma_hd);
+    dlg().line_view()->select_row(0);
+    press("🗑️ Xóa dòng");
+    ASSERT_EQ(shown_rows().size(), 1);
+    const QStringList store = dump_store();
+
+    dialogs_->answer_yes_no(true);
+    press("💾 LƯU");
+    EXPECT_EQ(last_box(), "error|⚠️ Đã trả hàng|'Áo thun' đã được trả lại 10 theo phiếu trả!\n"
+                          "Số lượng trên đơn không thể ít hơn 10.");
+    EXPECT_TRUE(dlg().isVisible());
+    EXPECT_EQ(dump_store(), store);
+    EXPECT_EQ(stock(a), 0);
+    dlg().close();
 }
 
 TEST_F(EditDialogTest, OtherSaveFailuresAreShownAndEndTheDialog) {

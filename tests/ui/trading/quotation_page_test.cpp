@@ -68,12 +68,17 @@ TEST_F(QuotationPageTest, DialogAddsLinesAndSaves) {
     add_line(d, "A", "3", "0");
     add_line(d, "A", "1", "15000");
     EXPECT_EQ(d->cart_model()->values(1).join('|'), "2|A|Áo|1|15,000 VNĐ|15,000 VNĐ");
-    EXPECT_EQ(d->total_label()->text(), "Tổng: 165,000 VNĐ | 2 món");
+    // A carries 10 % VAT: the totals show it as an invoice does, and follow the discount as typed.
+    EXPECT_EQ(d->total_label()->text(), "Tổng tiền hàng: 165,000 VNĐ | Tổng tiền thuế: 16,500 VNĐ\nTổng: 181,500 VNĐ | 2 món");
     EXPECT_EQ(d->quantity_box()->text(), "1");
     EXPECT_EQ(d->price_field()->text(), "");
+    d->discount_field()->setText("10");
+    EXPECT_EQ(d->total_label()->text(),
+              "Tổng tiền hàng: 165,000 VNĐ | Giảm giá: -16,500 VNĐ | Tổng tiền thuế: 14,850 VNĐ\nTổng: 163,350 VNĐ | 2 món");
+    d->discount_field()->setText("0");
     select(d->cart_view(), {0});
     press(d, "🗑️ Xóa dòng");
-    EXPECT_EQ(d->total_label()->text(), "Tổng: 15,000 VNĐ | 1 món");
+    EXPECT_EQ(d->total_label()->text(), "Tổng tiền hàng: 15,000 VNĐ | Tổng tiền thuế: 1,500 VNĐ\nTổng: 16,500 VNĐ | 1 món");
 
     press(d, "💾 Lưu Báo Giá");
     settle();
@@ -81,7 +86,7 @@ TEST_F(QuotationPageTest, DialogAddsLinesAndSaves) {
     EXPECT_EQ(visible_dialog<ui::QuotationDialog>(), nullptr);
     ASSERT_EQ(rows(list()), 1);
     EXPECT_EQ(page_widget().list_model()->values(0),
-              (QStringList{"BG-2026-03-09-0001", "2026-03-09", "Khách lẻ", "15,000 VNĐ", "2026-03-16", "📄 Mới"}));
+              (QStringList{"BG-2026-03-09-0001", "2026-03-09", "Khách lẻ", "16,500 VNĐ", "2026-03-16", "📄 Mới"}));
     EXPECT_EQ(count("hoa_don_xuat"), 0);
     EXPECT_EQ(text("SELECT ton_kho FROM san_pham WHERE ma_sp = 'A'"), "10");
 }
@@ -102,6 +107,12 @@ TEST_F(QuotationPageTest, AQuotationsLifePrintConvertAndDeleteTheSale) {
     EXPECT_TRUE(html.contains(ma_bg));
     EXPECT_TRUE(html.contains("Khách hàng"));
     EXPECT_TRUE(html.contains("Lan"));
+    // The offer's VAT and total, as the sale below will charge them.
+    EXPECT_TRUE(html.contains("9,000 VNĐ"));
+    EXPECT_TRUE(html.contains("112,500 VNĐ"));
+    const auto* vat = preview->findChild<QLabel*>("total_vat");
+    EXPECT_EQ(vat ? vat->text() : QString("<none>"), "9,000 VNĐ");
+    EXPECT_EQ(cell(list(), 0, 3), "112,500 VNĐ");
     preview->close();
     settle();
 
@@ -147,6 +158,26 @@ TEST_F(QuotationPageTest, AQuotationsLifePrintConvertAndDeleteTheSale) {
     EXPECT_EQ(rows(list()), 0);
     EXPECT_EQ(count("bao_gia") + count("chi_tiet_bg"), 0);
     EXPECT_EQ(count("hoa_don_xuat"), 1);  // the other sale stays
+}
+
+// The add row takes the quantities the sales dialog takes, up to the same limit and refused above it
+// with the same message.
+TEST_F(QuotationPageTest, QuantitiesGoAsFarAsInTheSalesDialog) {
+    ui::QuotationDialog* d = open_dialog();
+    ASSERT_NE(d, nullptr);
+    add_line(d, "B", "25000", "");
+    ASSERT_EQ(d->cart().size(), 1u);
+    EXPECT_EQ(d->cart().at(0).so_luong, 25000);
+    add_line(d, "B", "1000000000", "");
+    EXPECT_EQ(d->cart().size(), 2u);
+    add_line(d, "B", "1000000001", "");
+    EXPECT_EQ(last_box(), "error|Lỗi|⚠️ Số lượng tối đa là 1,000,000,000!");
+    EXPECT_EQ(d->cart().size(), 2u);
+    // The "+" button stops where the sales dialog's does.
+    d->quantity_box()->set_text("9999");
+    d->quantity_box()->step_up();
+    EXPECT_EQ(d->quantity_box()->text(), "9999");
+    d->close();
 }
 
 TEST_F(QuotationPageTest, ConversionBeyondStockIsRefusedAsASaleIs) {
