@@ -63,8 +63,12 @@ const std::vector<PageCase>& page_cases() {
         {"quotation", "refresh_quotation", false,
          [] {
              return std::vector<Statement>{
-                 {"SELECT id, ma_bg, COALESCE(ngay_lap, ''), COALESCE(NULLIF(kh_ten, ''), 'Khách lẻ'), tong_tien, "
-                  "COALESCE(ngay_het_han, ''), COALESCE(trang_thai, '') FROM bao_gia ORDER BY id DESC LIMIT 100",
+                 {"SELECT bg_id, sp_id, COALESCE(ma_sp, ''), COALESCE(ten_sp, ''), so_luong, don_gia, vat_pct "
+                  "FROM chi_tiet_bg WHERE bg_id IN (SELECT id FROM bao_gia WHERE 1 ORDER BY id DESC LIMIT 100) "
+                  "ORDER BY bg_id, id",
+                  {}},
+                 {"SELECT id, ma_bg, COALESCE(ngay_lap, ''), COALESCE(NULLIF(kh_ten, ''), 'Khách lẻ'), giam_gia, "
+                  "COALESCE(ngay_het_han, ''), COALESCE(trang_thai, '') FROM bao_gia WHERE 1 ORDER BY id DESC LIMIT 100",
                   {}}};
          }},
         {"ncc", "load_ncc", true,
