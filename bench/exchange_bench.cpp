@@ -3,10 +3,15 @@
 #include <QHash>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <malloc.h>
 #include <zip.h>
 
 #include "big_shop.h"
+#include "goals.h"
 #include "core/maintenance/import.h"
 #include "core/maintenance/merge.h"
 #include "core/store/config.h"
@@ -216,7 +221,93 @@ BENCHMARK(BM_MergeTill10kSalesRawInsertSelect)->Unit(benchmark::kMillisecond)->I
 
 namespace {
 
-// Hostile workbooks: how long the reader takes to read or refuse each.
+// Hostile workbooks: how long the reader takes to read or refuse each, and the most memory it took
+// meanwhile (the resident set's peak above where it stood before the read). Every input, read or
+// refused, must stay under 300 MB.
+
+long long status_kb(const char* field) {
+    long long kb = -1;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const size_t n = std::strlen(field);
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, field, n) == 0 && line[n] == ':') kb = std::atoll(line + n + 1);
+        std::fclose(f);
+    }
+    return kb;
+}
+
+// Starts the peak of the resident set again from what is resident now (Linux: clear_refs 5),
+// after handing freed memory back, so an earlier read's pages are not silently reused.
+void reset_peak() {
+    malloc_trim(0);
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+// A part made as it is compressed, so a workbook inflating to hundreds of megabytes is written
+// without holding them: `piece(i)` for i = 1…times between `head` and `tail`.
+struct RepeatedPart {
+    QByteArray head;
+    std::function<QByteArray(qint64)> piece;
+    QByteArray tail;
+    qint64 times = 0;
+    qint64 at = 0, emitted = 0;
+    QByteArray buffer{};
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+        auto* p = static_cast<RepeatedPart*>(self);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN: p->at = 0; p->emitted = 0; p->buffer.clear(); return 0;
+        case ZIP_SOURCE_READ: return p->read(static_cast<char*>(data), qint64(len));
+        case ZIP_SOURCE_CLOSE: return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            return sizeof(*st);
+        }
+        case ZIP_SOURCE_ERROR: {
+            auto* codes = static_cast<int*>(data);
+            codes[0] = codes[1] = 0;
+            return 2 * sizeof(int);
+        }
+        case ZIP_SOURCE_FREE: return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default: return -1;
+        }
+    }
+    qint64 read(char* out, qint64 len) {
+        while (buffer.size() < len && at <= times + 1) {
+            buffer += at == 0 ? head : at <= times ? piece(at) : tail;
+            ++at;
+        }
+        const qint64 n = std::min<qint64>(len, buffer.size());
+        std::memcpy(out, buffer.constData(), size_t(n));
+        buffer.remove(0, n);
+        emitted += n;
+        return n;
+    }
+};
+
+void zip_repeated(const QString& path, RepeatedPart part, const std::vector<std::pair<const char*, QByteArray>>& others = {}) {
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z) std::abort();
+    zip_source_t* src = zip_source_function(z, &RepeatedPart::callback, &part);
+    const zip_int64_t index = src ? zip_file_add(z, "xl/worksheets/sheet1.xml", src, ZIP_FL_OVERWRITE) : -1;
+    if (index < 0) std::abort();
+    zip_set_file_compression(z, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);  // quick to make, still a few MB
+    for (const auto& [name, bytes] : others) {
+        zip_source_t* o = zip_source_buffer(z, bytes.constData(), zip_uint64_t(bytes.size()), 0);
+        if (!o || zip_file_add(z, name, o, ZIP_FL_OVERWRITE) < 0) std::abort();
+    }
+    if (zip_close(z) != 0) std::abort();
+}
+
 struct Hostile {
     const char* name;
     QString path;
@@ -235,8 +326,8 @@ std::vector<Hostile>& hostile_files() {
         }
         zip_or_die(dir + "/sparse.xlsx", {{"xl/worksheets/sheet1.xml", sparse + tail}});
         out->push_back({"sparse far values", dir + "/sparse.xlsx"});
-        const QByteArray blanks = head + "<row><c r=\"A1\"><v>1</v></c></row>" + QByteArray(200 << 20, ' ') + tail;
-        zip_or_die(dir + "/blank.xlsx", {{"xl/worksheets/sheet1.xml", blanks}});
+        zip_repeated(dir + "/blank.xlsx",
+                     {head + "<row><c r=\"A1\"><v>1</v></c></row>", [](qint64) { return QByteArray(1 << 20, ' '); }, tail, 200});
         out->push_back({"200 MB of blanks", dir + "/blank.xlsx"});
         QByteArray far = head;  // a real table and one empty far reference per row
         for (int r = 1; r <= 1024; ++r) {
@@ -245,6 +336,45 @@ std::vector<Hostile>& hostile_files() {
         }
         zip_or_die(dir + "/far.xlsx", {{"xl/worksheets/sheet1.xml", far + tail}});
         out->push_back({"empty far references", dir + "/far.xlsx"});
+
+        // 13 million cells in 500 MB of XML, a file of a few MB: refused as the inflated part passes
+        // its cap.
+        const auto same = [](const QByteArray& piece) { return [piece](qint64) { return piece; }; };
+        QByteArray eight = "<row>";
+        for (char c = 'A'; c <= 'H'; ++c) eight += QByteArray("<c r=\"") + c + "100000\"><v>12345</v></c>";
+        eight += "</row>";
+        zip_repeated(dir + "/cells13m.xlsx", {head, same(eight), tail, 1'650'000});
+        out->push_back({"13 million cells, 500 MB of XML", dir + "/cells13m.xlsx"});
+        // Just under every ceiling, with contents that compress as real ones do: the most a sheet
+        // may cost and still be read.
+        zip_repeated(dir + "/cells2m.xlsx",
+                     {head,
+                      [](qint64 i) {
+                          QByteArray row = "<row>";
+                          for (int c = 0; c < 4; ++c) row += "<c><v>" + QByteArray::number(i * 7 + c * 13) + "</v></c>";
+                          return row + "</row>";
+                      },
+                      tail, 499'000});
+        out->push_back({"2 million short cells (read)", dir + "/cells2m.xlsx"});
+        zip_repeated(dir + "/text24m.xlsx",
+                     {head, same("<row><c t=\"inlineStr\"><is><t>" + QByteArray(30'000, 'x') + "</t></is></c></row>"), tail, 790});
+        out->push_back({"24 million characters in long cells (read)", dir + "/text24m.xlsx"});
+        QByteArray sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+        for (int i = 0; i < 990'000; ++i) sst += "<si><t>s" + QByteArray::number(i) + "</t></si>";
+        sst += "</sst>";
+        zip_repeated(dir + "/shared.xlsx",
+                     {head,
+                      [](qint64 i) {
+                          QByteArray row = "<row>";
+                          for (int c = 0; c < 3; ++c)
+                              row += "<c t=\"s\"><v>" + QByteArray::number((i * 31 + c * 977) % 990'000) + "</v></c>";
+                          return row + "</row>";
+                      },
+                      tail, 600'000},
+                     {{"xl/sharedStrings.xml", sst}});
+        out->push_back({"a million shared strings, 1.8 million cells (read)", dir + "/shared.xlsx"});
+        zip_repeated(dir + "/onecell.xlsx", {head + "<row><c><v>", same(QByteArray(1 << 20, '9')), "</v></c></row>" + tail, 30});
+        out->push_back({"one cell of 30 MB", dir + "/onecell.xlsx"});
         return out;
     }();
     return *list;
@@ -255,18 +385,24 @@ void BM_HostileWorkbook(benchmark::State& state) {
     state.SetLabel(h.name);
     qint64 cells = 0;
     bool refused = false;
+    long long peak_kb = 0;
     for (auto _ : state) {
+        reset_peak();
+        const long long before = status_kb("VmRSS");
         try {
             const kova::SheetData d = kova::read_excel_csv(h.path);
             cells = d.header.size();
             for (const QStringList& r : d.rows) cells += r.size();
+            peak_kb = std::max(peak_kb, status_kb("VmHWM") - before);  // while the sheet is still held
         } catch (const kova::SpreadsheetError&) {
             refused = true;
         }
+        peak_kb = std::max(peak_kb, status_kb("VmHWM") - before);
     }
     state.counters["cells"] = double(cells);
     state.counters["refused"] = refused ? 1 : 0;
+    kova::bench::set_goal_mb(state, double(peak_kb) / 1024, 300);
 }
-BENCHMARK(BM_HostileWorkbook)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileWorkbook)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

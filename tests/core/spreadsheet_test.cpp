@@ -277,6 +277,95 @@ TEST_F(SpreadsheetTest, InflatedWhitespaceIsNeitherKeptNorUnbounded) {
     EXPECT_EQ(ok.rows, Rows({{"2"}}));
 }
 
+TEST_F(SpreadsheetTest, HostileSheetsAreRefusedBeforeTheyCostMemory) {
+    const auto inline_cell = [](const QByteArray& ref, const QByteArray& text) {
+        return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+    };
+    QByteArray nested;
+    for (int i = 0; i < 100'000; ++i) nested += "<x>";
+    QByteArray repeated = "<row>";  // one row naming the same cell again and again
+    for (int i = 0; i < 5000; ++i) repeated += "<c r=\"A1\"><v>1</v></c>";
+    repeated += "</row>";
+    QByteArray empty_rows = "<row><c r=\"A1\"/></row>";  // rows of nothing, before any value
+    for (int i = 0; i < 5000; ++i) empty_rows += "<row><c/></row>";
+    QByteArray wordy;  // short cells, many of them
+    for (int i = 1; i <= 500; ++i) wordy += "<row>" + inline_cell("A" + QByteArray::number(i), QByteArray(100, 'w')) + "</row>";
+
+    detail::XlsxLimits small;
+    small.max_cells = 1000;
+    small.min_gap_allowance = 1000;
+    small.max_text_chars = 10'000;
+    const struct {
+        const char* name;
+        QByteArray sheet;
+        QByteArray shared;
+        detail::XlsxLimits limits;
+        const char* reason_part;
+    } cases[] = {
+        {"a cell one character past Excel's limit", sheet_xml("<row>" + inline_cell("A1", QByteArray(32'768, 'a')) + "</row>"),
+         {}, {}, "có ô dài hơn 32767 ký tự"},
+        {"a shared string past it", sheet_xml("<row><c r=\"A1\" t=\"s\"><v>0</v></c></row>"),
+         shared_strings_xml("<si><t>" + QByteArray(40'000, 'b') + "</t></si>"), {}, "có ô dài hơn 32767 ký tự"},
+        {"a cell the reader would hold whole", sheet_xml("<row><c r=\"A1\"><v>" + QByteArray(3 << 20, '7') + "</v></c></row>"),
+         {}, {}, "có ô dài hơn 32767 ký tự"},
+        {"an endless tag", sheet_xml("<row><c r=\"A1\" x=\"" + QByteArray(3 << 20, 'q') + "\"/></row>"), {}, {},
+         "có ô dài hơn 32767 ký tự"},
+        {"elements nested without end", sheet_xml(nested), {}, {}, "lồng nhau quá sâu"},
+        {"one row repeating a cell", sheet_xml(repeated), {}, small, "quá lớn hoặc quá thưa (hơn 1000 ô"},
+        {"rows of nothing", sheet_xml(empty_rows), {}, small, "quá lớn hoặc quá thưa"},
+        {"more text than an import needs", sheet_xml(wordy), {}, small, "quá nhiều chữ (hơn 10000 ký tự)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = xlsx(c.sheet, c.shared, "hostile.xlsx");
+        const QString reason = excel_reason([&] { detail::read_xlsx(path, c.limits); });
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason_part))) << reason.toStdString();
+    }
+
+    // At the limits themselves everything reads.
+    const QByteArray longest(32'767, 'a');
+    const SheetData edge = read_excel_csv(xlsx(
+        sheet_xml("<row>" + inline_cell("A1", longest) + "<c r=\"B1\" t=\"s\"><v>0</v></c></row>" + wordy),
+        shared_strings_xml("<si><t>" + longest + "</t></si>"), "edge.xlsx"));
+    EXPECT_EQ(edge.header, QStringList({QString(longest), QString(longest)}));
+    EXPECT_EQ(edge.rows.size(), 500);
+}
+
+TEST_F(SpreadsheetTest, APartIsMeasuredAsItInflatesNotByWhatTheZipClaims) {
+    QByteArray rows;
+    for (int i = 1; rows.size() < (3 << 20); ++i)
+        rows += "<row><c r=\"A" + QByteArray::number(i) + "\"><v>1234567890</v></c></row>";
+    const QString path = xlsx(sheet_xml(rows), {}, "liar.xlsx");
+    // Claim a small inflated size for the sheet, in its local header and in the central directory.
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const QByteArray name = "xl/worksheets/sheet1.xml";
+    int patched = 0;
+    for (const auto& [signature, size_at] : {std::pair<QByteArray, int>{QByteArray("PK\x03\x04", 4), 22},
+                                             std::pair<QByteArray, int>{QByteArray("PK\x01\x02", 4), 24}}) {
+        for (qsizetype at = bytes.indexOf(signature); at >= 0; at = bytes.indexOf(signature, at + 4)) {
+            const int name_at = signature[2] == '\x03' ? 30 : 46;
+            if (bytes.mid(at + name_at, name.size()) != name) continue;
+            const char small[4] = {'\x00', '\x10', 0, 0};  // 4096 bytes
+            bytes.replace(at + size_at, 4, QByteArray(small, 4));
+            ++patched;
+        }
+    }
+    ASSERT_EQ(patched, 2);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    detail::XlsxLimits limits;
+    limits.max_part_bytes = 1 << 20;
+    limits.ratio_floor_bytes = 1 << 20;
+    const QString reason = excel_reason([&] { detail::read_xlsx(path, limits); });
+    EXPECT_FALSE(reason.isEmpty());
+    // Whatever the reader of the archive makes of the false claim, no more than the cap is read.
+    EXPECT_TRUE(reason.contains("quá lớn khi giải nén") || reason.contains("bị hỏng hoặc không đầy đủ")) << reason.toStdString();
+}
+
 // ------------------------------------------------------------------ column mapping
 
 TEST(AutoMapColumns, Cases) {

@@ -1,6 +1,8 @@
 #include "support/store_fixture.h"
 
 #include <QStringList>
+#include <sqlite3.h>
+#include <string>
 
 #include "core/store/db.h"
 #include "core/store/schema.h"
@@ -101,6 +103,28 @@ ExclusiveLockHolder::ExclusiveLockHolder(const QString& path) : db_(path.toStdSt
     db_.exec("BEGIN EXCLUSIVE");
     db_.exec("COMMIT");  // the lock stays with the connection
 }
+
+namespace {
+
+int size_limit_pages = 0;
+
+int limit_store_size(sqlite3* db, char**, const sqlite3_api_routines*) {
+    const std::string sql = "PRAGMA max_page_count = " + std::to_string(size_limit_pages);
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+void (*limit_entry())() { return reinterpret_cast<void (*)()>(&limit_store_size); }
+
+}  // namespace
+
+StoreSizeLimit::StoreSizeLimit(int spare_pages) {
+    auto db = get_db();
+    size_limit_pages = db.execAndGet("PRAGMA page_count").getInt() + spare_pages;
+    sqlite3_auto_extension(limit_entry());
+}
+
+StoreSizeLimit::~StoreSizeLimit() { sqlite3_cancel_auto_extension(limit_entry()); }
 
 ShortBusyWait::ShortBusyWait(int ms) : before_(busy_timeout_ms()) { set_busy_timeout_ms(ms); }
 ShortBusyWait::~ShortBusyWait() { set_busy_timeout_ms(before_); }

@@ -50,6 +50,17 @@ private:
     SQLite::Database db_;
 };
 
+// Every connection opened while it lives may let the store grow by `spare_pages` pages at most
+// (PRAGMA max_page_count, set as the connection opens), so writing more meets SQLite's own
+// "database or disk is full", as on a full disk. Connections opened before are not limited.
+class StoreSizeLimit {
+public:
+    explicit StoreSizeLimit(int spare_pages);
+    ~StoreSizeLimit();
+    StoreSizeLimit(const StoreSizeLimit&) = delete;
+    StoreSizeLimit& operator=(const StoreSizeLimit&) = delete;
+};
+
 // Shortens how long connections wait for a lock while it lives, so a busy store is reported at once.
 class ShortBusyWait {
 public:

@@ -188,6 +188,7 @@ struct ImportJob::State {
     qsizetype next = 0;
     ImportOutcome outcome;
     QString last_generated;
+    std::optional<StoreError> failed;  // the store failure that ended the run, rolled back
 
     State(const ImportEntity& e, QList<QStringList> r, std::vector<int> m)
         : entity(e), rows(std::move(r)), mapping(std::move(m)), db(open_store()) {
@@ -243,6 +244,7 @@ struct ImportJob::State {
         } catch (const BadValue& bad) {
             outcome.errors << QStringLiteral("Dòng %1: Sai kiểu dữ liệu — %2").arg(line).arg(bad.what);
         } catch (const SQLite::Exception& e) {
+            if (!refused_row_only(e, db)) throw;
             outcome.errors << QStringLiteral("Dòng %1: %2").arg(line).arg(sql_error_text(e));
         }
     }
@@ -304,6 +306,7 @@ qsizetype ImportJob::total() const { return s_->rows.size(); }
 qsizetype ImportJob::done() const { return s_->next; }
 
 bool ImportJob::step(qsizetype max_rows) {
+    if (s_->failed) throw *s_->failed;
     const qsizetype end = std::min(s_->rows.size(), s_->next + std::max<qsizetype>(1, max_rows));
     try {
         for (; s_->next < end; ++s_->next) {
@@ -311,7 +314,11 @@ bool ImportJob::step(qsizetype max_rows) {
             s_->rows[s_->next] = QStringList();  // handled rows need no memory
         }
     } catch (const SQLite::Exception& e) {
-        throw store_error(e);
+        // The store failed, not the row: nothing of this import may stay, and no later row may go
+        // in on its own should SQLite have ended the transaction already.
+        s_->failed = store_error(e);
+        s_->tx.reset();
+        throw *s_->failed;
     }
     return s_->next >= s_->rows.size();
 }
@@ -319,7 +326,13 @@ bool ImportJob::step(qsizetype max_rows) {
 ImportOutcome ImportJob::commit() {
     while (!step(4096)) {
     }
-    s_->tx->commit();
+    try {
+        s_->tx->commit();
+    } catch (const StoreError& e) {
+        s_->failed = e;
+        s_->tx.reset();
+        throw;
+    }
     return s_->outcome;
 }
 

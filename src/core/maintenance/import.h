@@ -84,7 +84,10 @@ public:
 
     qsizetype total() const;
     qsizetype done() const;
-    // Imports up to max_rows further rows; true when every row has been handled.
+    // Imports up to max_rows further rows; true when every row has been handled. A row the store
+    // refuses (a constraint) is listed and the import goes on; a failure of the store itself (a
+    // full disk, a read/write error) throws StoreError, the whole import is rolled back, and every
+    // later step or commit throws the same.
     bool step(qsizetype max_rows);
     // Handles what is left, commits once and returns the counts. Throws StoreError when the
     // commit fails (nothing is then stored).

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
+#include <exception>
 #include <map>
 #include <optional>
 #include <set>
@@ -99,6 +100,20 @@ SQLite::Database open_other(const QString& path) {
         return SQLite::Database(path.toStdString(), SQLite::OPEN_READONLY);
     } catch (const SQLite::Exception& e) {
         unreadable(QString::fromUtf8(e.what()));
+    }
+}
+
+// A failure reading the other file, told apart from a failure of the local store.
+struct OtherFileFailure {
+    QString what;
+};
+
+template <class F>
+auto reading_other(F&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const SQLite::Exception& e) {
+        throw OtherFileFailure{QString::fromUtf8(e.what())};
     }
 }
 
@@ -227,6 +242,15 @@ struct MergeJob::State {
     qint64 total = 0, done = 0;
     MergeOutcome outcome;
     std::map<std::string, IdMap> maps;
+    std::exception_ptr failed;  // what ended the run; everything it wrote is rolled back
+
+    template <class E>
+    [[noreturn]] void fail(const E& e) {
+        failed = std::make_exception_ptr(e);
+        copy.reset();
+        tx.reset();
+        std::rethrow_exception(failed);
+    }
 
     // The table being copied.
     struct Copy {
@@ -259,10 +283,16 @@ struct MergeJob::State {
         if (m.ready) return m;
         m.ready = true;
         const MergeTable* t = merge_table(QString::fromLatin1(table));
-        if (!t || !t->key || !table_names(other).count(table) || !local_columns(other, table).count(t->key)) return m;
-        SQLite::Statement theirs(other, "SELECT id, " + quote_id(t->key) + " FROM " + quote_id(table));
+        if (!t || !t->key) return m;
+        const bool has_key = reading_other([&] {
+            return table_names(other).count(table) && local_columns(other, table).count(t->key);
+        });
+        if (!has_key) return m;
+        SQLite::Statement theirs = reading_other([&] {
+            return SQLite::Statement(other, "SELECT id, " + quote_id(t->key) + " FROM " + quote_id(table));
+        });
         SQLite::Statement ours(local, "SELECT id FROM " + quote_id(table) + " WHERE " + quote_id(t->key) + " = ? ORDER BY id LIMIT 1");
-        while (theirs.executeStep()) {
+        while (reading_other([&] { return theirs.executeStep(); })) {
             if (theirs.getColumn(1).isNull()) continue;
             ours.reset();
             bind_column(ours, 1, theirs.getColumn(1));
@@ -274,7 +304,9 @@ struct MergeJob::State {
     void start(const MergeTable* t) {
         Copy c;
         c.table = t;
-        c.rows = std::make_unique<SQLite::Statement>(other, "SELECT * FROM " + quote_id(t->table) + " ORDER BY rowid");
+        c.rows = reading_other([&] {
+            return std::make_unique<SQLite::Statement>(other, "SELECT * FROM " + quote_id(t->table) + " ORDER BY rowid");
+        });
         const std::set<std::string> ours = local_columns(local, t->table);
         for (int i = 0; i < c.rows->getColumnCount(); ++i) {
             const std::string name = c.rows->getColumnName(i);
@@ -422,7 +454,8 @@ struct MergeJob::State {
                 bind_column(*c.update, int(c.kept.size()), c.rows->getColumn(c.kept[size_t(c.key_at)]));
                 try {
                     c.update->exec();
-                } catch (const SQLite::Exception&) {
+                } catch (const SQLite::Exception& e) {
+                    if (!refused_row_only(e, local)) throw;
                     ++outcome.skipped;
                     return;
                 }
@@ -436,7 +469,8 @@ struct MergeJob::State {
         bind_row(*c.insert, 1, false);
         try {
             c.insert->exec();
-        } catch (const SQLite::Exception&) {
+        } catch (const SQLite::Exception& e) {
+            if (!refused_row_only(e, local)) throw;
             // Refused (a code already used here): rows referring to it go to the local row of
             // that code, as a matched row's would.
             ++outcome.skipped;
@@ -486,13 +520,13 @@ qint64 MergeJob::done() const { return s_->done; }
 
 bool MergeJob::step(qint64 max_rows) {
     State& s = *s_;
+    if (s.failed) std::rethrow_exception(s.failed);
     qint64 budget = std::max<qint64>(1, max_rows);
-    while (s.current < s.todo.size() && budget > 0) {
-        const MergeTable* t = s.todo[s.current].first;
-        try {
-            if (!s.copy) s.start(t);
+    try {
+        while (s.current < s.todo.size() && budget > 0) {
+            if (!s.copy) s.start(s.todo[s.current].first);
             while (budget > 0) {
-                if (!s.copy->rows->executeStep()) {
+                if (!reading_other([&] { return s.copy->rows->executeStep(); })) {
                     s.finish_table();
                     break;
                 }
@@ -500,13 +534,14 @@ bool MergeJob::step(qint64 max_rows) {
                 ++s.done;
                 --budget;
             }
-        } catch (const SQLite::Exception& e) {
-            if (is_busy_or_locked(e)) throw store_error(e);
-            // The table stops here; what it copied so far stays in the transaction.
-            s.outcome.errors << QStringLiteral("  • %1: %2").arg(QLatin1String(t->table), sql_error_text(e));
-            s.copy.reset();
-            ++s.current;
         }
+    } catch (const OtherFileFailure& f) {
+        // Half a file merged is no merge: the run stops whole, as for a failure of the store.
+        s.fail(UserError(QStringLiteral("Lỗi"), QStringLiteral("❌ Lỗi đọc file: %1").arg(f.what)));
+    } catch (const SQLite::Exception& e) {
+        // Not a row refused (those are counted where they happen) but the store failing: going on
+        // could write later rows outside the transaction SQLite may already have rolled back.
+        s.fail(store_error(e));
     }
     if (s.current >= s.todo.size()) s.done = s.total;
     return s.current >= s.todo.size();
@@ -515,7 +550,11 @@ bool MergeJob::step(qint64 max_rows) {
 MergeOutcome MergeJob::commit() {
     while (!step(8192)) {
     }
-    s_->tx->commit();
+    try {
+        s_->tx->commit();
+    } catch (const StoreError& e) {
+        s_->fail(e);
+    }
     return s_->outcome;
 }
 

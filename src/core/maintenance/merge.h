@@ -77,9 +77,13 @@ public:
 
     qint64 total() const;  // rows of the chosen tables in the other file
     qint64 done() const;
-    // Copies up to max_rows further rows; true when every chosen table is done.
+    // Copies up to max_rows further rows; true when every chosen table is done. A row the store
+    // refuses (a code used here) is counted as skipped; a failure of the store (a full disk, a
+    // read/write error) throws StoreError, and one reading the other file UserError "❌ Lỗi đọc
+    // file: …": the run then ends whole, rolled back, and every later call throws the same.
     bool step(qint64 max_rows);
-    // Copies what is left and commits once. Throws StoreError when the commit fails.
+    // Copies what is left and commits once. Throws as step() does, or StoreError when the commit
+    // fails (nothing is then stored).
     MergeOutcome commit();
 
 private:

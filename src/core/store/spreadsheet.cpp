@@ -128,9 +128,12 @@ struct XlsxFailure {
 // The size is counted as it is inflated; the header's claim is not trusted.
 class ZipPartDevice final : public QIODevice {
 public:
-    enum class Fault { None, TooLarge, Corrupt };
+    enum class Fault { None, TooLarge, Corrupt, LongText };
 
-    ZipPartDevice(zip_file_t* file, qint64 cap) : file_(file), cap_(cap) {
+    // `run_cap`: the most bytes allowed between two tags. The XML reader holds a text or a tag
+    // whole before it hands it on, so one endless cell would be taken into memory before any
+    // count of characters could refuse it.
+    ZipPartDevice(zip_file_t* file, qint64 cap, qint64 run_cap) : file_(file), cap_(cap), run_cap_(run_cap) {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     ~ZipPartDevice() override { zip_fclose(file_); }
@@ -157,6 +160,7 @@ protected:
                 return -1;
             }
             const qint64 kept = squeeze_whitespace(data, got);
+            if (kept < 0) return -1;
             if (kept > 0) return kept;
         }
     }
@@ -176,6 +180,12 @@ private:
             } else {
                 blank_run_ = 0;
             }
+            if (c == '<') {
+                since_tag_ = 0;
+            } else if (++since_tag_ > run_cap_) {
+                fault_ = Fault::LongText;
+                return -1;
+            }
             data[out++] = c;
         }
         return out;
@@ -183,7 +193,9 @@ private:
 
     zip_file_t* file_;
     qint64 cap_;
+    qint64 run_cap_;
     qint64 blank_run_ = 0;
+    qint64 since_tag_ = 0;
     qint64 total_ = 0;
     bool eof_ = false;
     Fault fault_ = Fault::None;
@@ -226,11 +238,50 @@ std::unique_ptr<ZipPartDevice> open_part(zip_t* z, const char* name, const detai
     }
     zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(index), 0);
     if (!f) fail(QStringLiteral("không giải nén được %1").arg(QLatin1String(name)));
-    return std::make_unique<ZipPartDevice>(f, cap);
+    // A cell of the longest text written with the longest escapes (&#x10FFFF; is ten bytes for
+    // two characters) stays well under this.
+    return std::make_unique<ZipPartDevice>(f, cap, limits.max_cell_chars * 12);
 }
 
+[[noreturn]] void cell_too_long(const detail::XlsxLimits& limits) {
+    fail(QStringLiteral("có ô dài hơn %1 ký tự").arg(limits.max_cell_chars));
+}
+
+// What the text kept so far costs, checked before each piece is added: one cell's text is at
+// most Excel's own limit, and all the text kept together stays within a budget.
+class TextBudget {
+public:
+    explicit TextBudget(const detail::XlsxLimits& limits) : limits_(limits) {}
+    void append(QString& cell, QStringView more) {
+        if (cell.size() + more.size() > limits_.max_cell_chars) cell_too_long(limits_);
+        used_ += more.size();
+        if (used_ > limits_.max_text_chars)
+            fail(QStringLiteral("bảng tính có quá nhiều chữ (hơn %1 ký tự)").arg(limits_.max_text_chars));
+        cell += more;
+    }
+
+private:
+    const detail::XlsxLimits& limits_;
+    qint64 used_ = 0;
+};
+
+// Elements nested deeper than any spreadsheet part needs are refused as they open: the XML
+// reader keeps every open element.
+class Depth {
+public:
+    explicit Depth(int max) : max_(max) {}
+    void open() {
+        if (++depth_ > max_) fail(QStringLiteral("nội dung XML lồng nhau quá sâu"));
+    }
+    void close() { --depth_; }
+
+private:
+    int max_;
+    int depth_ = 0;
+};
+
 // Turns a reader or device failure into the reason shown to the user.
-void check_stream(const QXmlStreamReader& xml, ZipPartDevice& dev, const char* name) {
+void check_stream(const QXmlStreamReader& xml, ZipPartDevice& dev, const char* name, const detail::XlsxLimits& limits) {
     // Damaged compressed data often shows first as broken XML; read on to name the real cause.
     if (xml.hasError() && dev.fault() == ZipPartDevice::Fault::None) {
         char scratch[16384];
@@ -240,6 +291,8 @@ void check_stream(const QXmlStreamReader& xml, ZipPartDevice& dev, const char* n
     switch (dev.fault()) {
     case ZipPartDevice::Fault::TooLarge:
         too_large(name, dev.cap());
+    case ZipPartDevice::Fault::LongText:
+        cell_too_long(limits);
     case ZipPartDevice::Fault::Corrupt:
         fail(QStringLiteral("dữ liệu nén của %1 bị hỏng hoặc không đầy đủ").arg(QLatin1String(name)));
     case ZipPartDevice::Fault::None:
@@ -259,19 +312,21 @@ bool in_sheet_ns(const QXmlStreamReader& xml) {
 
 // Texts of every string item. Phonetic guides (rPh) are reading hints shown above East-Asian
 // text, not part of the value, so their runs are left out.
-QStringList read_shared_strings(zip_t* z, const detail::XlsxLimits& limits) {
+QStringList read_shared_strings(zip_t* z, const detail::XlsxLimits& limits, TextBudget& budget) {
     static const char* kName = "xl/sharedStrings.xml";
     QStringList out;
     auto dev = open_part(z, kName, limits);
     if (!dev) return out;
 
     QXmlStreamReader xml(dev.get());
+    Depth depth(limits.max_depth);
     bool in_si = false, in_t = false;
     int phonetic = 0;
     QString text;
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement:
+            depth.open();
             if (!in_sheet_ns(xml)) break;
             if (xml.name() == u"si") {
                 in_si = true;
@@ -284,6 +339,7 @@ QStringList read_shared_strings(zip_t* z, const detail::XlsxLimits& limits) {
             }
             break;
         case QXmlStreamReader::EndElement:
+            depth.close();
             if (!in_sheet_ns(xml)) break;
             if (xml.name() == u"t") {
                 in_t = false;
@@ -297,13 +353,13 @@ QStringList read_shared_strings(zip_t* z, const detail::XlsxLimits& limits) {
             }
             break;
         case QXmlStreamReader::Characters:
-            if (in_t) text += xml.text();
+            if (in_t) budget.append(text, xml.text());
             break;
         default:
             break;
         }
     }
-    check_stream(xml, *dev, kName);
+    check_stream(xml, *dev, kName, limits);
     return out;
 }
 
@@ -330,7 +386,8 @@ struct SparseRow {
     int extent = 0;                              // highest referenced column + 1
 };
 
-SheetData read_first_sheet(zip_t* z, const QStringList& shared, const detail::XlsxLimits& limits) {
+SheetData read_first_sheet(zip_t* z, const QStringList& shared, const detail::XlsxLimits& limits,
+                           TextBudget& budget) {
     static const char* kName = "xl/worksheets/sheet1.xml";
     auto dev = open_part(z, kName, limits);
     if (!dev) fail(QStringLiteral("không có trang tính %1").arg(QLatin1String(kName)));
@@ -339,14 +396,18 @@ SheetData read_first_sheet(zip_t* z, const QStringList& shared, const detail::Xl
     // cells referenced further out (formatting, a stray far reference) add nothing. The gaps a
     // row will need are counted as the rows arrive, so a sheet of sparse far values is refused
     // before it is spread out, and memory follows the cells that hold something.
+    // A row kept costs at least one cell, so rows of nothing cannot pile up for free either.
     std::vector<SparseRow> rows;
     qint64 values = 0, gaps = 0;
     int width = 0;  // highest column holding text + 1, over the whole sheet
-    const auto check_size = [&] {
+    const auto row_gaps = [&](const SparseRow& r) {
+        return std::max(1, std::min(r.extent, width)) - qint64(r.cells.size());
+    };
+    const auto check_size = [&](qint64 pending) {
         const qint64 allowed_gaps = std::max(limits.min_gap_allowance, values * limits.gap_cells_per_value);
-        if (values + gaps > limits.max_cells || gaps > allowed_gaps)
+        if (values + pending + gaps > limits.max_cells || gaps > allowed_gaps)
             fail(QStringLiteral("bảng tính quá lớn hoặc quá thưa (hơn %1 ô, trong đó %2 ô trống)")
-                     .arg(std::min(values + gaps, limits.max_cells))
+                     .arg(std::min(values + pending + gaps, limits.max_cells))
                      .arg(gaps));
     };
 
@@ -357,9 +418,11 @@ SheetData read_first_sheet(zip_t* z, const QStringList& shared, const detail::Xl
     QString type, v_text, is_text;
 
     QXmlStreamReader xml(dev.get());
+    Depth depth(limits.max_depth);
     while (!xml.atEnd()) {
         switch (xml.readNext()) {
         case QXmlStreamReader::StartElement: {
+            depth.open();
             if (!in_sheet_ns(xml)) break;
             const QStringView name = xml.name();
             if (!in_row && name == u"row") {
@@ -390,6 +453,7 @@ SheetData read_first_sheet(zip_t* z, const QStringList& shared, const detail::Xl
             break;
         }
         case QXmlStreamReader::EndElement: {
+            depth.close();
             if (!in_sheet_ns(xml)) break;
             const QStringView name = xml.name();
             if (in_v && name == u"v") {
@@ -413,6 +477,8 @@ SheetData read_first_sheet(zip_t* z, const QStringList& shared, const detail::Xl
                     value = v_text;
                 }
                 if (!value.isEmpty()) {
+                    // Counted as it arrives: one row may repeat a reference without end.
+                    check_size(qint64(row.cells.size()) + 1);
                     row.cells.emplace_back(col, std::move(value));
                     width = std::max(width, col + 1);
                 }
@@ -423,27 +489,27 @@ SheetData read_first_sheet(zip_t* z, const QStringList& shared, const detail::Xl
                 if (row.extent > 0) {
                     // The sheet's width only grows, so this count never overstates the final one.
                     values += qint64(row.cells.size());
-                    gaps += std::min(row.extent, width) - qint64(row.cells.size());
-                    check_size();
+                    gaps += row_gaps(row);
+                    check_size(0);
                     rows.push_back(std::move(row));
                 }
             }
             break;
         }
         case QXmlStreamReader::Characters:
-            if (in_v) v_text += xml.text();
-            else if (in_is_t) is_text += xml.text();
+            if (in_v) budget.append(v_text, xml.text());
+            else if (in_is_t) budget.append(is_text, xml.text());
             break;
         default:
             break;
         }
     }
-    check_stream(xml, *dev, kName);
+    check_stream(xml, *dev, kName, limits);
 
     // Rows read before the sheet grew wider get their share of gaps now.
     gaps = 0;
-    for (const SparseRow& r : rows) gaps += std::min(r.extent, width) - qint64(r.cells.size());
-    check_size();
+    for (const SparseRow& r : rows) gaps += row_gaps(r);
+    check_size(0);
 
     SheetData out;
     QList<QStringList> dense;
@@ -501,8 +567,9 @@ SheetData read_csv(const QString& filepath) {
 SheetData read_xlsx(const QString& filepath, const detail::XlsxLimits& limits) {
     try {
         ZipHandle z = open_package(filepath);
-        const QStringList shared = read_shared_strings(z.get(), limits);
-        return read_first_sheet(z.get(), shared, limits);
+        TextBudget budget(limits);
+        const QStringList shared = read_shared_strings(z.get(), limits, budget);
+        return read_first_sheet(z.get(), shared, limits, budget);
     } catch (const XlsxFailure& e) {
         throw SpreadsheetError(excel_error_text(e.what));
     } catch (const std::bad_alloc&) {

@@ -37,17 +37,22 @@ std::map<QString, int> auto_map_columns(const QStringList& headers,
 
 namespace detail {
 
-// Ceilings that keep a hostile workbook from exhausting memory or time. Cost follows what the
-// file really holds: empty cells between or after sparse references are never stored, and a part
-// that inflates far beyond what spreadsheet XML compresses to is refused as it is inflated.
+// Ceilings that keep a hostile workbook from exhausting memory or time, set by what an import
+// needs (a catalogue of a few hundred thousand rows) rather than by what Excel could hold. Cost
+// follows what the file really holds: empty cells between or after sparse references are never
+// stored, every size is counted as the part is inflated (the zip's declared sizes are not
+// trusted), and each ceiling is checked before the memory it guards is taken.
 struct XlsxLimits {
-    qint64 max_part_bytes = qint64(512) * 1024 * 1024;  // inflated size of one XML part
+    qint64 max_part_bytes = qint64(64) * 1024 * 1024;   // inflated size of one XML part
     qint64 ratio_floor_bytes = qint64(32) * 1024 * 1024; // below this size any ratio is accepted
     qint64 max_ratio = 256;                             // inflated bytes per stored byte above it
-    qint64 max_cells = qint64(1) << 25;                 // cells in the rows handed back, gaps included
+    qint64 max_cells = 2'000'000;                       // cells in the rows handed back, gaps included
     qint64 min_gap_allowance = 1'000'000;               // empty gap cells allowed whatever the content
     qint64 gap_cells_per_value = 4;                     // and beyond that, per cell holding a value
-    qint64 max_shared_strings = qint64(1) << 24;
+    qint64 max_shared_strings = 1'000'000;
+    qint64 max_cell_chars = 32'767;                     // Excel's own limit for one cell's text
+    qint64 max_text_chars = 24'000'000;                 // text kept: shared strings and cells together
+    int max_depth = 64;                                 // elements nested in one another
 };
 
 SheetData read_xlsx(const QString& filepath, const XlsxLimits& limits = {});

@@ -27,6 +27,17 @@ bool is_unique_error(const SQLite::Exception& e) {
     return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY;
 }
 
+bool refused_row_only(const SQLite::Exception& e, SQLite::Database& db) {
+    switch (primary_code(e)) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+        return !sqlite3_get_autocommit(db.getHandle());
+    default:
+        return false;
+    }
+}
+
 QString sql_error_text(const SQLite::Exception& e) { return QString::fromUtf8(e.what()); }
 
 StoreError store_error(const SQLite::Exception& e, const QString& file) {

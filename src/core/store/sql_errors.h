@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 
 #include "core/common/errors.h"
@@ -11,6 +12,13 @@ namespace kova {
 bool is_busy_or_locked(const SQLite::Exception& e);   // SQLITE_BUSY*, SQLITE_LOCKED*
 bool is_foreign_key_error(const SQLite::Exception& e);  // SQLITE_CONSTRAINT_FOREIGNKEY
 bool is_unique_error(const SQLite::Exception& e);       // SQLITE_CONSTRAINT_UNIQUE / _PRIMARYKEY
+
+// Whether a failed statement refused only its own row (a broken rule, a value SQLite will not
+// store) and left `db`'s transaction as it was, so a run of many rows may note it and go on.
+// Anything else (a full disk, a read or write failure, a busy store, a transaction SQLite rolled
+// back by itself) is a failure of the store: going on would write later rows outside the run's
+// transaction, so the run must stop whole.
+bool refused_row_only(const SQLite::Exception& e, SQLite::Database& db);
 
 // SQLite's own message for the error, as the user sees it after our explanation.
 QString sql_error_text(const SQLite::Exception& e);

@@ -21,6 +21,7 @@
 #include "core/store/logo.h"
 #include "core/store/shop_info.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/modal.h"
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/page_tables.h"
 #include "ui/shell/sidebar.h"
@@ -105,7 +106,11 @@ void App::build_after_login() {
     // Showing the first page (the dashboard for whoever may open it) has refreshed it; a second
     // refresh here would read everything again and write over the user line of the status bar.
     apply_permissions();
-    QTimer::singleShot(500, this, [this] { guarded(([this] { run_operation("_alert_low_stock"); })); });
+    // Not over a dialog the user is already in (a quick sale right after login): the box would run
+    // its own event loop inside which that dialog can close and be destroyed.
+    QTimer::singleShot(500, this, [this] {
+        when_no_modal_open(this, [this] { guarded(([this] { run_operation("_alert_low_stock"); })); });
+    });
     guarded([this] { run_operation("auto_check_update"); });
     built_ = true;
 }

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "core/common/errors.h"
+#include "ui/shell/modal.h"
 
 namespace kova::ui {
 namespace {
@@ -107,7 +108,8 @@ QString cancel_text() { return QStringLiteral("Hủy"); }
 int run_message(MessageKind kind, const QString& title, const QString& text) {
     install_vietnamese_qt_texts();
     auto box = build_message_box(kind, title, text);
-    box->exec();
+    int ignored = 0;
+    if (!exec_survived(box, ignored)) return 0;  // gone with its window: no answer was given
     return box->clickedButton() && box->buttonRole(box->clickedButton()) == QMessageBox::YesRole;
 }
 
@@ -151,9 +153,11 @@ void guarded(const std::function<void()>& fn) {
     }
 }
 
+// A window already closed may be waiting to be deleted: never a box's parent.
 QWidget* dialog_parent() {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
-    return QApplication::activeWindow();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    QWidget* active = QApplication::activeWindow();
+    return active && active->isVisible() ? active : nullptr;
 }
 
 void install_vietnamese_qt_texts() {
@@ -251,7 +255,7 @@ bool QtDialogs::ask_yes_no(const QString& title, const QString& text) {
 std::optional<QString> QtDialogs::ask_text(const QString& title, const QString& prompt, const QString& initial) {
     install_vietnamese_qt_texts();
     auto dlg = build_text_prompt(title, prompt, initial);
-    if (dlg->exec() != QDialog::Accepted) return std::nullopt;
+    if (!exec_accepted(dlg)) return std::nullopt;
     return dlg->textValue();
 }
 
@@ -260,13 +264,13 @@ std::optional<QString> QtDialogs::ask_password(const QString& title, const QStri
     auto dlg = build_text_prompt(title, prompt, QString());
     dlg->setTextEchoMode(QLineEdit::Password);
     dlg->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 9679; }"));
-    if (dlg->exec() != QDialog::Accepted) return std::nullopt;
+    if (!exec_accepted(dlg)) return std::nullopt;
     return dlg->textValue();
 }
 
 QString QtDialogs::choose_open_file(const QString& title, const QString& filter, const QString& start_dir) {
     auto dlg = build_file_dialog(false, title, filter, start_dir);
-    if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return {};
+    if (!exec_accepted(dlg) || dlg->selectedFiles().isEmpty()) return {};
     return dlg->selectedFiles().constFirst();
 }
 
@@ -274,7 +278,7 @@ QString QtDialogs::choose_save_file(const QString& title, const QString& filter,
     QString proposal = suggested_path;
     for (;;) {
         auto dlg = build_file_dialog(true, title, filter, proposal);
-        if (dlg->exec() != QDialog::Accepted || dlg->selectedFiles().isEmpty()) return {};
+        if (!exec_accepted(dlg) || dlg->selectedFiles().isEmpty()) return {};
         const QString chosen = dlg->selectedFiles().constFirst();
         const QFileInfo fi(chosen);
         if (!fi.exists()) return chosen;

@@ -3,6 +3,7 @@
 #include "core/auth/auth.h"
 #include <QLabel>
 
+#include "ui/shell/modal.h"
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/theme.h"
 
@@ -10,8 +11,8 @@ namespace kova::ui {
 
 bool ensure_admin_password(QWidget* parent) {
     if (!admin_password_unset()) return true;
-    FirstRunDialog first(parent);
-    return first.exec() == QDialog::Accepted;
+    auto first = std::make_unique<FirstRunDialog>(parent);
+    return exec_accepted(first);
 }
 
 QLabel* colored_label(QWidget* parent, const QString& text, const QFont& font, const char* color, int wrap) {

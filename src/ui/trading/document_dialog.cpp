@@ -2,6 +2,7 @@
 
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPointer>
 
 #include "core/masterdata/lookup.h"
 #include "core/trading/payment.h"
@@ -97,10 +98,13 @@ PaymentDialog* DocumentDialog::_payment() {
     // An empty cart is refused before the discount is read.
     const double pct = cart_.empty() ? 0 : discount_pct();
     const InvoiceAmounts amounts = payment_amounts(kind_, cart_, pct);
+    // The payment runs from inside event loops of boxes; this dialog is reached through a guard.
+    const QPointer<DocumentDialog> self(this);
     auto* dlg = new PaymentDialog(
-        this, kind_, amounts, pct, [this](const Tender& paid) { return _save(paid); },
-        [this](const SaveResult& r) {
-            close();
+        this, kind_, amounts, pct,
+        [self](const Tender& paid) -> std::optional<SaveResult> { return self ? self->_save(paid) : std::nullopt; },
+        [self](const SaveResult& r) {
+            if (self) self->close();
             dialogs().info(QStringLiteral("✅"), r.confirmation);
         });
     dlg->show();

@@ -220,10 +220,12 @@ void PaymentDialog::_ok() {
     guarded([this] {
         const Tender paid = *typed(true);
         calc_payment(amounts_.payable, paid);  // refuses what cannot be taken before the dialog goes
+        // Saving may ask a question, whose event loop may delete this closed dialog: nothing of it
+        // is used after close().
+        const SaveFn save = save_;
+        const SavedFn saved = saved_;
         close();
-        // Both callbacks belong to the document dialog; this one is only hidden until the event loop
-        // deletes it, so its members are still there.
-        if (const auto result = save_(paid)) saved_(*result);
+        if (const auto result = save(paid)) saved(*result);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "core/auth/auth.h"
 #include "core/store/config.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/modal.h"
 #include "ui/shell/widget_kit.h"
 #include "ui/trading/trading_parts.h"
 
@@ -78,7 +79,9 @@ UpdateAnnouncement::UpdateAnnouncement(UpdateMixin& unit, const Manifest& m, lon
                            App& app = u->app();
                            app.navigate_to(QStringLiteral("hethong"));
                            QTimer::singleShot(200, u, [u] { guarded([u] { u->app().on_settings_sub_click("capnhat"); }); });
-                           QTimer::singleShot(400, u, [u, m] { guarded([u, m] { u->start_auto_update(m); }); });
+                           QTimer::singleShot(400, u, [u, m] {
+                               when_no_modal_open(u, [u, m] { guarded([u, m] { u->start_auto_update(m); }); });
+                           });
                        },
                        "success", make_font(12, true), "filled");
     download_ = full_width(QStringLiteral("💾 Chỉ tải file .deb"),
@@ -152,10 +155,18 @@ void UpdateMixin::check_update_background() {
             }
             update_info_ = m;
             try {
-                if (*build > update::get_effective_build()) show_update_available(m);
+                if (*build <= update::get_effective_build()) return;
             } catch (const std::exception&) {
-                // The silent check never speaks up about its own failures.
+                return;  // the silent check never speaks up about its own failures
             }
+            // The reply comes whenever the network answers: the announcement waits until the user
+            // is done with any dialog rather than take the counter's input away mid-sale.
+            when_no_modal_open(this, [this, m] {
+                try {
+                    show_update_available(m);
+                } catch (const std::exception&) {
+                }
+            });
         },
         [this](const QString&) {
             update_checking_ = false;

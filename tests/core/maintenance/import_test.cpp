@@ -212,6 +212,28 @@ TEST_F(ImportTest, BusyStoreIsRefusedBeforeAnyRow) {
     EXPECT_THROW(ImportJob(e, sheet.rows, proposed_mapping(e, sheet.header)), StoreError);
 }
 
+TEST_F(ImportTest, AFullDiskEndsTheImportWholeAndNothingOfItIsStored) {
+    add_product("SP0001", "Có sẵn");
+    QByteArray file = "Tên SP,Ghi chú\n";
+    for (int i = 0; i < 600; ++i) file += "Hàng " + QByteArray::number(i) + "," + QByteArray(300, 'x') + "\n";
+    const SheetData sheet = csv(file);
+    const ImportEntity& e = *import_entity("sanpham");
+    const QString before = dump_store(get_db_path());
+
+    test::StoreSizeLimit full(4);  // room for a few dozen of the 600 rows
+    ImportJob job(e, sheet.rows, proposed_mapping(e, sheet.header));
+    try {
+        job.commit();
+        ADD_FAILURE() << "the import went on past a full disk";
+    } catch (const StoreError& err) {
+        EXPECT_TRUE(err.text().startsWith("❌ Ổ đĩa đã đầy")) << err.text().toStdString();
+    }
+    // No later row goes in on its own either.
+    EXPECT_THROW(job.step(10), StoreError);
+    EXPECT_THROW(job.commit(), StoreError);
+    EXPECT_EQ(dump_store(get_db_path()), before);
+}
+
 TEST(ImportResult, ErrorListIsCutAfterFifteen) {
     ImportOutcome o;
     o.imported = 1;

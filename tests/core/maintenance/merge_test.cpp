@@ -196,6 +196,58 @@ TEST_F(MergeTest, AnAccountNameUsedHereIsNeverCopied) {
     }
 }
 
+// Another till's catalogue large enough to span many pages of the store.
+void fill_other_catalogue(const QString& path) {
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+    SQLite::Transaction tx(db);
+    SQLite::Statement ins(db, "INSERT INTO san_pham (ma_sp, ten_sp, ghi_chu) VALUES (?, ?, ?)");
+    for (int i = 0; i < 600; ++i) {
+        ins.bind(1, "M2-" + std::to_string(i));
+        ins.bind(2, "Hàng máy 2 số " + std::to_string(i) + " ");
+        ins.bind(3, std::string(300, 'x'));
+        ins.exec();
+        ins.reset();
+    }
+    db.exec("INSERT INTO thu_chi (loai, so_tien, nguon) VALUES ('thu', 5, 'ban_hang')");
+    tx.commit();
+}
+
+TEST_F(MergeTest, AFullDiskEndsTheMergeWholeAndNothingOfItIsStored) {
+    fill_other_catalogue(other_path_);
+    exec("INSERT INTO san_pham (ma_sp, ten_sp) VALUES ('SP0001', 'Bút')");
+    const QString before = dump_store(get_db_path());
+    test::StoreSizeLimit full(4);
+    for (const MergeMode mode : {MergeMode::Skip, MergeMode::All}) {
+        SCOPED_TRACE(merge_mode_label(mode).toStdString());
+        MergeJob job(other_path_, {"san_pham", "thu_chi"}, mode);
+        try {
+            job.commit();
+            ADD_FAILURE() << "the merge went on past a full disk";
+        } catch (const StoreError& err) {
+            EXPECT_TRUE(err.text().startsWith("❌ Ổ đĩa đã đầy")) << err.text().toStdString();
+        }
+        EXPECT_THROW(job.step(10), StoreError);
+        EXPECT_EQ(dump_store(get_db_path()), before);
+    }
+}
+
+TEST_F(MergeTest, AFileThatFailsHalfWayIsNotMergedInPart) {
+    fill_other_catalogue(other_path_);
+    // Damage the table page holding a product from the second half of the catalogue (its code
+    // and name side by side: only the row itself, not an index, holds them so).
+    QFile f(other_path_);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf("M2-450Hàng máy 2 số 450 ");
+    ASSERT_GT(at, 0);
+    ASSERT_TRUE(f.seek(at / 4096 * 4096));
+    f.write(QByteArray(4096, '\xff'));
+    f.close();
+    const QString before = dump_store(get_db_path());
+    EXPECT_THROW(merge_db(other_path_, {"san_pham", "thu_chi"}, MergeMode::Skip), UserError);
+    EXPECT_EQ(dump_store(get_db_path()), before);
+}
+
 TEST_F(MergeTest, ScanListsKnownTablesOrRefusesTheFile) {
     {
         SQLite::Database db((home() + "/two.db").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);

@@ -3,6 +3,7 @@
 #include <QProgressBar>
 
 #include "../masterdata/page_fixture.h"
+#include "core/store/config.h"
 #include "support/zip_fixture.h"
 
 namespace kova {
@@ -151,6 +152,22 @@ TEST_F(ImportDialogTest, ClosingWhileItRunsStoresNothing) {
     EXPECT_EQ(count("san_pham"), 0);
     EXPECT_EQ(dialogs_->count("info") + dialogs_->count("warning"), 0);
     EXPECT_EQ(status_text(), "⏹️ Đã hủy import — không có dòng nào được lưu");
+}
+
+TEST_F(ImportDialogTest, AFullDiskEndsTheImportWithTheReasonAndStoresNothing) {
+    QByteArray text = "Tên SP,Ghi chú\n";
+    for (int i = 0; i < 900; ++i) text += "Hàng " + QByteArray::number(i) + "," + QByteArray(300, 'x') + "\n";
+    ui::ImportDialog* dlg = start_import("sanpham", write_file("big.csv", text));
+    ASSERT_NE(dlg, nullptr);
+    const QString before = dump_store(get_db_path());
+    test::StoreSizeLimit full(4);
+    press(dlg, "✅ Import 900 dòng vào hệ thống");
+    ASSERT_TRUE(wait_until([&] { return dialogs_->last_titled("Lỗi") != nullptr; }));
+    EXPECT_TRUE(dialogs_->last_titled("Lỗi")->text.startsWith("❌ Ổ đĩa đã đầy")) << last_box().toStdString();
+    EXPECT_EQ(dialogs_->last_titled("Kết quả Import"), nullptr);
+    EXPECT_FALSE(dlg->running());
+    QTest::qWait(50);
+    EXPECT_EQ(dump_store(get_db_path()), before);
 }
 
 }  // namespace

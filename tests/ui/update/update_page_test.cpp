@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -212,6 +213,22 @@ TEST_F(UpdateTest, PostponedBuildStaysQuietAtStartButTheNextOneIsAnnounced) {
     silent_check();
     ASSERT_NE(unit_->announcement(), nullptr);
     EXPECT_TRUE(shows(unit_->announcement(), "Phiên bản hiện tại: v5.0 (build 1)  →  v5.1 (build 3)"));
+}
+
+// The answer comes whenever the network gives it; a cashier in the middle of a payment keeps the
+// keyboard until the dialog is done.
+TEST_F(UpdateTest, TheAnnouncementWaitsUntilNoDialogIsOpen) {
+    serve_manifest(manifest_for(2, "x"));
+    auto* payment = new QDialog(app_.get());
+    payment->setWindowModality(Qt::WindowModal);
+    payment->show();
+    silent_check();
+    QTest::qWait(400);
+    EXPECT_EQ(unit_->announcement(), nullptr);
+    payment->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unit_->announcement() != nullptr; }, 3000));
+    EXPECT_TRUE(unit_->announcement()->isVisible());
+    delete payment;
 }
 
 // A build written as a text counts on the page only; the start-up check ignores it.
