@@ -38,8 +38,6 @@ void load_db_dialog(App& app) {
         throw UserError(QStringLiteral("Lỗi"), QStringLiteral("⛔ Chỉ quản trị viên mới được gộp dữ liệu từ file .db!"));
     auto* dlg = new MergeDialog(app, &app);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    // A merge leaves a safety copy behind, which the backup page lists.
-    QObject::connect(dlg, &QObject::destroyed, &app, [&app] { guarded([&app] { app.run_operation(QStringLiteral("refresh_backup")); }); });
     dlg->show();
     dlg->setFocus();
 }
@@ -270,6 +268,8 @@ void MergeDialog::finish() {
 void MergeDialog::fail(const std::exception& e) {
     job_.reset();  // rolls back
     const auto* refusal = dynamic_cast<const UserError*>(&e);
+    const std::optional<StoreError> store = refusal ? std::nullopt : as_store_error(e);
+    if (store) refusal = &*store;
     const QString text = refusal ? refusal->text()
                                  : QStringLiteral("❌ Không gộp được dữ liệu, dữ liệu hiện tại không thay đổi.\n%1")
                                        .arg(QString::fromUtf8(e.what()));
@@ -283,6 +283,8 @@ void MergeDialog::closeEvent(QCloseEvent* event) {
         job_.reset();
         status(app_, QStringLiteral("⏹️ Đã hủy gộp dữ liệu — dữ liệu hiện tại không thay đổi"), "warning");
     }
+    // A merge leaves a safety copy behind, which the backup page lists.
+    guarded([this] { app_.run_operation(QStringLiteral("refresh_backup")); });
     event->accept();
 }
 

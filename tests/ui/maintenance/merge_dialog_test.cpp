@@ -3,6 +3,8 @@
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include "core/store/config.h"
+
 #include "../masterdata/page_fixture.h"
 
 namespace kova {
