@@ -143,9 +143,9 @@ TEST_F(MergeTest, ConflictModesOnProducts) {
         MergeOutcome counts;
         const char* sp0001;
     } cases[] = {
-        {MergeMode::Skip, {1, 0, 1, {}}, "1:Bút:5.0:50"},
-        {MergeMode::Update, {1, 1, 0, {}}, "1:Bút mới:7.5:3"},
-        {MergeMode::All, {1, 0, 1, {}}, "1:Bút:5.0:50"},  // refused by the unique code
+        {MergeMode::Skip, {1, 0, 1, {}, {}}, "1:Bút:5.0:50"},
+        {MergeMode::Update, {1, 1, 0, {}, {}}, "1:Bút mới:7.5:3"},
+        {MergeMode::All, {1, 0, 1, {}, {}}, "1:Bút:5.0:50"},  // refused by the unique code
     };
     other("INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, ton_kho) VALUES ('SP0009', 'Thước', 1, 1), ('SP0001', 'Bút mới', 7.5, 3)");
     for (const auto& c : cases) {
@@ -362,10 +362,10 @@ TEST_F(MergeTest, DamagedOrForeignFilesAreRefusedAndNothingChanges) {
 }
 
 TEST(MergeTexts, ResultBox) {
-    MergeOutcome o{3, 0, 2, {}};
+    MergeOutcome o{3, 0, 2, {}, {}};
     EXPECT_EQ(merge_progress_text(o), "✅ Xong! Thêm 3 | Cập nhật 0 | Bỏ qua 2");
     EXPECT_EQ(merge_result_text(o), "✅ Import hoàn tất!\n\n📥 Đã thêm mới: 3 dòng\n⏭️ Đã bỏ qua: 2 dòng");
-    o = {0, 1, 0, {"  • a: 1", "  • b: 2", "  • c: 3", "  • d: 4", "  • e: 5", "  • f: 6", "  • g: 7"}};
+    o = {0, 1, 0, {"  • a: 1", "  • b: 2", "  • c: 3", "  • d: 4", "  • e: 5", "  • f: 6", "  • g: 7"}, {}};
     EXPECT_EQ(merge_result_text(o), "✅ Import hoàn tất!\n\n📥 Đã thêm mới: 0 dòng\n🔄 Đã cập nhật: 1 dòng\n\n⚠️ Lỗi:\n"
                                     "  • a: 1\n  • b: 2\n  • c: 3\n  • d: 4\n  • e: 5\n  ... và 2 lỗi khác");
     EXPECT_EQ(merge_question(2, "x.db", MergeMode::Skip),
