@@ -21,8 +21,8 @@
 // Moving data in on the big shop: 20,000 products from a workbook and 100,000 from CSV (reading
 // included), and merging a second till's store of 10,000 sales with their lines, debts and cash
 // entries, beside the same rows copied by plain INSERT … SELECT over an attached file. Every
-// iteration starts from a fresh copy of the shop, in its own HOME, so the day's backup is taken
-// as it would be.
+// iteration starts from a fresh copy of the shop, in its own HOME, so the safety copy taken before
+// a merge or a large import is paid as it would be.
 
 namespace {
 

@@ -103,34 +103,55 @@ TEST_F(BackupTest, FirstCopyOfTheDayIsKeptAndTheNextDayGetsItsOwn) {
     EXPECT_TRUE(QFileInfo::exists(*first));
 }
 
-TEST_F(BackupTest, RetentionDeletesPlainFilesOlderThanThirtyDaysWhateverTheirName) {
+// Only the copies this program names are ever deleted, and their age is the date in their name:
+// a user's file keeps whatever time it had, a copy written today of an old name still goes.
+TEST_F(BackupTest, RetentionGoesByTheNamesOfOurOwnCopiesNeverByTheFileTime) {
     add_row("a");
     struct Case {
         QString name;
-        qint64 age_s;
+        qint64 file_age_s;
         bool kept;
     };
     const QList<Case> cases = {
-        {"kova_backup_20250201.db", 31 * DAY, false},
-        {"ghi_chu.txt", 31 * DAY, false},
-        {".hidden", 40 * DAY, false},
-        {"kova_backup_20250209.db", 30 * DAY, true},  // exactly 30 days is not "more than"
-        {"kova_backup_20250212.db", 29 * DAY, true},
-        {"future.db", -DAY, true},
+        {"kova_backup_20250207.db", 0, false},  // 31 days by its name, written just now
+        {"kova_backup_20250208.db", 0, true},   // 30 days is not "more than"
+        {"kova_backup_20250301.db", 90 * DAY, true},
+        {"kova_truoc_gop_20250207_093000.db", 0, false},
+        {"kova_truoc_import_20250208_092900.db", 0, false},  // thirty days and a minute
+        {"kova_truoc_import_20250208_093100.db", 90 * DAY, true},
+        {"kova_truoc_khoi_phuc_20241231_235959.db", 0, false},
+        // The user's own files, however old.
+        {"data_20250101.db", 90 * DAY, true},
+        {"cua_hang_cu.db", 400 * DAY, true},
+        {"ghi_chu.txt", 90 * DAY, true},
+        {".hidden", 90 * DAY, true},
+        {"kova_backup_2025011.db", 90 * DAY, true},
+        {"kova_backup_20250230.db", 90 * DAY, true},  // no such day
+        {"kova_backup_20250101.db.bak", 90 * DAY, true},
+        {"kova_truoc_xoa_20250101_000000.db", 90 * DAY, true},
     };
     for (const Case& c : cases) {
         const QString p = write_file(".kova/backups/" + c.name, "x");
-        set_mtime(p, NOW.addSecs(-c.age_s));
+        set_mtime(p, NOW.addSecs(-c.file_age_s));
     }
-    const QString old_dir = backup_dir() + "/old_folder";
-    ASSERT_TRUE(QDir().mkpath(old_dir));
-    set_mtime(write_file(".kova/backups/old_folder/inner.txt", "x"), NOW.addSecs(-90 * DAY));
 
     ASSERT_TRUE(backup_database().has_value());
     for (const Case& c : cases)
         EXPECT_EQ(QFileInfo::exists(backup_dir() + "/" + c.name), c.kept) << c.name.toStdString();
-    // Only plain files of the folder itself are considered.
-    EXPECT_TRUE(QFileInfo::exists(old_dir + "/inner.txt"));
+}
+
+// A store moved into the backup folder stays, even under a name of our own copies.
+TEST_F(BackupTest, RetentionNeverDeletesTheStoreInUse) {
+    for (const QString name : {"kova_backup_20240101.db", "kova_truoc_gop_20240101_080000.db"}) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(QDir().mkpath(backup_dir()));
+        set_db_path(backup_dir() + "/" + name);
+        add_row("cửa hàng");
+        set_mtime(get_db_path(), NOW.addSecs(-400 * DAY));
+        ASSERT_TRUE(backup_database().has_value());
+        ASSERT_TRUE(QFileInfo::exists(get_db_path()));
+        EXPECT_EQ(rows_of(get_db_path()), QStringList{"cửa hàng"});
+    }
 }
 
 TEST_F(BackupTest, TodaysCopySurvivesWhenTheDatabaseIsUnchangedForFortyDays) {

@@ -137,6 +137,57 @@ TEST_F(StoreCopyTest, BackupListShowsTheTenNewestDatabaseFiles) {
     EXPECT_EQ(copy_date(other), QFileInfo(other).lastModified().date());
 }
 
+// Safety copies are listed apart from the daily ones, newest first whatever they preceded.
+TEST_F(StoreCopyTest, SafetyCopiesAreListedApartNewestFirst) {
+    for (int day = 1; day <= 11; ++day)
+        write_file(QStringLiteral(".kova/backups/kova_backup_202603%1.db").arg(day, 2, 10, QChar('0')), "x");
+    for (const char* name : {"kova_truoc_import_20260309_080000.db", "kova_truoc_gop_20260309_170000.db",
+                             "kova_truoc_khoi_phuc_20260301_120000.db", "tu_luu.db"})
+        write_file(QStringLiteral(".kova/backups/") + name, "x");
+    QStringList safety, daily;
+    for (const BackupFile& f : list_safety_copies()) safety << f.name;
+    for (const BackupFile& f : list_backups()) daily << f.name;
+    EXPECT_EQ(safety, (QStringList{"kova_truoc_gop_20260309_170000.db", "kova_truoc_import_20260309_080000.db",
+                                   "kova_truoc_khoi_phuc_20260301_120000.db"}));
+    ASSERT_EQ(daily.size(), 10);
+    EXPECT_EQ(daily[0], "tu_luu.db");  // the user's file, listed as before
+    EXPECT_EQ(daily[1], "kova_backup_20260311.db");
+    EXPECT_EQ(daily[9], "kova_backup_20260303.db");
+    EXPECT_EQ(copy_date(backup_dir() + "/kova_truoc_gop_20260309_170000.db"), QDate(2026, 3, 9));
+}
+
+// Saved before the write, named after the time of now and carrying it (not the store's last change).
+TEST_F(StoreCopyTest, SafetyCopyHoldsTheStoreAsItIsAndTheTimeItWasMade) {
+    add_product("SP1", "Bút bi");
+    {
+        QFile f(live());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addDays(-40), QFileDevice::FileModificationTime));
+    }
+    const struct {
+        SafetyCopy kind;
+        const char* name;
+    } cases[] = {{SafetyCopy::BeforeMerge, "kova_truoc_gop_20260310_093015.db"},
+                 {SafetyCopy::BeforeImport, "kova_truoc_import_20260310_093015.db"},
+                 {SafetyCopy::BeforeRestore, "kova_truoc_khoi_phuc_20260310_093015.db"}};
+    for (const auto& c : cases) {
+        const QString path = save_safety_copy(c.kind);
+        EXPECT_EQ(path, backup_dir() + "/" + c.name);
+        EXPECT_EQ(dump_store(path), dump_store(live()));
+        EXPECT_LT(qAbs(QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime())), 300);
+    }
+    ASSERT_TRUE(QDir(backup_dir()).removeRecursively());
+    write_file(".kova/backups", "a file where the folder should be");
+    try {
+        save_safety_copy(SafetyCopy::BeforeImport);
+        ADD_FAILURE() << "saved";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.title(), "Lỗi");
+        EXPECT_TRUE(e.text().startsWith("❌ Không lưu được bản an toàn của dữ liệu hiện tại, chưa import.\n"))
+            << e.text().toStdString();
+    }
+}
+
 class RestoreTest : public StoreCopyTest {
 protected:
     // Yesterday's state as a copy in the backup folder; the store then goes on.
@@ -262,11 +313,49 @@ TEST_F(MoveStoreTest, ExistingOlderStoreAtTheTargetIsBroughtUpToDate) {
         SQLite::Database db(target.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db.exec("CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT UNIQUE NOT NULL,"
                 " password_hash TEXT NOT NULL, ho_ten TEXT DEFAULT '', role TEXT DEFAULT 'thu_ngan', active INTEGER DEFAULT 1)");
+        db.exec("CREATE TABLE san_pham (id INTEGER PRIMARY KEY AUTOINCREMENT, ma_sp TEXT UNIQUE, ten_sp TEXT NOT NULL)");
+        db.exec("CREATE TABLE cau_hinh (khoa TEXT PRIMARY KEY, gia_tri TEXT)");
         db.exec("INSERT INTO users (username, password_hash, role) VALUES ('chu', 'x', 'admin')");
     }
     move_store(target, /*copy_current=*/false);
     EXPECT_EQ(text("SELECT COUNT(*) FROM users"), "2");  // the old account and the seeded admin
     EXPECT_NO_THROW(exec("SELECT permissions FROM users"));
+}
+
+// Another program's database at the chosen place, used as it is: refused, and not a byte of it
+// changes (no table added, no journal left beside it).
+TEST_F(MoveStoreTest, AnotherProgramsDatabaseIsLeftUntouched) {
+    const QString old = live();
+    const QString foreign = home() + "/khac/so_tay.db";
+    ASSERT_TRUE(QDir().mkpath(home() + "/khac"));
+    {
+        SQLite::Database db(foreign.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, x TEXT); INSERT INTO notes (x) VALUES ('của chương trình khác')");
+        db.exec("CREATE TABLE users (id INTEGER PRIMARY KEY, name TEXT)");  // a common name, still not ours
+    }
+    QFile f(foreign);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+
+    try {
+        move_store(foreign, /*copy_current=*/false);
+        ADD_FAILURE() << "moved";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.title(), "Lỗi");
+        EXPECT_TRUE(e.text().startsWith("❌ File đã chọn là cơ sở dữ liệu khác, không phải dữ liệu của KOVA:\n" + foreign))
+            << e.text().toStdString();
+    }
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    EXPECT_EQ(folder(home() + "/khac"), QStringList{"so_tay.db"});
+    EXPECT_EQ(get_db_path(), old);
+
+    // An empty file there is no other program's data: it becomes a new store.
+    const QString empty = write_file("trong.db", "");
+    move_store(empty, /*copy_current=*/false);
+    EXPECT_EQ(get_db_path(), empty);
+    EXPECT_EQ(text("SELECT role FROM users WHERE username = 'admin'"), "admin");
 }
 
 TEST_F(MoveStoreTest, RefusedMoveChangesNothing) {

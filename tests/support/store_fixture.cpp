@@ -1,5 +1,6 @@
 #include "support/store_fixture.h"
 
+#include <QFile>
 #include <QStringList>
 #include <sqlite3.h>
 #include <string>
@@ -42,6 +43,26 @@ void StoreTest::fill_products(int n) {
 
 qint64 StoreTest::count(const QString& table, const QString& where) {
     return text("SELECT COUNT(*) FROM " + table + (where.isEmpty() ? QString() : " WHERE " + where)).toLongLong();
+}
+
+void StoreTest::add_unreadable_cash_row(const QString& path) {
+    qint64 pages = 0, page_size = 0;
+    {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("PRAGMA journal_mode = DELETE");
+        pages = db.execAndGet("PRAGMA page_count").getInt64();
+        page_size = db.execAndGet("PRAGMA page_size").getInt64();
+        // A file without free pages puts the overflow pages after the last one it had.
+        ASSERT_EQ(db.execAndGet("PRAGMA freelist_count").getInt64(), 0);
+        db.exec("INSERT INTO thu_chi (loai, so_tien, ghi_chu) VALUES ('thu', 5, printf('%.20000c', 'g'))");
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_GT(f.size(), pages * page_size);
+    for (qint64 at = pages * page_size; at < f.size(); at += page_size) {
+        ASSERT_TRUE(f.seek(at));
+        ASSERT_EQ(f.write(QByteArray(4, '\x7f')), 4);  // the next page of the chain: far beyond the file
+    }
 }
 
 QString StoreTest::dump_store(const QString& path) {

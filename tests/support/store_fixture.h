@@ -25,6 +25,10 @@ protected:
                               qint64 ton_kho = 0, qint64 ton_toi_thieu = 5);
     // `n` products with long names (codes SP0000, SP0001, …), so the store spans many pages.
     static void fill_products(int n);
+    // Adds a cash row with a long note to the store file at `path` (left in rollback-journal
+    // mode), then breaks the chain of overflow pages the note spills onto: row counts still
+    // read, that row does not, and only SQLite's integrity check finds the damage up front.
+    static void add_unreadable_cash_row(const QString& path);
     // A sales invoice with one line of the product, so the product cannot be deleted.
     static qint64 put_on_sales_invoice(qint64 sp_id, std::optional<qint64> kh_id = std::nullopt);
 };

@@ -7,9 +7,9 @@
 #include "core/common/errors.h"
 #include "core/masterdata/form_values.h"
 #include "core/masterdata/products.h"
-#include "core/store/backup.h"
 #include "core/store/db.h"
 #include "core/store/spreadsheet.h"
+#include "core/store/store_copy.h"
 #include "core/store/sql_errors.h"
 
 namespace kova {
@@ -290,9 +290,10 @@ struct ImportJob::State {
 
 ImportJob::ImportJob(const ImportEntity& entity, QList<QStringList> rows, std::vector<int> mapping) {
     require_mapped(entity, mapping);
-    // So that one wrong import can be undone by restoring the day's copy. Taken before the write
-    // begins: a copy made while this connection holds uncommitted pages shows nothing of them.
-    if (rows.size() >= LARGE_IMPORT_ROWS) backup_database();
+    // So that one wrong import can be undone by restoring the store as it was just before. Saved
+    // before the write begins: a copy made while this connection holds uncommitted pages shows
+    // nothing of them.
+    if (rows.size() >= LARGE_IMPORT_ROWS) save_safety_copy(SafetyCopy::BeforeImport);
     try {
         s_ = std::make_unique<State>(entity, std::move(rows), std::move(mapping));
     } catch (const SQLite::Exception& e) {

@@ -67,7 +67,8 @@ QString import_result_text(const ImportOutcome& outcome);
 // "✅ Import {key}: {n} dòng thành công"
 QString import_status_text(const QString& key, const ImportOutcome& outcome);
 
-// An import at least this long takes the day's backup before it writes.
+// An import at least this long saves the store in use as a safety copy
+// ("kova_truoc_import_…", save_safety_copy) before it writes.
 inline constexpr int LARGE_IMPORT_ROWS = 1000;
 
 // One import in progress on its own connection and transaction, worked through in steps so a
@@ -75,8 +76,9 @@ inline constexpr int LARGE_IMPORT_ROWS = 1000;
 // before that rolls everything back. Row numbers in messages count the heading line as 1.
 class ImportJob {
 public:
-    // Opens the store and begins the write (the day's backup first, for a large import).
-    // Throws StoreError when the store cannot be opened or is busy.
+    // Opens the store and begins the write (the safety copy first, for a large import).
+    // Throws StoreError when the store cannot be opened or is busy, UserError "Lỗi" when the
+    // safety copy cannot be made; nothing is written then.
     ImportJob(const ImportEntity& entity, QList<QStringList> rows, std::vector<int> mapping);
     ~ImportJob();
     ImportJob(const ImportJob&) = delete;

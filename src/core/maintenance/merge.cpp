@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <optional>
@@ -11,9 +12,10 @@
 #include <unordered_set>
 
 #include "core/common/errors.h"
-#include "core/store/backup.h"
 #include "core/store/db.h"
 #include "core/store/sql_errors.h"
+#include "core/store/store_copy.h"
+#include "core/trading/vietqr.h"
 
 namespace kova {
 
@@ -117,6 +119,81 @@ auto reading_other(F&& read) -> decltype(read()) {
     }
 }
 
+// A damaged or hostile file is refused before any of its rows is read, as a restore refuses one:
+// it must pass SQLite's own check and hold at least one of the tables a merge copies.
+void check_other(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        throw UserError(QStringLiteral("Lỗi"), QStringLiteral("❌ File không tồn tại!"));
+    try {
+        check_store_file(path);
+    } catch (const StoreCopyError& e) {
+        unreadable(e.reason());
+    }
+    SQLite::Database db = open_other(path);
+    try {
+        const std::set<std::string> present = table_names(db);
+        const bool known = std::any_of(merge_tables().begin(), merge_tables().end(),
+                                       [&](const MergeTable& t) { return present.count(t.table) > 0; });
+        if (!known) unreadable(QStringLiteral("File này không phải dữ liệu của KOVA."));
+    } catch (const SQLite::Exception& e) {
+        unreadable(QString::fromUtf8(e.what()));
+    }
+}
+
+struct IdentityKey {
+    IdentityGroup group;
+    const char* key;
+    const char* label;
+};
+const IdentityKey IDENTITY_KEYS[] = {
+    {IdentityGroup::ShopProfile, "ten_cua_hang", "Tên cửa hàng"},
+    {IdentityGroup::ShopProfile, "dia_chi", "Địa chỉ"},
+    {IdentityGroup::ShopProfile, "dien_thoai", "Điện thoại"},
+    {IdentityGroup::ShopProfile, "email", "Email"},
+    {IdentityGroup::ShopProfile, "footer", "Footer HĐ"},
+    {IdentityGroup::ShopProfile, "logo_path", "Logo"},
+    {IdentityGroup::BankAccount, SHOP_BANK_BIN_KEY, "Mã BIN ngân hàng"},
+    {IdentityGroup::BankAccount, SHOP_BANK_ACCOUNT_KEY, "Số tài khoản"},
+};
+
+QString identity_title(IdentityGroup g) {
+    return g == IdentityGroup::ShopProfile ? QStringLiteral("🏪 Thông tin cửa hàng") : QStringLiteral("🏦 Tài khoản ngân hàng");
+}
+
+std::optional<QString> setting(SQLite::Database& db, const char* key) {
+    SQLite::Statement q(db, "SELECT gia_tri FROM cau_hinh WHERE khoa = ?");
+    q.bind(1, key);
+    if (!q.executeStep()) return std::nullopt;
+    return qtext(q.getColumn(0));
+}
+
+std::vector<IdentityChanges> identity_changes_on(SQLite::Database& other, SQLite::Database& local, MergeMode mode) {
+    std::vector<IdentityChanges> out;
+    const std::set<std::string> columns = local_columns(other, "cau_hinh");
+    if (!columns.count("khoa") || !columns.count("gia_tri")) return out;
+    for (const IdentityGroup g : {IdentityGroup::ShopProfile, IdentityGroup::BankAccount}) {
+        IdentityChanges group{g, identity_title(g), {}};
+        for (const IdentityKey& k : IDENTITY_KEYS) {
+            if (k.group != g) continue;
+            const std::optional<QString> theirs = setting(other, k.key);
+            if (!theirs) continue;
+            const std::optional<QString> ours = setting(local, k.key);
+            const bool change = ours ? mode == MergeMode::Update && *ours != *theirs : !theirs->isEmpty();
+            if (change) group.changes.push_back({QString::fromLatin1(k.key), QString::fromUtf8(k.label), ours, *theirs});
+        }
+        if (!group.changes.empty()) out.push_back(std::move(group));
+    }
+    return out;
+}
+
+std::string sql_list(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const std::string& t : texts) out += (out.empty() ? "'" : ", '") + t + "'";
+    return out;
+}
+
+const char* const ADMIN_ROW = "lower(trim(COALESCE(role, ''))) = 'admin'";
+
 // Which other ids stand for which local rows, for one table.
 struct IdMap {
     std::unordered_map<qint64, qint64> local;
@@ -148,8 +225,8 @@ const std::vector<MergeTable>& merge_tables() {
         {"cong_no", QStringLiteral("💰 Công nợ"), nullptr},
         {"thu_chi", QStringLiteral("💵 Thu chi"), nullptr},
         {"employees", QStringLiteral("🧑💼 Nhân viên"), "ho_ten"},
-        {"users", QStringLiteral("🔐 Users"), "username"},
-        {"cau_hinh", QStringLiteral("⚙️ Cấu hình"), "khoa"},
+        {"users", QStringLiteral("🔐 Users"), "username", true},
+        {"cau_hinh", QStringLiteral("⚙️ Cấu hình"), "khoa", true},
     };
     return tables;
 }
@@ -176,6 +253,7 @@ QString merge_mode_label(MergeMode mode) {
 }
 
 MergeScan scan_db(const QString& path) {
+    check_other(path);
     SQLite::Database other = open_other(path);
     MergeScan scan;
     try {
@@ -193,6 +271,34 @@ MergeScan scan_db(const QString& path) {
     scan.file_name = info.fileName();
     scan.file_bytes = info.size();
     return scan;
+}
+
+bool ticked_by_default(const ScannedTable& t) { return t.rows > 0 && !t.table->opt_in; }
+
+// A few settings rows only; the job checks the whole file before it copies anything.
+std::vector<IdentityChanges> identity_changes(const QString& path, MergeMode mode) {
+    SQLite::Database other = open_other(path);
+    SQLite::Database local = [] {
+        try {
+            return open_store();
+        } catch (const SQLite::Exception& e) {
+            throw store_error(e);
+        }
+    }();
+    try {
+        return identity_changes_on(other, local, mode);
+    } catch (const SQLite::Exception& e) {
+        unreadable(QString::fromUtf8(e.what()));
+    }
+}
+
+QString identity_question(const IdentityChanges& c) {
+    QString text = QStringLiteral("Ghi đè %1 bằng dữ liệu trong file?\n").arg(c.title);
+    for (const IdentityChange& ch : c.changes)
+        text += QStringLiteral("\n%1:\n   Hiện tại: %2\n   Trong file: %3")
+                    .arg(ch.label, ch.local ? (ch.local->isEmpty() ? QStringLiteral("(trống)") : *ch.local) : QStringLiteral("(chưa có)"),
+                         ch.other.isEmpty() ? QStringLiteral("(trống)") : ch.other);
+    return text + QStringLiteral("\n\nChọn 'Không' để giữ nguyên như hiện tại.");
 }
 
 QString scan_info_text(const MergeScan& s) {
@@ -227,6 +333,7 @@ QString merge_result_text(const MergeOutcome& o) {
         text += QStringLiteral("\n\n⚠️ Lỗi:\n") + o.errors.mid(0, kShown).join(u'\n');
         if (o.errors.size() > kShown) text += QStringLiteral("\n  ... và %1 lỗi khác").arg(o.errors.size() - kShown);
     }
+    if (!o.left_out.isEmpty()) text += QStringLiteral("\n\nℹ️ Không gộp:\n") + o.left_out.join(u'\n');
     return text;
 }
 
@@ -251,6 +358,7 @@ struct MergeJob::State {
         tx.reset();
         std::rethrow_exception(failed);
     }
+    std::map<std::string, std::string> filters;  // table -> " WHERE …" for rows never copied
 
     // The table being copied.
     struct Copy {
@@ -273,6 +381,59 @@ struct MergeJob::State {
     std::optional<Copy> copy;
 
     State(const QString& path, MergeMode m) : mode(m), other(open_other(path)), local(open_store()) {}
+
+    qint64 rows_to_copy(const MergeTable& t) {
+        SQLite::Statement q(other, "SELECT COUNT(*) FROM " + quote_id(t.table) + filters[t.table]);
+        q.executeStep();
+        return q.getColumn(0).getInt64();
+    }
+
+    // The rows of the shop's identity and the administrator accounts are never part of the row
+    // copy; what they leave out is noted.
+    void leave_out_identity_and_administrators(const QStringList& tables) {
+        const std::set<std::string> present = table_names(other);
+        if (present.count("cau_hinh")) {
+            const std::set<std::string> columns = local_columns(other, "cau_hinh");
+            std::vector<std::string> keys;
+            for (const IdentityKey& k : IDENTITY_KEYS) keys.push_back(k.key);
+            filters["cau_hinh"] = columns.count("khoa") ? " WHERE COALESCE(khoa, '') NOT IN (" + sql_list(keys) + ")" : " WHERE 0";
+        }
+        if (present.count("users") && local_columns(other, "users").count("role")) {
+            filters["users"] = std::string(" WHERE NOT ") + ADMIN_ROW;
+            SQLite::Statement admins(other, std::string("SELECT COUNT(*) FROM users WHERE ") + ADMIN_ROW);
+            admins.executeStep();
+            if (const qint64 n = admins.getColumn(0).getInt64(); n > 0 && tables.contains(QStringLiteral("users")))
+                outcome.left_out << QStringLiteral("  • 🔐 %1 tài khoản quản trị (admin): không bao giờ được sao chép").arg(n);
+        }
+        for (const MergeTable& t : merge_tables())
+            if (t.opt_in && present.count(t.table) && !tables.contains(QLatin1String(t.table)) && row_count(other, t.table) > 0)
+                outcome.left_out << QStringLiteral("  • %1: không chọn, giữ nguyên như hiện tại").arg(t.label);
+    }
+
+    // Writes the identity groups the user agreed to; the others stay and are noted.
+    void take_identity(const std::vector<IdentityGroup>& agreed) {
+        std::vector<IdentityChanges> groups;
+        try {
+            groups = identity_changes_on(other, local, mode);
+        } catch (const SQLite::Exception& e) {
+            unreadable(QString::fromUtf8(e.what()));
+        }
+        SQLite::Statement put(local, "INSERT INTO cau_hinh (khoa, gia_tri) VALUES (?, ?) "
+                                     "ON CONFLICT(khoa) DO UPDATE SET gia_tri = excluded.gia_tri");
+        for (const IdentityChanges& g : groups) {
+            if (std::find(agreed.begin(), agreed.end(), g.group) == agreed.end()) {
+                outcome.left_out << QStringLiteral("  • %1: giữ nguyên như hiện tại (không ghi đè)").arg(g.title);
+                continue;
+            }
+            for (const IdentityChange& c : g.changes) {
+                put.reset();
+                bind_text(put, 1, c.key);
+                bind_text(put, 2, c.other);
+                put.exec();
+                ++(c.local ? outcome.updated : outcome.inserted);
+            }
+        }
+    }
 
     IdMap& map_of(const char* table) { return maps[table]; }
 
@@ -305,7 +466,7 @@ struct MergeJob::State {
         Copy c;
         c.table = t;
         c.rows = reading_other([&] {
-            return std::make_unique<SQLite::Statement>(other, "SELECT * FROM " + quote_id(t->table) + " ORDER BY rowid");
+            return std::make_unique<SQLite::Statement>(other, "SELECT * FROM " + quote_id(t->table) + filters[t->table] + " ORDER BY rowid");
         });
         const std::set<std::string> ours = local_columns(local, t->table);
         for (int i = 0; i < c.rows->getColumnCount(); ++i) {
@@ -486,14 +647,12 @@ struct MergeJob::State {
     }
 };
 
-MergeJob::MergeJob(const QString& path, const QStringList& tables, MergeMode mode) {
-    // The day's copy first, so a wrong merge can be undone by restoring it; taken before the
-    // write begins, when the file still shows the store as it is.
-    {
-        SQLite::Database probe = open_other(path);
-        (void)probe;
-    }
-    backup_database();
+MergeJob::MergeJob(const QString& path, const QStringList& tables, MergeMode mode,
+                   const std::vector<IdentityGroup>& identity) {
+    check_other(path);
+    // So that a wrong merge can be undone by restoring it; saved before the write begins, when
+    // the file still shows the store as it is.
+    save_safety_copy(SafetyCopy::BeforeMerge);
     try {
         s_ = std::make_unique<State>(path, mode);
     } catch (const SQLite::Exception& e) {
@@ -501,15 +660,23 @@ MergeJob::MergeJob(const QString& path, const QStringList& tables, MergeMode mod
     }
     s_->tx.emplace(s_->local);
     try {
+        s_->leave_out_identity_and_administrators(tables);
         const std::set<std::string> present = table_names(s_->other);
         for (const MergeTable& t : merge_tables()) {
             if (!tables.contains(QLatin1String(t.table)) || !present.count(t.table)) continue;
-            const qint64 n = row_count(s_->other, t.table);
+            const qint64 n = s_->rows_to_copy(t);
             s_->todo.emplace_back(&t, n);
             s_->total += n;
         }
     } catch (const SQLite::Exception& e) {
         unreadable(QString::fromUtf8(e.what()));
+    }
+    if (tables.contains(QStringLiteral("cau_hinh"))) {
+        try {
+            s_->take_identity(identity);
+        } catch (const SQLite::Exception& e) {
+            throw store_error(e);
+        }
     }
 }
 
@@ -558,8 +725,9 @@ MergeOutcome MergeJob::commit() {
     return s_->outcome;
 }
 
-MergeOutcome merge_db(const QString& path, const QStringList& tables, MergeMode mode) {
-    MergeJob job(path, tables, mode);
+MergeOutcome merge_db(const QString& path, const QStringList& tables, MergeMode mode,
+                      const std::vector<IdentityGroup>& identity) {
+    MergeJob job(path, tables, mode, identity);
     return job.commit();
 }
 

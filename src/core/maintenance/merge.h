@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kova {
@@ -14,7 +15,8 @@ namespace kova {
 struct MergeTable {
     const char* table;
     QString label;
-    const char* key;  // match key, nullptr when rows are never matched
+    const char* key;       // match key, nullptr when rows are never matched
+    bool opt_in = false;   // the shop's settings and accounts: copied only when the user ticks them
 };
 
 // Every table a merge may copy, parents before the rows that refer to them.
@@ -41,9 +43,13 @@ struct MergeScan {
     qint64 file_bytes = 0;
 };
 
-// What the other file holds. Throws UserError "Lỗi": "❌ File không tồn tại!" for an empty path
-// or a missing file, "❌ Lỗi đọc file: {error}" when it cannot be read as a store.
+// What the other file holds, read only after the file passed its check (it opens read-only,
+// passes integrity_check and holds at least one of the tables above). Throws UserError "Lỗi":
+// "❌ File không tồn tại!" for an empty path or a missing file, "❌ Lỗi đọc file: {reason}" when
+// it cannot be read or fails the check.
 MergeScan scan_db(const QString& path);
+// Whether a scanned table starts ticked: it has rows and is not opt_in.
+bool ticked_by_default(const ScannedTable& t);
 // "✅ Tìm thấy {n} bảng | Tổng {rows} dòng dữ liệu | File: {name} ({KB} KB)"
 QString scan_info_text(const MergeScan& scan);
 // The list's row texts: the count "{n} dòng" and the key or "(không có)".
@@ -53,24 +59,51 @@ QString scanned_key_text(const ScannedTable& t);
 // The yes/no question before copying.
 QString merge_question(int tables, const QString& file_name, MergeMode mode);
 
+// The shop's identity in cau_hinh: the profile printed on every document and the account that
+// receives bank transfers. The row copy never writes these keys; a group is written only after
+// the user agreed to its own question, which shows the old and the new values.
+enum class IdentityGroup { ShopProfile, BankAccount };
+struct IdentityChange {
+    QString key, label;
+    std::optional<QString> local;  // nothing when the key is not stored here
+    QString other;
+};
+struct IdentityChanges {
+    IdentityGroup group;
+    QString title;  // "⚙️ Thông tin cửa hàng", "🏦 Tài khoản ngân hàng"
+    std::vector<IdentityChange> changes;
+};
+// What copying cau_hinh from the file in `mode` would change of the shop's identity, group by
+// group; groups without a change are left out. A key missing here would be added in any mode, a
+// different value replaced only in mode update. Throws UserError "Lỗi" when the file cannot be
+// read, StoreError when the store in use cannot.
+std::vector<IdentityChanges> identity_changes(const QString& path, MergeMode mode);
+// The separate question for one group, every key with its old and new value.
+QString identity_question(const IdentityChanges& c);
+
 struct MergeOutcome {
     qint64 inserted = 0, updated = 0, skipped = 0;
-    QStringList errors;  // "  • {table}: {what}"
+    QStringList errors;    // "  • {table}: {what}"
+    QStringList left_out;  // "  • {what was not copied and why}"
 };
 // "✅ Xong! Thêm {inserted} | Cập nhật {updated} | Bỏ qua {skipped}"
 QString merge_progress_text(const MergeOutcome& o);
-// The result box text with up to five error lines.
+// The result box text with up to five error lines, then what was left out.
 QString merge_result_text(const MergeOutcome& o);
 
-// One merge in progress: the day's backup is taken, then the local store is written in one
+// One merge in progress: the other file is checked as for scan_db, the store in use is saved as
+// a safety copy ("kova_truoc_gop_…", save_safety_copy), then the local store is written in one
 // transaction while the rows are copied in steps. Nothing is stored until commit(); destroying
-// the job before rolls everything back. User accounts whose name exists locally are never
-// copied, in any mode.
+// the job before rolls everything back. User accounts whose name exists locally and
+// administrator accounts are never copied, in any mode; of the shop's identity only the groups
+// in `identity` are written. What was left out is listed in the outcome.
 class MergeJob {
 public:
-    // Throws UserError ("Lỗi") when the other file cannot be read, StoreError when the local
-    // store cannot be opened or is busy.
-    MergeJob(const QString& path, const QStringList& tables, MergeMode mode);
+    // Throws UserError ("Lỗi") when the other file cannot be read or fails its check, or when the
+    // safety copy cannot be made; StoreError when the local store cannot be opened or is busy.
+    // Nothing is changed then.
+    MergeJob(const QString& path, const QStringList& tables, MergeMode mode,
+             const std::vector<IdentityGroup>& identity = {});
     ~MergeJob();
     MergeJob(const MergeJob&) = delete;
     MergeJob& operator=(const MergeJob&) = delete;
@@ -91,6 +124,7 @@ private:
     std::unique_ptr<State> s_;
 };
 
-MergeOutcome merge_db(const QString& path, const QStringList& tables, MergeMode mode);
+MergeOutcome merge_db(const QString& path, const QStringList& tables, MergeMode mode,
+                      const std::vector<IdentityGroup>& identity = {});
 
 }  // namespace kova

@@ -13,7 +13,8 @@
 namespace kova {
 namespace {
 
-constexpr qint64 RETENTION_MS = 2'592'000LL * 1000;
+constexpr qint64 RETENTION_MS = 2'592'000LL * 1000;  // thirty days
+constexpr qint64 RETENTION_DAYS = 30;
 
 // Folds the write-ahead journal into the main file, so it does not grow from day to day. The copy
 // does not depend on it (it reads committed rows wherever they are), so failures are ignored.
@@ -25,13 +26,22 @@ void checkpoint(const QString& db_path) {
     }
 }
 
-void delete_old_files(const QString& dir, const QString& keep) {
+bool expired(const NamedCopy& copy, const QDateTime& now) {
+    if (copy.kind == CopyKind::Daily) return copy.time.date().daysTo(now.date()) > RETENTION_DAYS;
+    return copy.time.msecsTo(now) > RETENTION_MS;
+}
+
+// Goes by the names this program gives its copies, never by a file's time: a file copied or moved
+// here by the user keeps an old time and is not ours to delete, nor is the store in use.
+void delete_old_copies(const QString& dir) {
     const QDateTime now = kova::now();
-    const QFileInfoList files =
-        QDir(dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    const QString live = QFileInfo(get_db_path()).canonicalFilePath();
+    const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::NoSymLinks);
     for (const QFileInfo& f : files) {
-        if (f.absoluteFilePath() == keep) continue;
-        if (f.lastModified().msecsTo(now) > RETENTION_MS) QFile::remove(f.absoluteFilePath());
+        const auto named = named_copy(f.fileName());
+        if (!named || !expired(*named, now)) continue;
+        if (f.canonicalFilePath() == live) continue;
+        QFile::remove(f.absoluteFilePath());
     }
 }
 
@@ -61,9 +71,7 @@ std::optional<QString> backup_database() {
             copy_store(db_path, dest, /*replace=*/false, /*keep_time=*/true);
         }
 
-        // The copy carries the database's modification time, which may itself be older than the
-        // retention period; today's copy is never the one to go.
-        delete_old_files(dir, dest);
+        delete_old_copies(dir);
         return dest;
     } catch (const std::exception&) {  // StoreCopyError among them
         return std::nullopt;

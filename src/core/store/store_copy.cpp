@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <algorithm>
 #include <cstdio>
 
 #include "core/common/clock.h"
@@ -118,6 +119,41 @@ bool has_table(SQLite::Database& db, const char* name) {
     return st.executeStep();
 }
 
+bool holds_kova_tables(SQLite::Database& db) {
+    for (const char* table : {"users", "san_pham", "cau_hinh"})
+        if (!has_table(db, table)) return false;
+    return true;
+}
+
+// A database with tables of its own, none of them this program's store. An empty file or an
+// unreadable one is not: the first becomes a new store, the second is refused when opened.
+bool is_other_programs_database(const QString& path) {
+    try {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY, busy_timeout_ms());
+        return db.execAndGet("SELECT COUNT(*) FROM sqlite_master").getInt64() > 0 && !holds_kova_tables(db);
+    } catch (const SQLite::Exception&) {
+        return false;
+    }
+}
+
+struct SafetyName {
+    SafetyCopy kind;
+    const char* prefix;
+    const char* action;  // what waits for the copy, in the refusal
+};
+const SafetyName SAFETY_NAMES[] = {
+    {SafetyCopy::BeforeRestore, "kova_truoc_khoi_phuc_", "khôi phục"},
+    {SafetyCopy::BeforeMerge, "kova_truoc_gop_", "gộp dữ liệu"},
+    {SafetyCopy::BeforeImport, "kova_truoc_import_", "import"},
+};
+
+// The backup folder's files ending ".db", by name descending.
+QFileInfoList backup_db_files() {
+    return QDir(backup_dir()).entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name | QDir::Reversed);
+}
+
+BackupFile backup_file(const QFileInfo& f) { return {f.fileName(), f.absoluteFilePath(), f.size()}; }
+
 int page_size(SQLite::Database& db) { return db.execAndGet("PRAGMA page_size").getInt(); }
 
 }  // namespace
@@ -170,25 +206,73 @@ QString size_text(qint64 bytes) {
     return QStringLiteral("%1 MB").arg(double(bytes) / 1'048'576.0, 0, 'f', 1);
 }
 
+std::optional<NamedCopy> named_copy(const QString& file_name) {
+    static const QRegularExpression daily(QStringLiteral("^kova_backup_(\\d{8})\\.db$"));
+    static const QRegularExpression safety(QStringLiteral("^kova_truoc_(?:khoi_phuc|gop|import)_(\\d{8}_\\d{6})\\.db$"));
+    if (const auto m = daily.match(file_name); m.hasMatch()) {
+        const QDate d = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
+        if (d.isValid()) return NamedCopy{CopyKind::Daily, d.startOfDay()};
+    }
+    if (const auto m = safety.match(file_name); m.hasMatch()) {
+        const QDateTime t = QDateTime::fromString(m.captured(1), QStringLiteral("yyyyMMdd_HHmmss"));
+        if (t.isValid()) return NamedCopy{CopyKind::Safety, t};
+    }
+    return std::nullopt;
+}
+
+QString save_safety_copy(SafetyCopy kind) {
+    const SafetyName& name = *std::find_if(std::begin(SAFETY_NAMES), std::end(SAFETY_NAMES),
+                                           [kind](const SafetyName& n) { return n.kind == kind; });
+    const QString live = get_db_path();
+    if (!QFileInfo(live).isFile()) return {};
+    const QString path = backup_dir() + QLatin1Char('/') + QLatin1String(name.prefix) +
+                         kova::now().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".db");
+    try {
+        copy_store(live, path, /*replace=*/true, /*keep_time=*/false);
+    } catch (const StoreCopyError& e) {
+        throw UserError(QStringLiteral("Lỗi"),
+                        QStringLiteral("❌ Không lưu được bản an toàn của dữ liệu hiện tại, chưa %1.\n%2")
+                            .arg(QString::fromUtf8(name.action), e.reason()));
+    }
+    return path;
+}
+
 std::vector<BackupFile> list_backups(int limit) {
     std::vector<BackupFile> out;
-    const QFileInfoList files =
-        QDir(backup_dir()).entryInfoList({QStringLiteral("*.db")}, QDir::Files, QDir::Name | QDir::Reversed);
-    for (const QFileInfo& f : files) {
+    for (const QFileInfo& f : backup_db_files()) {
         if (int(out.size()) >= limit) break;
-        out.push_back({f.fileName(), f.absoluteFilePath(), f.size()});
+        const auto named = named_copy(f.fileName());
+        if (!named || named->kind != CopyKind::Safety) out.push_back(backup_file(f));
+    }
+    return out;
+}
+
+std::vector<BackupFile> list_safety_copies(int limit) {
+    std::vector<std::pair<QDateTime, QFileInfo>> found;
+    for (const QFileInfo& f : backup_db_files())
+        if (const auto named = named_copy(f.fileName()); named && named->kind == CopyKind::Safety)
+            found.emplace_back(named->time, f);
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<BackupFile> out;
+    for (const auto& [time, f] : found) {
+        if (int(out.size()) >= limit) break;
+        out.push_back(backup_file(f));
     }
     return out;
 }
 
 QDate copy_date(const QString& path) {
-    static const QRegularExpression daily(QStringLiteral("^kova_backup_(\\d{8})\\.db$"));
-    const auto m = daily.match(QFileInfo(path).fileName());
-    if (m.hasMatch()) {
-        const QDate d = QDate::fromString(m.captured(1), QStringLiteral("yyyyMMdd"));
-        if (d.isValid()) return d;
-    }
+    if (const auto named = named_copy(QFileInfo(path).fileName())) return named->time.date();
     return QFileInfo(path).lastModified().date();
+}
+
+bool is_kova_store(const QString& path) {
+    try {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY, busy_timeout_ms());
+        return holds_kova_tables(db);
+    } catch (const SQLite::Exception&) {
+        return false;
+    }
 }
 
 void move_store(const QString& new_path, bool copy_current) {
@@ -200,6 +284,12 @@ void move_store(const QString& new_path, bool copy_current) {
         } catch (const StoreCopyError& e) {
             throw UserError(QStringLiteral("Lỗi"), QStringLiteral("Không thể copy dữ liệu: %1").arg(e.reason()));
         }
+    } else if (QFileInfo(new_path).isFile() && is_other_programs_database(new_path)) {
+        // Adding this program's tables to another program's database would change it for good.
+        throw UserError(QStringLiteral("Lỗi"),
+                        QStringLiteral("❌ File đã chọn là cơ sở dữ liệu khác, không phải dữ liệu của KOVA:\n%1\n\n"
+                                       "File được giữ nguyên. Phần mềm vẫn dùng file:\n%2")
+                            .arg(new_path, old_path));
     }
     const QString folder = QFileInfo(new_path).absolutePath();
     if (!QDir().mkpath(folder))
@@ -228,11 +318,7 @@ QString restore_store(const QString& copy_path) {
     Scratch prepared(live);
     try {
         copy_into(copy_path, prepared.path());
-        {
-            SQLite::Database db(prepared.path().toStdString(), SQLite::OPEN_READONLY);
-            for (const char* table : {"users", "san_pham", "cau_hinh"})
-                if (!has_table(db, table)) throw StoreCopyError(QStringLiteral("File này không phải dữ liệu của KOVA."));
-        }
+        if (!is_kova_store(prepared.path())) throw StoreCopyError(QStringLiteral("File này không phải dữ liệu của KOVA."));
         init_database_at(prepared.path());
     } catch (const StoreCopyError& e) {
         throw refuse(e.reason());
@@ -243,18 +329,7 @@ QString restore_store(const QString& copy_path) {
     }
 
     // 2. The store as it is now, stamped with the time of now so that retention spares it.
-    const QString safety = backup_dir() + QStringLiteral("/kova_truoc_khoi_phuc_") +
-                           kova::now().toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".db");
-    const bool had_store = QFileInfo(live).isFile();
-    if (had_store) {
-        try {
-            copy_store(live, safety, /*replace=*/true, /*keep_time=*/false);
-        } catch (const StoreCopyError& e) {
-            throw UserError(QStringLiteral("Lỗi"),
-                            QStringLiteral("❌ Không lưu được bản an toàn của dữ liệu hiện tại, chưa khôi phục.\n%1")
-                                .arg(e.reason()));
-        }
-    }
+    const QString safety = save_safety_copy(SafetyCopy::BeforeRestore);
 
     // 3. The pages into the store in use, under its write lock. A store with a write-ahead
     // journal takes a backup only from a source of its own page size.
@@ -272,7 +347,7 @@ QString restore_store(const QString& copy_path) {
     } catch (const StoreCopyError& e) {
         throw UserError(QStringLiteral("Lỗi"), QStringLiteral("❌ Không khôi phục được dữ liệu.\n%1").arg(e.reason()));
     }
-    return had_store ? safety : QString();
+    return safety;
 }
 
 }  // namespace kova

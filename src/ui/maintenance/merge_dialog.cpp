@@ -171,7 +171,7 @@ void MergeDialog::_scan_db(const QString& path) {
     try {
         const MergeScan scan = scan_db(path);
         scanned_ = scan.tables;
-        for (const ScannedTable& t : scanned_) flags_[QString::fromLatin1(t.table->table)] = t.rows > 0;
+        for (const ScannedTable& t : scanned_) flags_[QString::fromLatin1(t.table->table)] = ticked_by_default(t);
         show_rows();
         set_info(scan_info_text(scan));
         set_progress_line(progress_line_, {});
@@ -228,11 +228,15 @@ void MergeDialog::_execute_import() {
     if (!dialogs().ask_yes_no(QStringLiteral("⚠️ Xác nhận Import"),
                               merge_question(int(chosen.size()), QFileInfo(path_).fileName(), mode)))
         return;
-    set_progress_line(progress_line_, QStringLiteral("⏳ Đang import..."));
+    std::vector<IdentityGroup> identity;
     try {
-        job_ = std::make_unique<MergeJob>(path_, chosen, mode);
-    } catch (const UserError& e) {
-        fail(e.text());
+        if (chosen.contains(QStringLiteral("cau_hinh")))
+            for (const IdentityChanges& c : identity_changes(path_, mode))
+                if (dialogs().ask_yes_no(QStringLiteral("⚠️ Xác nhận"), identity_question(c))) identity.push_back(c.group);
+        set_progress_line(progress_line_, QStringLiteral("⏳ Đang import..."));
+        job_ = std::make_unique<MergeJob>(path_, chosen, mode, identity);
+    } catch (const std::exception& e) {
+        fail(e);
         return;
     }
     progress_->setRange(0, int(std::min<qint64>(job_->total(), INT_MAX)));
@@ -248,8 +252,8 @@ void MergeDialog::run_step() {
         progress_->setValue(int(std::min<qint64>(job_->done(), INT_MAX)));
         if (all) finish();
         else QTimer::singleShot(0, this, [this] { run_step(); });
-    } catch (const UserError& e) {
-        fail(e.text());
+    } catch (const std::exception& e) {  // a hostile file may fail in any way; the window stays
+        fail(e);
     }
 }
 
@@ -261,10 +265,17 @@ void MergeDialog::finish() {
     refresh_dashboard(app_);
 }
 
-void MergeDialog::fail(const QString& text) {
+void MergeDialog::fail(const std::exception& e) {
     job_.reset();  // rolls back
-    set_progress_line(progress_line_, QStringLiteral("❌ Lỗi: ") + text);
-    dialogs().error(QStringLiteral("Lỗi Import"), QStringLiteral("❌ ") + text);
+    const auto* refusal = dynamic_cast<const UserError*>(&e);
+    const std::optional<StoreError> store = refusal ? std::nullopt : as_store_error(e);
+    if (store) refusal = &*store;
+    const QString text = refusal ? refusal->text()
+                                 : QStringLiteral("❌ Không gộp được dữ liệu, dữ liệu hiện tại không thay đổi.\n%1")
+                                       .arg(QString::fromUtf8(e.what()));
+    set_progress_line(progress_line_, text.startsWith(QStringLiteral("❌")) ? text : QStringLiteral("❌ Lỗi: ") + text);
+    if (refusal) show_user_error(*refusal);
+    else dialogs().error(QStringLiteral("Lỗi"), text);
 }
 
 void MergeDialog::closeEvent(QCloseEvent* event) {
@@ -272,6 +283,8 @@ void MergeDialog::closeEvent(QCloseEvent* event) {
         job_.reset();
         status(app_, QStringLiteral("⏹️ Đã hủy gộp dữ liệu — dữ liệu hiện tại không thay đổi"), "warning");
     }
+    // A merge leaves a safety copy behind, which the backup page lists.
+    guarded([this] { app_.run_operation(QStringLiteral("refresh_backup")); });
     event->accept();
 }
 

@@ -49,7 +49,7 @@ private:
     void set_info(const QString& text);
     void run_step();
     void finish();
-    void fail(const QString& text);
+    void fail(const std::exception& e);
     MergeMode chosen_mode() const;
 
     App& app_;

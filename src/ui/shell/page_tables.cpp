@@ -31,7 +31,7 @@ const std::vector<PageRow>& SETTINGS_SUBTABS() {
         {"customer_types", "🏷️ Loại KH", "build_customer_types", "load_customer_types"},
         {"categories", "📂 Danh mục SP", "build_categories", "load_categories"},
         {"shopinfo", "🏪 Cửa hàng", "build_shop_info", ""},
-        {"backup", "💾 Backup Dữ Liệu", "build_backup", ""},
+        {"backup", "💾 Backup Dữ Liệu", "build_backup", "refresh_backup"},
         {"guide", "📖 Hướng dẫn", "build_guide", ""},
         {"capnhat", "🔄 Cập Nhật", "build_capnhat", ""},
     };

@@ -34,6 +34,7 @@ void BackupMixin::register_operations(App& app) {
     app_ = &app;
     app.register_operation(QStringLiteral("build_backup"), [this] { build_backup(); });
     app.register_operation(QStringLiteral("_do_backup_custom"), [this] { _do_backup_custom(); });
+    app.register_operation(QStringLiteral("refresh_backup"), [this] { fill_list(); });
 }
 
 void BackupMixin::build_backup() {
@@ -68,12 +69,10 @@ void BackupMixin::build_backup() {
     inner->addLayout(actions);
     inner->addWidget(rule(card));
     inner->addWidget(colored_label(card, QStringLiteral("📋 Các file backup hiện có:"), make_font(11, true), "text"));
-    list_ = new QWidget(card);
-    list_->setObjectName("backup_list");
-    list_rows_ = new QVBoxLayout(list_);
-    list_rows_->setContentsMargins(0, 0, 0, 0);
-    list_rows_->setSpacing(2);
-    inner->addWidget(list_);
+    list_ = add_file_list(card, inner, "backup_list");
+    inner->addWidget(colored_label(card, QStringLiteral("🛟 Bản an toàn (trước khi khôi phục, gộp hoặc import):"),
+                                   make_font(11, true), "text"));
+    safety_list_ = add_file_list(card, inner, "safety_list");
 
     auto* sides = new QHBoxLayout();
     sides->setContentsMargins(40, 10, 40, 0);
@@ -83,19 +82,33 @@ void BackupMixin::build_backup() {
     fill_list();
 }
 
-// Listed when the page is built and again after this page's own copies and restores.
-void BackupMixin::fill_list() {
-    while (QLayoutItem* item = list_rows_->takeAt(0)) {
+QWidget* BackupMixin::add_file_list(QWidget* card, QVBoxLayout* into, const char* name) {
+    auto* list = new QWidget(card);
+    list->setObjectName(QLatin1String(name));
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    into->addWidget(list);
+    return list;
+}
+
+void BackupMixin::show_files(QWidget* list, const std::vector<BackupFile>& files, const QString& empty_text) {
+    auto* rows = static_cast<QVBoxLayout*>(list->layout());
+    // Unchanged rows stay: the page is filled when built and again when first shown.
+    QStringList shown;
+    for (const BackupFile& f : files) shown << f.name + QLatin1Char('|') + QString::number(f.size);
+    if (rows->count() > 0 && list->property("shown").toStringList() == shown) return;
+    list->setProperty("shown", shown);
+    while (QLayoutItem* item = rows->takeAt(0)) {
         if (QWidget* w = item->widget()) w->deleteLater();
         delete item;
     }
-    const auto files = list_backups(10);
     if (files.empty()) {
-        list_rows_->addWidget(colored_label(list_, QStringLiteral("  Chưa có file backup nào"), make_font(9), "text_muted"));
+        rows->addWidget(colored_label(list, empty_text, make_font(9), "text_muted"));
         return;
     }
     for (const BackupFile& f : files) {
-        auto* row = new QWidget(list_);
+        auto* row = new QWidget(list);
         row->setAccessibleName(f.name);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
@@ -105,8 +118,16 @@ void BackupMixin::fill_list() {
                                     FONT_TABLE());
         restore->button()->setEnabled(is_admin());
         line->addWidget(restore);
-        list_rows_->addWidget(row);
+        rows->addWidget(row);
     }
+}
+
+// Listed when the page is built, each time it is shown and after this page's own copies and
+// restores; a merge or an import elsewhere may have added a safety copy.
+void BackupMixin::fill_list() {
+    if (!list_) return;  // not built yet: it lists when it is
+    show_files(list_, list_backups(10), QStringLiteral("  Chưa có file backup nào"));
+    show_files(safety_list_, list_safety_copies(10), QStringLiteral("  Chưa có bản an toàn nào"));
 }
 
 void BackupMixin::_do_backup_custom() {
@@ -116,7 +137,8 @@ void BackupMixin::_do_backup_custom() {
                                                     QDir::homePath() + QLatin1Char('/') + name);
     if (path.isEmpty()) return;
     try {
-        copy_store(get_db_path(), path);
+        // The copy gets the time it was made: it is the user's file, dated as the user expects.
+        copy_store(get_db_path(), path, /*replace=*/true, /*keep_time=*/false);
     } catch (const std::exception& e) {
         dialogs().error(QStringLiteral("Lỗi backup"), QStringLiteral("Không thể tạo backup!\n\n%1").arg(QString::fromUtf8(e.what())));
         return;

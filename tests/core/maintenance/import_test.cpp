@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/common/clock.h"
 #include "core/common/errors.h"
+#include "core/store/backup.h"
 #include "core/store/config.h"
 #include "core/store/db.h"
 #include "core/store/spreadsheet.h"
@@ -194,7 +196,7 @@ TEST_F(ImportTest, NothingIsStoredUntilCommitAndALargeImportIsBackedUpFirst) {
         EXPECT_EQ(job.total(), LARGE_IMPORT_ROWS);
     }  // abandoned: rolled back
     EXPECT_EQ(count("san_pham"), 0);
-    const QStringList copies = QDir(backup_dir()).entryList({"kova_backup_*.db"}, QDir::Files);
+    const QStringList copies = QDir(backup_dir()).entryList({"kova_truoc_import_*.db"}, QDir::Files);
     EXPECT_EQ(copies.size(), 1);
 
     ImportJob job(e, sheet.rows, proposed_mapping(e, sheet.header));
@@ -202,6 +204,30 @@ TEST_F(ImportTest, NothingIsStoredUntilCommitAndALargeImportIsBackedUpFirst) {
     const ImportOutcome o = job.commit();
     EXPECT_EQ(o.imported, LARGE_IMPORT_ROWS);
     EXPECT_EQ(count("san_pham"), LARGE_IMPORT_ROWS);
+}
+
+// The day's copy exists from start-up on, so it cannot be what undoes an import: a large import
+// saves the store as it is just before, a small one does not.
+TEST_F(ImportTest, ALargeImportSavesTheStoreAsItWasJustBefore) {
+    set_fixed_now(QDateTime(QDate(2026, 3, 10), QTime(16, 20, 5)));
+    ASSERT_TRUE(backup_database().has_value());
+    add_product("CU1", "Hàng có sau bản sao ngày");
+    const ImportEntity& e = *import_entity("danhmuc");
+    for (const int n : {LARGE_IMPORT_ROWS - 1, LARGE_IMPORT_ROWS}) {
+        SCOPED_TRACE(n);
+        QByteArray file = "Tên danh mục\n";
+        for (int i = 0; i < n; ++i) file += "Nhóm " + QByteArray::number(n) + "-" + QByteArray::number(i) + "\n";
+        const SheetData sheet = csv(file);
+        import_rows(e, sheet.rows, proposed_mapping(e, sheet.header));
+    }
+    EXPECT_EQ(QDir(backup_dir()).entryList({"kova_truoc_*"}, QDir::Files), QStringList{"kova_truoc_import_20260310_162005.db"});
+    // Taken after the small import, before the large one.
+    const QString safety = backup_dir() + "/kova_truoc_import_20260310_162005.db";
+    EXPECT_EQ(count("danh_muc", "ten_danh_muc LIKE 'Nhóm 999-%'"), LARGE_IMPORT_ROWS - 1);
+    SQLite::Database copy(safety.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM danh_muc WHERE ten_danh_muc LIKE 'Nhóm 999-%'").getInt(), LARGE_IMPORT_ROWS - 1);
+    EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM danh_muc WHERE ten_danh_muc LIKE 'Nhóm 1000-%'").getInt(), 0);
+    EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM san_pham WHERE ma_sp = 'CU1'").getInt(), 1);
 }
 
 TEST_F(ImportTest, BusyStoreIsRefusedBeforeAnyRow) {

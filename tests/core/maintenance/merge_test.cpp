@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
+#include "core/common/clock.h"
 #include "core/common/errors.h"
+#include "core/store/backup.h"
 #include "core/store/config.h"
 #include "core/store/db.h"
 #include "support/store_fixture.h"
@@ -140,9 +143,9 @@ TEST_F(MergeTest, ConflictModesOnProducts) {
         MergeOutcome counts;
         const char* sp0001;
     } cases[] = {
-        {MergeMode::Skip, {1, 0, 1, {}}, "1:Bút:5.0:50"},
-        {MergeMode::Update, {1, 1, 0, {}}, "1:Bút mới:7.5:3"},
-        {MergeMode::All, {1, 0, 1, {}}, "1:Bút:5.0:50"},  // refused by the unique code
+        {MergeMode::Skip, {1, 0, 1, {}, {}}, "1:Bút:5.0:50"},
+        {MergeMode::Update, {1, 1, 0, {}, {}}, "1:Bút mới:7.5:3"},
+        {MergeMode::All, {1, 0, 1, {}, {}}, "1:Bút:5.0:50"},  // refused by the unique code
     };
     other("INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, ton_kho) VALUES ('SP0009', 'Thước', 1, 1), ('SP0001', 'Bút mới', 7.5, 3)");
     for (const auto& c : cases) {
@@ -174,13 +177,76 @@ TEST_F(MergeTest, CashRowsKeepTheirPaymentMethodAndAFileWithoutMethodsGivesNone)
               "a:chuyen_khoan,b:-,c:-");
 }
 
-TEST_F(MergeTest, ShopProfileIsReplacedInUpdateMode) {
+// A till's file must not replace the shop's name or the account customers pay into unless the
+// user agreed to that group's own question; the other settings follow the mode as before.
+TEST_F(MergeTest, ShopIdentityIsWrittenOnlyForTheGroupsAgreedTo) {
     other("UPDATE cau_hinh SET gia_tri = 'Cửa hàng 2' WHERE khoa = 'ten_cua_hang'");
-    merge_db(other_path_, {"cau_hinh"}, MergeMode::Skip);
-    EXPECT_EQ(text("SELECT gia_tri FROM cau_hinh WHERE khoa = 'ten_cua_hang'"), "CỬA HÀNG KOVA");
-    const MergeOutcome o = merge_db(other_path_, {"cau_hinh"}, MergeMode::Update);
-    EXPECT_GT(o.updated, 0);
-    EXPECT_EQ(text("SELECT gia_tri FROM cau_hinh WHERE khoa = 'ten_cua_hang'"), "Cửa hàng 2");
+    other("INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('ngan_hang_bin', '970436'), ('so_tai_khoan', '0123456789'), "
+          "('may_in', 'XP-58')");
+
+    // Mode skip would only add what is missing here; mode update would also replace.
+    const std::vector<IdentityChanges> skip = identity_changes(other_path_, MergeMode::Skip);
+    ASSERT_EQ(skip.size(), 1u);
+    EXPECT_EQ(skip[0].group, IdentityGroup::BankAccount);
+    EXPECT_EQ(identity_question(skip[0]),
+              "Ghi đè 🏦 Tài khoản ngân hàng bằng dữ liệu trong file?\n"
+              "\nMã BIN ngân hàng:\n   Hiện tại: (chưa có)\n   Trong file: 970436"
+              "\nSố tài khoản:\n   Hiện tại: (chưa có)\n   Trong file: 0123456789"
+              "\n\nChọn 'Không' để giữ nguyên như hiện tại.");
+    const std::vector<IdentityChanges> update = identity_changes(other_path_, MergeMode::Update);
+    ASSERT_EQ(update.size(), 2u);
+    EXPECT_EQ(update[0].group, IdentityGroup::ShopProfile);
+    ASSERT_EQ(update[0].changes.size(), 1u);
+    EXPECT_EQ(update[0].changes[0].label, "Tên cửa hàng");
+    EXPECT_EQ(update[0].changes[0].local, QString("CỬA HÀNG KOVA"));
+    EXPECT_EQ(update[0].changes[0].other, "Cửa hàng 2");
+
+    const QString settings = "SELECT group_concat(khoa || '=' || gia_tri, ' ') FROM (SELECT * FROM cau_hinh WHERE khoa IN "
+                             "('ten_cua_hang', 'ngan_hang_bin', 'so_tai_khoan', 'may_in') ORDER BY khoa)";
+    const QString not_chosen = "  • 🔐 Users: không chọn, giữ nguyên như hiện tại";
+    const QString kept_profile = "  • 🏪 Thông tin cửa hàng: giữ nguyên như hiện tại (không ghi đè)";
+    const QString kept_bank = "  • 🏦 Tài khoản ngân hàng: giữ nguyên như hiện tại (không ghi đè)";
+    const struct {
+        MergeMode mode;
+        std::vector<IdentityGroup> agreed;
+        const char* after;
+        QStringList left_out;
+    } cases[] = {
+        {MergeMode::Update, {}, "may_in=XP-58 ten_cua_hang=CỬA HÀNG KOVA", {kept_profile, kept_bank}},
+        {MergeMode::Skip, {}, "may_in=XP-58 ten_cua_hang=CỬA HÀNG KOVA", {kept_bank}},
+        {MergeMode::Update, {IdentityGroup::BankAccount},
+         "may_in=XP-58 ngan_hang_bin=970436 so_tai_khoan=0123456789 ten_cua_hang=CỬA HÀNG KOVA", {kept_profile}},
+        {MergeMode::Update, {IdentityGroup::ShopProfile, IdentityGroup::BankAccount},
+         "may_in=XP-58 ngan_hang_bin=970436 so_tai_khoan=0123456789 ten_cua_hang=Cửa hàng 2", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(merge_mode_label(c.mode).toStdString() + " agreed " + std::to_string(c.agreed.size()));
+        exec("DELETE FROM cau_hinh WHERE khoa IN ('ngan_hang_bin', 'so_tai_khoan', 'may_in')");
+        exec("UPDATE cau_hinh SET gia_tri = 'CỬA HÀNG KOVA' WHERE khoa = 'ten_cua_hang'");
+        const MergeOutcome o = merge_db(other_path_, {"cau_hinh"}, c.mode, c.agreed);
+        EXPECT_EQ(text(settings), c.after) << o.errors.join('\n').toStdString();
+        EXPECT_EQ(o.left_out, QStringList{not_chosen} + c.left_out);
+        EXPECT_TRUE(merge_result_text(o).endsWith("\n\nℹ️ Không gộp:\n" + o.left_out.join('\n')));
+    }
+}
+
+TEST_F(MergeTest, AdministratorAccountsAreNeverCopied) {
+    other("INSERT INTO users (username, password_hash, role) VALUES ('chu2', 'h', 'admin'), ('sep', 'h', ' Admin '), "
+          "('thu2', 'h', 'thu_ngan')");
+    for (const MergeMode mode : {MergeMode::Skip, MergeMode::Update, MergeMode::All}) {
+        SCOPED_TRACE(merge_mode_label(mode).toStdString());
+        const MergeOutcome o = merge_db(other_path_, {"users"}, mode);
+        EXPECT_EQ(count("users", "username IN ('chu2', 'sep')"), 0);
+        EXPECT_EQ(count("users", "username = 'thu2'"), 1);
+        EXPECT_EQ(count("users", "role = 'admin'"), 1);
+        // The other file's own admin, chu2 and sep.
+        EXPECT_EQ(o.left_out, (QStringList{"  • 🔐 3 tài khoản quản trị (admin): không bao giờ được sao chép",
+                                           "  • ⚙️ Cấu hình: không chọn, giữ nguyên như hiện tại"}));
+    }
+    // Left unticked, the settings and accounts are named as left out.
+    const MergeOutcome o = merge_db(other_path_, {"thu_chi"}, MergeMode::Skip);
+    EXPECT_EQ(o.left_out, (QStringList{"  • 🔐 Users: không chọn, giữ nguyên như hiện tại",
+                                       "  • ⚙️ Cấu hình: không chọn, giữ nguyên như hiện tại"}));
 }
 
 TEST_F(MergeTest, AnAccountNameUsedHereIsNeverCopied) {
@@ -285,23 +351,73 @@ TEST_F(MergeTest, ScanListsKnownTablesOrRefusesTheFile) {
     }
 }
 
-TEST_F(MergeReferencesTest, AbandonedMergeLeavesTheStoreAsItWasAndABackupIsTaken) {
-    const QString before = sales_lines() + "|" + text("SELECT group_concat(ma_sp) FROM san_pham");
+TEST_F(MergeReferencesTest, AbandonedMergeLeavesTheStoreAsItWasAndASafetyCopyIsTaken) {
+    set_fixed_now(QDateTime(QDate(2026, 3, 10), QTime(14, 5, 9)));
+    // The day's copy exists already (start-up takes it) and is older than the store.
+    ASSERT_TRUE(backup_database().has_value());
+    exec("INSERT INTO thu_chi (loai, so_tien, nguon) VALUES ('thu', 1, 'sau_ban_sao_ngay')");
+    const QString before = dump_store(get_db_path());
     {
         MergeJob job(other_path_, all_tables(), MergeMode::Update);
         EXPECT_GT(job.total(), 10);
         EXPECT_FALSE(job.step(6));
         EXPECT_EQ(job.done(), 6);
     }
-    EXPECT_EQ(sales_lines() + "|" + text("SELECT group_concat(ma_sp) FROM san_pham"), before);
-    EXPECT_EQ(QDir(backup_dir()).entryList({"kova_backup_*.db"}, QDir::Files).size(), 1);
+    EXPECT_EQ(dump_store(get_db_path()), before);
+    const QString safety = backup_dir() + "/kova_truoc_gop_20260310_140509.db";
+    ASSERT_TRUE(QFileInfo::exists(safety));
+    EXPECT_EQ(dump_store(safety), before);
+}
+
+// A damaged or hostile file is refused before any row is read: the scan says why, a merge does
+// not start, and the store is exactly as it was (no safety copy either).
+TEST_F(MergeTest, DamagedOrForeignFilesAreRefusedAndNothingChanges) {
+    other("INSERT INTO san_pham (ma_sp, ten_sp) VALUES ('SP0009', 'Thước')");
+    other("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+          "INSERT INTO khach_hang (ten_kh, dia_chi) SELECT 'Khách ' || i, printf('%.300c', 'x') FROM n");
+
+    const QString broken = home() + "/hong.db";
+    ASSERT_TRUE(QFile::copy(other_path_, broken));
+    add_unreadable_cash_row(broken);
+    const QString truncated = home() + "/cut.db";
+    ASSERT_TRUE(QFile::copy(other_path_, truncated));
+    ASSERT_TRUE(QFile::resize(truncated, QFileInfo(other_path_).size() / 2));
+    const QString foreign = home() + "/khac.db";
+    {
+        SQLite::Database db(foreign.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE notes (x TEXT); CREATE TABLE customers (name TEXT); INSERT INTO notes VALUES ('không phải KOVA')");
+    }
+    const QString garbage = write_file("rac.db", QByteArray("SQLite format 3\0").append(QByteArray(20000, '\xa5')));
+
+    const QString before = dump_store(get_db_path());
+    const struct {
+        const char* what;
+        QString path;
+    } cases[] = {{"broken overflow chain", broken}, {"truncated", truncated}, {"another schema", foreign}, {"garbage", garbage}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool scan : {true, false}) {
+            try {
+                if (scan) scan_db(c.path);
+                else MergeJob(c.path, all_tables(), MergeMode::Update);
+                ADD_FAILURE() << "not refused";
+            } catch (const UserError& e) {
+                EXPECT_EQ(e.title(), "Lỗi");
+                EXPECT_TRUE(e.text().startsWith("❌ Lỗi đọc file: ")) << e.text().toStdString();
+            }
+        }
+        EXPECT_EQ(dump_store(get_db_path()), before);
+    }
+    EXPECT_TRUE(QDir(backup_dir()).entryList({"kova_truoc_gop_*"}, QDir::Files).isEmpty());
+    // The good file still merges.
+    EXPECT_EQ(merge_db(other_path_, {"san_pham"}, MergeMode::Skip).inserted, 1);
 }
 
 TEST(MergeTexts, ResultBox) {
-    MergeOutcome o{3, 0, 2, {}};
+    MergeOutcome o{3, 0, 2, {}, {}};
     EXPECT_EQ(merge_progress_text(o), "✅ Xong! Thêm 3 | Cập nhật 0 | Bỏ qua 2");
     EXPECT_EQ(merge_result_text(o), "✅ Import hoàn tất!\n\n📥 Đã thêm mới: 3 dòng\n⏭️ Đã bỏ qua: 2 dòng");
-    o = {0, 1, 0, {"  • a: 1", "  • b: 2", "  • c: 3", "  • d: 4", "  • e: 5", "  • f: 6", "  • g: 7"}};
+    o = {0, 1, 0, {"  • a: 1", "  • b: 2", "  • c: 3", "  • d: 4", "  • e: 5", "  • f: 6", "  • g: 7"}, {}};
     EXPECT_EQ(merge_result_text(o), "✅ Import hoàn tất!\n\n📥 Đã thêm mới: 0 dòng\n🔄 Đã cập nhật: 1 dòng\n\n⚠️ Lỗi:\n"
                                     "  • a: 1\n  • b: 2\n  • c: 3\n  • d: 4\n  • e: 5\n  ... và 2 lỗi khác");
     EXPECT_EQ(merge_question(2, "x.db", MergeMode::Skip),

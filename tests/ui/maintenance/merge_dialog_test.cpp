@@ -3,6 +3,8 @@
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include "core/store/config.h"
+
 #include "../masterdata/page_fixture.h"
 
 namespace kova {
@@ -58,6 +60,10 @@ TEST_F(MergeDialogTest, ScanChooseAndCopyInUpdateMode) {
     EXPECT_EQ(all[0], "☑ 📦 Sản phẩm 2 dòng ma_sp");
     EXPECT_TRUE(all.contains("☐ 📤 Hóa đơn bán 0 dòng ma_hd"));
     EXPECT_TRUE(all.contains("☑ 💵 Thu chi 1 dòng (không có)"));
+    // The shop's settings and accounts are copied only when the user ticks them.
+    EXPECT_TRUE(all.contains("☐ 🔐 Users 1 dòng username"));
+    EXPECT_EQ(all.filter("⚙️ Cấu hình").size(), 1);
+    EXPECT_TRUE(all.filter("⚙️ Cấu hình").at(0).startsWith("☐")) << all.filter("⚙️ Cấu hình").at(0).toStdString();
 
     // Only the products: clear all, then a click on the first row.
     press(dlg, "⬜ Bỏ chọn");
@@ -73,7 +79,9 @@ TEST_F(MergeDialogTest, ScanChooseAndCopyInUpdateMode) {
               "Import 1 bảng từ:\nmay2.db\n\nChế độ: 🔄 Cập nhật nếu trùng\n\nDữ liệu hiện tại có thể bị ghi đè.\nTiếp tục?");
     ASSERT_TRUE(wait_until([&] { return dialogs_->count("info") == 1; }));
     EXPECT_EQ(dialogs_->last("info")->title, "Kết quả Import");  // the start-up stock warning may follow it
-    EXPECT_EQ(dialogs_->last("info")->text, "✅ Import hoàn tất!\n\n📥 Đã thêm mới: 1 dòng\n🔄 Đã cập nhật: 1 dòng");
+    EXPECT_EQ(dialogs_->last("info")->text, "✅ Import hoàn tất!\n\n📥 Đã thêm mới: 1 dòng\n🔄 Đã cập nhật: 1 dòng\n\n"
+                                            "ℹ️ Không gộp:\n  • 🔐 Users: không chọn, giữ nguyên như hiện tại\n"
+                                            "  • ⚙️ Cấu hình: không chọn, giữ nguyên như hiện tại");
     EXPECT_NE(named_in<QLabel>(dlg, "✅ Xong! Thêm 1 | Cập nhật 1 | Bỏ qua 0"), nullptr);
     EXPECT_EQ(text("SELECT group_concat(ma_sp || ':' || ten_sp || ':' || ton_kho, ' ') FROM san_pham"),
               "SP0001:Bút máy 2:9 SP0002:Vở:4");
@@ -112,6 +120,62 @@ TEST_F(MergeDialogTest, RefusalsAndAnsweringNo) {
     EXPECT_FALSE(dlg->running());
     EXPECT_EQ(count("san_pham"), 0);
     EXPECT_EQ(count("thu_chi"), 0);
+}
+
+// Even with everything ticked, the shop's name and bank account change only after their own
+// question, and no administrator comes in.
+TEST_F(MergeDialogTest, IdentityHasItsOwnQuestionsAndAdministratorsStayOut) {
+    exec("INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('ngan_hang_bin', '970422'), ('so_tai_khoan', '111')");
+    {
+        SQLite::Database db(other_.toStdString(), SQLite::OPEN_READWRITE);
+        db.exec("UPDATE cau_hinh SET gia_tri = 'Cửa hàng máy 2' WHERE khoa = 'ten_cua_hang'");
+        db.exec("INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('ngan_hang_bin', '970436'), ('so_tai_khoan', '999')");
+        db.exec("INSERT INTO users (username, password_hash, role) VALUES ('chu2', 'h', 'admin'), ('thu2', 'h', 'thu_ngan')");
+    }
+    ui::MergeDialog* dlg = open_dialog();
+    ASSERT_NE(dlg, nullptr);
+    press(dlg, "✅ Chọn tất cả");
+    QTest::mouseClick(named_in<QRadioButton>(dlg, "🔄 Cập nhật nếu trùng"), Qt::LeftButton);
+    dialogs_->answer_yes_no(true).answer_yes_no(true).answer_yes_no(false);
+    press(dlg, "📥 IMPORT");
+    ASSERT_TRUE(wait_until([&] { return dialogs_->last_titled("Kết quả Import") != nullptr; }));
+
+    const auto asked = dialogs_->of_kind("ask_yes_no");
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[1].title, "⚠️ Xác nhận");
+    EXPECT_TRUE(asked[1].text.startsWith("Ghi đè 🏪 Thông tin cửa hàng bằng dữ liệu trong file?\n"
+                                         "\nTên cửa hàng:\n   Hiện tại: CỬA HÀNG KOVA\n   Trong file: Cửa hàng máy 2"))
+        << asked[1].text.toStdString();
+    EXPECT_TRUE(asked[2].text.contains("Số tài khoản:\n   Hiện tại: 111\n   Trong file: 999")) << asked[2].text.toStdString();
+    EXPECT_EQ(text("SELECT gia_tri FROM cau_hinh WHERE khoa = 'ten_cua_hang'"), "Cửa hàng máy 2");
+    EXPECT_EQ(text("SELECT gia_tri FROM cau_hinh WHERE khoa = 'ngan_hang_bin'") + "/" +
+                  text("SELECT gia_tri FROM cau_hinh WHERE khoa = 'so_tai_khoan'"),
+              "970422/111");
+    EXPECT_EQ(count("users", "username = 'chu2'"), 0);
+    EXPECT_EQ(count("users", "username = 'thu2'"), 1);
+    EXPECT_TRUE(dialogs_->last_titled("Kết quả Import")
+                    ->text.endsWith("\n\nℹ️ Không gộp:\n  • 🔐 2 tài khoản quản trị (admin): không bao giờ được sao chép\n"
+                                    "  • 🏦 Tài khoản ngân hàng: giữ nguyên như hiện tại (không ghi đè)"))
+        << dialogs_->last_titled("Kết quả Import")->text.toStdString();
+}
+
+// The file was fine when scanned and is damaged when the copy starts: "Lỗi", and the store is
+// exactly as it was.
+TEST_F(MergeDialogTest, FileDamagedAfterTheScanIsRefusedWithNothingChanged) {
+    const QString before = dump_store(get_db_path());
+    ui::MergeDialog* dlg = open_dialog();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(listed(dlg).at(0).startsWith("☑ 📦 Sản phẩm"));
+    add_unreadable_cash_row(other_);
+    dialogs_->answer_yes_no(true);
+    press(dlg, "📥 IMPORT");
+    settle();
+    EXPECT_FALSE(dlg->running());
+    ASSERT_NE(dialogs_->last("error"), nullptr);
+    EXPECT_EQ(dialogs_->last("error")->title, "Lỗi");
+    EXPECT_TRUE(dialogs_->last("error")->text.startsWith("❌ Lỗi đọc file: ")) << dialogs_->last("error")->text.toStdString();
+    EXPECT_EQ(dialogs_->last_titled("Kết quả Import"), nullptr);
+    EXPECT_EQ(dump_store(get_db_path()), before);
 }
 
 TEST_F(MergeDialogTest, ClosingWhileItRunsLeavesTheStoreAsItWas) {

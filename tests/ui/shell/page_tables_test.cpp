@@ -33,7 +33,7 @@ TEST(PageTables, SystemSubPagesAndTheirOperations) {
     QStringList without_refresh;
     for (const PageRow& r : SETTINGS_SUBTABS())
         if (r.refresh.isEmpty()) without_refresh << r.key;
-    EXPECT_EQ(without_refresh, QStringList({"shopinfo", "backup", "guide", "capnhat"}));
+    EXPECT_EQ(without_refresh, QStringList({"shopinfo", "guide", "capnhat"}));
     EXPECT_EQ(SETTINGS_SUBTABS()[6].build, "build_shop_info");
 }
 

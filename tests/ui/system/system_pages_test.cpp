@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
@@ -194,6 +195,33 @@ TEST_F(MoveStorePageTest, ClosingTheFirstRunDialogStaysOnTheOldStore) {
     EXPECT_EQ(dialogs_->last()->kind, "warning");
 }
 
+// Answering "Không" to copying means using the chosen file as it is; another program's database
+// is refused and keeps every byte.
+TEST_F(MoveStorePageTest, AnotherProgramsDatabaseAnsweredNoIsLeftUntouched) {
+    const QString old = get_db_path();
+    const QString foreign = home() + "/so_thu_chi.db";
+    {
+        SQLite::Database db(foreign.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE chi_tieu (ngay TEXT, so_tien REAL); INSERT INTO chi_tieu VALUES ('2026-03-01', 50000)");
+    }
+    QFile f(foreign);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    f.close();
+    open("shopinfo");
+    dialogs_->answer_save_file(foreign).answer_yes_no(false);
+    click("📁 Đổi đường dẫn...");
+    EXPECT_EQ(dialogs_->last()->kind, "error");
+    EXPECT_EQ(dialogs_->last()->title, "Lỗi");
+    EXPECT_TRUE(dialogs_->last()->text.startsWith("❌ File đã chọn là cơ sở dữ liệu khác, không phải dữ liệu của KOVA:\n"))
+        << dialogs_->last()->text.toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), bytes);
+    EXPECT_EQ(get_db_path(), old);
+    EXPECT_EQ(get("File dữ liệu hiện tại"), old);
+    EXPECT_EQ(db_label(), "💾 kova_data.db");
+}
+
 TEST_F(MoveStorePageTest, FailedCopyChangesNothing) {
     const QString old = get_db_path();
     add_product("SP1", "Bút bi");
@@ -218,9 +246,9 @@ protected:
     QPushButton* restore_button(const QString& file) const {
         return named_in<QPushButton>(row(file), QStringLiteral("♻️ Khôi phục"));
     }
-    QStringList listed() const {
+    QStringList listed(const char* list = "backup_list") const {
         QStringList names;
-        for (QWidget* w : page()->findChild<QWidget*>("backup_list")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (QWidget* w : page()->findChild<QWidget*>(list)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             if (!w->accessibleName().isEmpty()) names << w->accessibleName();
         return names;
     }
@@ -249,6 +277,11 @@ TEST_F(BackupPageTest, EmptyFolderSaysSo) {
 
 TEST_F(BackupPageTest, CopyToAChosenPlaceThenTheDailyCopy) {
     add_product("SP1", "Bút bi");
+    {
+        QFile db(get_db_path());
+        ASSERT_TRUE(db.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(db.setFileTime(QDateTime::currentDateTime().addDays(-40), QFileDevice::FileModificationTime));
+    }
     open("backup");
     const QString target = home() + "/USB/data_20260309.db";
     dialogs_->answer_save_file(target);
@@ -256,6 +289,8 @@ TEST_F(BackupPageTest, CopyToAChosenPlaceThenTheDailyCopy) {
     EXPECT_EQ(dialogs_->last("save_file")->title, "Chọn nơi lưu file backup");
     EXPECT_EQ(dialogs_->last("save_file")->text, QDir::homePath() + "/data_20260309.db");
     EXPECT_EQ(dump_store(target), dump_store(get_db_path()));
+    // The user's copy is dated when it was made, not when the store last changed.
+    EXPECT_LT(qAbs(QFileInfo(target).lastModified().secsTo(QDateTime::currentDateTime())), 300);
     const QString size = size_text(QFileInfo(target).size());
     EXPECT_EQ(last_box(), "info|✅ Backup thành công|Đã lưu backup tại:\n" + target + "\n\nKích thước: " + size);
     EXPECT_EQ(status_text(), "💾 Đã backup: kova_backup_20260309.db");
@@ -295,9 +330,46 @@ TEST_F(BackupPageTest, RestoreOfAListedCopyAfterTheQuestion) {
     EXPECT_EQ(dialogs_->last()->title, "✅ Thành công");
     EXPECT_TRUE(dialogs_->last()->text.endsWith(safety));
     settle();
-    EXPECT_EQ(listed(), (QStringList{"kova_truoc_khoi_phuc_20260309_100000.db", "kova_backup_20260308.db"}));
+    EXPECT_EQ(listed(), QStringList{"kova_backup_20260308.db"});
+    EXPECT_EQ(listed("safety_list"), QStringList{"kova_truoc_khoi_phuc_20260309_100000.db"});
     // The pages show the restored store.
     EXPECT_EQ(rows(products), 1);
+}
+
+// Safety copies have their own list, so ten daily copies never push them out, and each restores.
+TEST_F(BackupPageTest, SafetyCopiesAreListedApartAndRestoreFromTheList) {
+    set_admin_password("quantri");
+    add_product("SP1", "Bút bi");
+    const QString before_merge = backup_dir() + "/kova_truoc_gop_20260308_153000.db";
+    copy_store(get_db_path(), before_merge);
+    add_product("SP2", "Vở");
+    copy_store(get_db_path(), backup_dir() + "/kova_truoc_import_20260309_080000.db");
+    for (int day = 1; day <= 12; ++day)
+        write_file(QStringLiteral(".kova/backups/kova_backup_202602%1.db").arg(day, 2, 10, QChar('0')), "x");
+    open("backup");
+    EXPECT_EQ(listed().size(), 10);
+    EXPECT_EQ(listed("safety_list"),
+              (QStringList{"kova_truoc_import_20260309_080000.db", "kova_truoc_gop_20260308_153000.db"}));
+
+    dialogs_->answer_yes_no(true);
+    QTest::mouseClick(restore_button("kova_truoc_gop_20260308_153000.db"), Qt::LeftButton);
+    EXPECT_TRUE(dialogs_->of_kind("ask_yes_no").at(0).text.startsWith("Khôi phục dữ liệu từ bản sao ngày 08/03/2026?"));
+    EXPECT_EQ(dialogs_->last()->title, "✅ Thành công");
+    EXPECT_EQ(dump_store(get_db_path()), dump_store(before_merge));
+    settle();
+    EXPECT_EQ(listed("safety_list"), (QStringList{"kova_truoc_khoi_phuc_20260309_100000.db", "kova_truoc_import_20260309_080000.db",
+                                                  "kova_truoc_gop_20260308_153000.db"}));
+}
+
+// A copy made elsewhere (an import, a merge) shows when the page is shown again.
+TEST_F(BackupPageTest, ListIsReadAgainWhenThePageIsShown) {
+    open("backup");
+    EXPECT_TRUE(listed("safety_list").isEmpty());
+    save_safety_copy(SafetyCopy::BeforeImport);
+    app().navigate_to("sanpham");
+    app().on_settings_sub_click("backup");
+    settle();
+    EXPECT_EQ(listed("safety_list"), QStringList{"kova_truoc_import_20260309_100000.db"});
 }
 
 TEST_F(BackupPageTest, DamagedCopyIsRefusedAndNothingChanges) {
