@@ -609,7 +609,7 @@ struct MergeJob::State {
                 return;
             }
             if (mode == MergeMode::Update) {
-                c.update->reset();
+                c.update->tryReset();  // reset() would throw again the refusal of the last row
                 c.update->clearBindings();
                 bind_row(*c.update, 1, true);
                 bind_column(*c.update, int(c.kept.size()), c.rows->getColumn(c.kept[size_t(c.key_at)]));
@@ -625,7 +625,7 @@ struct MergeJob::State {
                 return;
             }
         }
-        c.insert->reset();
+        c.insert->tryReset();  // reset() would throw again the refusal of the last row
         c.insert->clearBindings();
         bind_row(*c.insert, 1, false);
         try {

@@ -147,7 +147,8 @@ TEST_F(MergeTest, ConflictModesOnProducts) {
         {MergeMode::Update, {1, 1, 0, {}, {}}, "1:Bút mới:7.5:3"},
         {MergeMode::All, {1, 0, 1, {}, {}}, "1:Bút:5.0:50"},  // refused by the unique code
     };
-    other("INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, ton_kho) VALUES ('SP0009', 'Thước', 1, 1), ('SP0001', 'Bút mới', 7.5, 3)");
+    // The clashing row comes first: a refused row must not stop the rows after it.
+    other("INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, ton_kho) VALUES ('SP0001', 'Bút mới', 7.5, 3), ('SP0009', 'Thước', 1, 1)");
     for (const auto& c : cases) {
         SCOPED_TRACE(merge_mode_label(c.mode).toStdString());
         exec("DELETE FROM san_pham");
