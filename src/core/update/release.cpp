@@ -38,7 +38,8 @@ bool matches(const QString& pattern, const QString& text) {
 
 // The signed fields can hold no line break or other separator, so one statement reads one way only.
 bool well_formed(const Release& r) {
-    return matches(QStringLiteral("[0-9A-Za-z.+~]+"), r.version) && matches(QStringLiteral("[0-9A-Za-z._+~-]+"), r.file_name()) &&
+    return matches(QStringLiteral("[0-9A-Za-z.+~]+"), r.version) &&
+           matches(QStringLiteral("[0-9A-Za-z._+~-]+"), r.file_name()) &&
            matches(QStringLiteral("[0-9a-fA-F]{64}"), r.sha256) && r.build >= 0 && r.size;
 }
 
@@ -112,7 +113,8 @@ QString release_refusal(const Release& r) {
     if (sodium_ready && well_formed(r)) {
         const QByteArray signature = from_base64(r.signature);
         const QByteArray statement = signed_statement(r);
-        for (const QByteArray& key : trusted_update_keys()) signed_by_maker = signed_by_maker || verifies(signature, statement, key);
+        for (const QByteArray& key : trusted_update_keys())
+            signed_by_maker = signed_by_maker || verifies(signature, statement, key);
     }
     if (!signed_by_maker)
         return QStringLiteral("Chữ ký số của bản cập nhật không hợp lệ!\n\n"
