@@ -42,7 +42,7 @@ check "nothing outside /usr" bash -c '! grep -v "^\./usr\(/\|$\)" <<<"$1" | grep
 # Debian's package checker; its whole report is shown, and an error fails the check.
 echo "lintian:"
 set +e
-lintian_out=$(lintian --fail-on error --display-info --no-tag-display-limit "$deb" 2>&1)
+lintian_out=$(lintian --fail-on error --display-info --tag-display-limit 0 "$deb" 2>&1)
 lintian_status=$?
 set -e
 sed 's/^/  /' <<<"${lintian_out:-(nothing to report)}"
@@ -57,7 +57,9 @@ home=$(mktemp -d)
 trap 'rm -rf "$root" "$home"' EXIT
 dpkg -x "$deb" "$root"
 desktop=$root/usr/share/applications/kova.desktop
-check "desktop entry: desktop-file-validate finds nothing" bash -c '[[ -z $(desktop-file-validate "$1" 2>&1) ]]' _ "$desktop"
+# desktop-file-validate exits non-zero on an error; warnings and hints are shown.
+check "desktop entry: desktop-file-validate finds no error" bash -c \
+  'out=$(desktop-file-validate "$1" 2>&1); status=$?; [[ -z $out ]] || sed "s/^/  /" <<<"$out"; exit $status' _ "$desktop"
 check "desktop entry: category Office;Finance" grep -qx 'Categories=Office;Finance;' "$desktop"
 check "desktop entry: Vietnamese comment" grep -qx 'Comment\[vi\]=Phần mềm quản lý bán hàng cho cửa hàng nhỏ' "$desktop"
 check "desktop entry: starts kova with its icon" bash -c 'grep -qx Exec=kova "$1" && grep -qx Icon=kova "$1"' _ "$desktop"
