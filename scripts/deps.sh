@@ -4,9 +4,12 @@ KOVA_RUNTIME_PKGS=(qt6-base-dev libsqlitecpp-dev libsqlite3-dev nlohmann-json3-d
 KOVA_BENCH_PKGS=(libbenchmark-dev)
 # ./package.sh: dpkg-shlibdeps finds the package's library dependencies; CPack needs `file` for it.
 KOVA_PACKAGE_PKGS=(dpkg-dev file)
+# tests/package/check_deb.sh: Debian's own checkers of a package and of its menu entry.
+KOVA_PACKAGE_CHECK_PKGS=(lintian desktop-file-utils)
 # The test build compiles the benchmarks too, so they cannot rot unnoticed.
-# zbar-tools: zbarimg reads the drawn transfer QR codes back.
-KOVA_TEST_PKGS=(libgtest-dev libgmock-dev "${KOVA_BENCH_PKGS[@]}" sqlite3 zip zbar-tools)
+# zbar-tools: zbarimg reads the drawn transfer QR codes back. openssl: scripts/sign-update, whose
+# signatures the update tests check.
+KOVA_TEST_PKGS=(libgtest-dev libgmock-dev "${KOVA_BENCH_PKGS[@]}" sqlite3 zip zbar-tools openssl)
 # ./fuzz.sh: clang and its libFuzzer runtime.
 KOVA_FUZZ_PKGS=(clang libclang-rt-dev)
 

@@ -1,10 +1,12 @@
 // The update manifest comes from the network. Properties: only the readable refusal is thrown;
 // the build the silent check trusts is the one the page shows; the package file name drawn from
-// the server's version never leaves its folder; an address is only accepted as HTTPS or loopback.
+// the server's version never leaves its folder; an address is only accepted as HTTPS or loopback;
+// no input passes for a release the maker signed.
 #include <QHostAddress>
 #include <QUrl>
 #include <stdexcept>
 
+#include "core/update/release.h"
 #include "core/update/update_rules.h"
 #include "fuzz/fuzz_support.h"
 
@@ -36,5 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     (host == QLatin1String("localhost") || QHostAddress(host).isLoopback())));
     }
     FUZZ_CHECK(digest_refusal(m.sha256, m.sha256).isEmpty() == !m.sha256.trimmed().isEmpty());
+    FUZZ_CHECK(!m.size || *m.size >= 0);
+    FUZZ_CHECK(!release_refusal(release_of(m)).isEmpty());
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/store/config.h"
+#include "core/update/release.h"
 
 namespace kova::update {
 namespace {
@@ -81,6 +82,10 @@ Manifest parse_manifest(const QByteArray& body) {
     if (auto it = j.find("sha256"); it != j.end() && it->is_string())
         m.sha256 = QString::fromStdString(it->get<std::string>()).trimmed();
     if (auto it = j.find("app_name"); it != j.end()) m.app_name = text_of(*it, m.app_name);
+    if (auto it = j.find("size"); it != j.end() && it->is_number_integer() && it->get<long long>() >= 0)
+        m.size = it->get<long long>();
+    if (auto it = j.find("signature"); it != j.end() && it->is_string())
+        m.signature = QString::fromStdString(it->get<std::string>()).trimmed();
     return m;
 }
 
@@ -166,7 +171,7 @@ std::optional<QString> sha256_file(const QString& path) {
 QString digest_refusal(const QString& expected, const QString& actual) {
     if (expected.trimmed().isEmpty())
         return QStringLiteral("Bản cập nhật không có chữ ký SHA256 nên không thể xác minh file tải về.\n\n"
-                              "Không cài đặt file chưa được xác minh. Đã xóa.");
+                              "Chưa tải gì về máy; không cài đặt file chưa được xác minh.");
     if (expected.trimmed().compare(actual, Qt::CaseInsensitive) == 0) return {};
     return QStringLiteral("Sai chữ ký SHA256!\n\nMong đợi: %1...\nThực tế:  %2...\n\n"
                           "File tải về có thể bị lỗi hoặc giả mạo. Đã xóa.")
@@ -185,9 +190,16 @@ QString downgrade_refusal(long long build, long long current, const QString& ver
 // ---------------------------------------------------------------- installation
 
 InstallCommand install_command(const QString& package_path) {
-    std::lock_guard lock(installer_mutex());
-    const QString program = installer_override().isEmpty() ? QStringLiteral("pkexec") : installer_override();
-    return {program, {QStringLiteral("dpkg"), QStringLiteral("-i"), package_path}};
+    QString program;
+    {
+        std::lock_guard lock(installer_mutex());
+        program = installer_override();
+    }
+    if (program.isEmpty()) program = system_program(QStringLiteral("pkexec"));
+    const QString dpkg = system_program(QStringLiteral("dpkg"));
+    if (program.isEmpty() || dpkg.isEmpty())
+        return {{}, {}, program.isEmpty() ? QStringLiteral("pkexec") : QStringLiteral("dpkg")};
+    return {program, {dpkg, QStringLiteral("-i"), package_path}, {}};
 }
 
 void set_installer_program_for_tests(const QString& program) {

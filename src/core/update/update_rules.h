@@ -35,6 +35,10 @@ struct Manifest {
     QString download_url;
     QString sha256;  // empty when the manifest carries none
     QString app_name = QStringLiteral("KOVA");
+    // Added for signed updates; older programs ignore both. The package's size in bytes (a whole
+    // JSON number), and the maker's Ed25519 signature in Base64 (see release.h).
+    std::optional<qint64> size;
+    QString signature;
 
     // The build when the server gave a whole JSON number. The silent start-up check trusts only this.
     std::optional<long long> build_number() const;
@@ -96,10 +100,12 @@ QString downgrade_refusal(long long build, long long current, const QString& ver
 // ---------------------------------------------------------------- installation
 
 struct InstallCommand {
-    QString program;
+    QString program;  // empty when pkexec or dpkg is not installed
     QStringList arguments;
+    QString missing;  // the program that is not installed
 };
-// pkexec dpkg -i {path}: an argument list, never a shell line.
+// {pkexec} {dpkg} -i {path}, both by their absolute paths in the system's folders: an argument
+// list, never a shell line.
 InstallCommand install_command(const QString& package_path);
 // Tests put a stand-in program in place of pkexec (the arguments stay the same); empty restores it.
 void set_installer_program_for_tests(const QString& program);

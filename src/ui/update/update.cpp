@@ -155,7 +155,9 @@ void UpdateMixin::check_update_background() {
             }
             update_info_ = m;
             try {
-                if (*build <= update::get_effective_build()) return;
+                // Only the maker's signed releases are announced unasked; the page still shows any manifest.
+                if (*build <= update::get_effective_build() || !update::release_refusal(update::release_of(m)).isEmpty())
+                    return;
             } catch (const std::exception&) {
                 return;  // the silent check never speaks up about its own failures
             }
@@ -227,7 +229,7 @@ void UpdateMixin::start_auto_update(const Manifest& m) {
                                   .arg(m.version)))
         return;
     app_->set_status(QStringLiteral("📥 Đang tải bản cập nhật v%1...").arg(m.version), color_hex("info"));
-    client_->start_install({m.download_url, m.sha256, m.version, m.build_value()});
+    client_->start_install(update::release_of(m));
 }
 
 void UpdateMixin::on_install_finished(bool ok, const QString& detail, const InstallRequest& request) {

@@ -38,8 +38,8 @@ public:
 
     // Schedules check_update_background 3000 ms from now.
     void auto_check_update();
-    // Silent: fetches the manifest and announces a whole-number build above the threshold, only to
-    // a user who may open the update page; one such check at a time.
+    // Silent: fetches the manifest and announces a whole-number build above the threshold whose
+    // signature verifies, only to a user who may open the update page; one such check at a time.
     void check_update_background();
     void show_update_available(const update::Manifest& manifest);
     void on_check_update_click();

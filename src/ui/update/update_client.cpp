@@ -35,6 +35,7 @@ QString reply_failure(QNetworkReply* reply) {
 
 struct UpdateClient::Job {
     InstallRequest request;
+    QString running_version;
     QString dir;
     QString path;
     QFile file;
@@ -108,9 +109,8 @@ bool UpdateClient::start_install(const InstallRequest& request) {
     job_ = std::make_unique<Job>();
     job_->request = request;
 
-    // Refusals come before anything is written: nothing unverifiable or older is ever fetched.
-    QString refusal = url_refusal(QUrl(request.url));
-    if (refusal.isEmpty() && request.sha256.trimmed().isEmpty()) refusal = digest_refusal({}, {});
+    // Refusals come before anything is written: nothing unsigned or older is ever fetched.
+    QString refusal = release_refusal(request);
     if (refusal.isEmpty()) refusal = downgrade_refusal(request.build, current_build(), request.version);
     if (!refusal.isEmpty()) {
         QTimer::singleShot(0, this, [this, refusal] { finish(false, refusal); });
@@ -137,6 +137,7 @@ bool UpdateClient::start_install(const InstallRequest& request) {
         return true;
     }
 
+    job_->running_version = running_package_version();
     emit download_started(job_->path);
     job_->reply = net_->get(make_request(QUrl(request.url), DOWNLOAD_TIMEOUT_MS));
     guard_redirects(job_->reply);
@@ -151,11 +152,22 @@ void UpdateClient::on_download_data() {
     if (job.total < 0) {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         job.total = length.isValid() ? std::max<qint64>(0, length.toLongLong()) : 0;
+        // A body announced larger than the signed size is not even started.
+        if (job.total > *job.request.size) {
+            reply->setProperty(REFUSAL, size_refusal(job.total, *job.request.size));
+            reply->abort();
+            return;
+        }
     }
     QByteArray block(DOWNLOAD_BLOCK, Qt::Uninitialized);
     while (reply->bytesAvailable() > 0) {
         const qint64 n = reply->read(block.data(), block.size());
         if (n <= 0) break;
+        if (job.received + n > *job.request.size) {
+            reply->setProperty(REFUSAL, size_refusal(job.received + n, *job.request.size));
+            reply->abort();
+            return;
+        }
         if (job.file.write(block.constData(), n) != n) {
             reply->setProperty(REFUSAL, QStringLiteral("Không ghi được file %1: %2").arg(job.path, job.file.errorString()));
             reply->abort();
@@ -180,33 +192,37 @@ void UpdateClient::on_download_finished() {
     reply->deleteLater();
     if (reply->error() == QNetworkReply::NoError) on_download_data();  // whatever is still buffered
     job.file.close();
-    if (const QString failure = reply_failure(reply); !failure.isEmpty()) {
-        // A partial package is of no use to anyone.
+    QString failure = reply_failure(reply);
+    if (failure.isEmpty()) failure = size_refusal(job.received, *job.request.size);
+    if (!failure.isEmpty()) {
+        // A partial or oversized package is of no use to anyone.
         QFile::remove(job.path);
         QDir().rmdir(job.dir);
         return finish(false, failure);
     }
-    verify_digest();
+    verify_package();
 }
 
-void UpdateClient::verify_digest() {
+void UpdateClient::verify_package() {
     emit download_status(QStringLiteral("🔐 Đang kiểm tra chữ ký..."));
-    auto digest = std::make_shared<std::optional<QString>>();
-    const QString path = job_->path;
-    QThread* thread = QThread::create([digest, path] { *digest = sha256_file(path); });
+    // The digest and the package's control data are read on a worker thread; it only reads the file.
+    auto refusal = std::make_shared<QString>();
+    QThread* thread = QThread::create([refusal, path = job_->path, request = job_->request, running = job_->running_version] {
+        const std::optional<QString> digest = sha256_file(path);
+        if (!digest) *refusal = QStringLiteral("Không đọc được file tải về: %1").arg(path);
+        if (refusal->isEmpty()) *refusal = digest_refusal(request.sha256, *digest);
+        if (refusal->isEmpty()) *refusal = package_refusal(read_package_control(path), request, running);
+    });
     digest_thread_ = thread;
-    connect(thread, &QThread::finished, this, [this, thread, digest] {
+    connect(thread, &QThread::finished, this, [this, thread, refusal] {
         thread->deleteLater();
         Job& job = *job_;
-        QString refusal = digest->has_value()
-                              ? digest_refusal(job.request.sha256, **digest)
-                              : QStringLiteral("Không đọc được file tải về: %1").arg(job.path);
         // Checked again now: another installation may have finished since this one began.
-        if (refusal.isEmpty()) refusal = downgrade_refusal(job.request.build, current_build(), job.request.version);
-        if (!refusal.isEmpty()) {
+        if (refusal->isEmpty()) *refusal = downgrade_refusal(job.request.build, current_build(), job.request.version);
+        if (!refusal->isEmpty()) {
             QFile::remove(job.path);
             QDir().rmdir(job.dir);
-            return finish(false, refusal);
+            return finish(false, *refusal);
         }
         run_installer();
     });
@@ -216,6 +232,8 @@ void UpdateClient::verify_digest() {
 void UpdateClient::run_installer() {
     emit download_status(QStringLiteral("🔧 Đang cài đặt... (yêu cầu mật khẩu sudo)"));
     const InstallCommand cmd = install_command(job_->path);
+    if (cmd.program.isEmpty())
+        return finish(false, QStringLiteral("Không tìm thấy trình cài đặt (installer not found): %1").arg(cmd.missing));
     auto* process = new QProcess(this);
     job_->installer = process;
     process->setProgram(cmd.program);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/update/release.h"
 #include "core/update/update_rules.h"
 
 class QNetworkAccessManager;
@@ -17,13 +18,8 @@ class QTimer;
 
 namespace kova::ui {
 
-// What an automatic update downloads and installs.
-struct InstallRequest {
-    QString url;
-    QString sha256;
-    QString version;
-    long long build = 0;
-};
+// What an automatic update downloads and installs: the signed fields of the manifest.
+using InstallRequest = update::Release;
 
 // The update checker's network and installer work. Everything is asynchronous on the thread that
 // owns the client (the UI thread): replies, the digest (computed on a worker thread and handed
@@ -41,8 +37,9 @@ public:
     // redirect). Exactly one of the callbacks runs later, never from inside this call.
     void fetch_manifest(const QString& url, ManifestDone done, Failed failed);
 
-    // Download, digest check and installation of `request`. False, and nothing starts, while
-    // another one runs. Otherwise it ends with exactly one install_finished.
+    // Signature check, download (never more than the signed size), size and digest check, the
+    // package's own name and version, then installation of `request`. False, and nothing starts,
+    // while another one runs. Otherwise it ends with exactly one install_finished.
     bool start_install(const InstallRequest& request);
     bool installing() const { return job_ != nullptr; }
 
@@ -65,7 +62,7 @@ private:
     void guard_redirects(QNetworkReply* reply);
     void on_download_data();
     void on_download_finished();
-    void verify_digest();
+    void verify_package();
     void run_installer();
     void finish(bool ok, QString detail);
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/store/config.h"
+#include "core/update/release.h"
 #include "core/update/update_rules.h"
 #include "support/temp_home.h"
 
@@ -20,7 +21,8 @@ protected:
 
 TEST(Manifest, KeysTheirTypesAndDefaults) {
     const Manifest full = parse_manifest(R"({"version": "5.1", "build": 2, "changelog": ["Sửa lỗi", 7, "Nhanh hơn"],
-        "force_update": true, "download_url": " https://x.vn/a.deb ", "sha256": "AB12", "app_name": "KOVA Pro"})");
+        "force_update": true, "download_url": " https://x.vn/a.deb ", "sha256": "AB12", "app_name": "KOVA Pro",
+        "size": 123456, "signature": " c2ln "})");
     EXPECT_EQ(full.version, "5.1");
     EXPECT_EQ(full.build_number(), 2);
     EXPECT_EQ(full.changelog, QStringList({"Sửa lỗi", "Nhanh hơn"}));
@@ -28,6 +30,8 @@ TEST(Manifest, KeysTheirTypesAndDefaults) {
     EXPECT_EQ(full.download_url, "https://x.vn/a.deb");
     EXPECT_EQ(full.sha256, "AB12");
     EXPECT_EQ(full.app_name, "KOVA Pro");
+    EXPECT_EQ(full.size, 123456);
+    EXPECT_EQ(full.signature, "c2ln");
 
     const Manifest bare = parse_manifest("{}");
     EXPECT_EQ(bare.version, "?");
@@ -38,6 +42,10 @@ TEST(Manifest, KeysTheirTypesAndDefaults) {
     EXPECT_TRUE(bare.download_url.isEmpty());
     EXPECT_TRUE(bare.sha256.isEmpty());
     EXPECT_EQ(bare.app_name, "KOVA");
+    EXPECT_EQ(bare.size, std::nullopt);
+    EXPECT_TRUE(bare.signature.isEmpty());
+    for (const char* size : {"-1", "\"12\"", "1.5", "null"})
+        EXPECT_EQ(parse_manifest(QByteArray(R"({"size": )") + size + "}").size, std::nullopt) << size;
 }
 
 // The silent check trusts only a JSON whole number; the page also reads a text of digits.
@@ -188,7 +196,8 @@ TEST(Digest, CaseInsensitiveMatchMismatchAndMissing) {
     EXPECT_FALSE(digest_refusal(actual.left(32), actual).isEmpty());
     const QString missing = digest_refusal("", actual);
     EXPECT_TRUE(missing.contains("SHA256")) << missing.toStdString();
-    EXPECT_TRUE(missing.contains("Không cài đặt")) << missing.toStdString();
+    EXPECT_TRUE(missing.contains("không cài đặt")) << missing.toStdString();
+    EXPECT_TRUE(missing.contains("Chưa tải gì về máy")) << missing.toStdString();
 }
 
 TEST(Downgrade, OnlyAGreaterBuildIsInstalled) {
@@ -199,17 +208,23 @@ TEST(Downgrade, OnlyAGreaterBuildIsInstalled) {
     EXPECT_FALSE(downgrade_refusal(0, 1, "?").isEmpty());
 }
 
-TEST(Installer, PkexecDpkgWithAnArgumentList) {
+TEST(Installer, PkexecAndDpkgByAbsolutePathWithAnArgumentList) {
     const QString path = "/tmp/kova x; rm -rf ~/kova_5.1_amd64.deb";
-    InstallCommand cmd = install_command(path);
-    EXPECT_EQ(cmd.program, "pkexec");
-    EXPECT_EQ(cmd.arguments, QStringList({"dpkg", "-i", path}));
     set_installer_program_for_tests("/bin/stand-in");
-    cmd = install_command(path);
+    const InstallCommand stand_in = install_command(path);
     set_installer_program_for_tests({});
-    EXPECT_EQ(cmd.program, "/bin/stand-in");
-    EXPECT_EQ(cmd.arguments, QStringList({"dpkg", "-i", path}));
-    EXPECT_EQ(install_command(path).program, "pkexec");
+    EXPECT_EQ(stand_in.program, "/bin/stand-in");
+    EXPECT_EQ(stand_in.arguments, QStringList({"/usr/bin/dpkg", "-i", path}));
+
+    // This machine may lack pkexec; then nothing is started and the missing program is named.
+    const InstallCommand real = install_command(path);
+    if (system_program("pkexec").isEmpty()) {
+        EXPECT_TRUE(real.program.isEmpty());
+        EXPECT_EQ(real.missing, "pkexec");
+    } else {
+        EXPECT_EQ(real.program, system_program("pkexec"));
+        EXPECT_EQ(real.arguments, stand_in.arguments);
+    }
 }
 
 TEST(Installer, FailureDetailPrefersErrorOutput) {

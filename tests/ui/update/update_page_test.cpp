@@ -16,6 +16,7 @@
 #include "core/store/schema.h"
 #include "core/update/update_rules.h"
 #include "support/loopback_server.h"
+#include "support/release_fixture.h"
 #include "support/strict_dialogs.h"
 #include "support/temp_home.h"
 #include "ui/shell/app.h"
@@ -26,15 +27,16 @@ namespace kova::ui {
 namespace {
 
 using test::LoopbackServer;
+using test::make_deb;
+using test::SigningKey;
+using ordered_json = nlohmann::ordered_json;
 
 const QString MANIFEST = QStringLiteral("/file/version.json");
 const QString PACKAGE = QStringLiteral("/file/kova_5.1_amd64.deb");
+const QString OTHER_PACKAGE = QStringLiteral("/file/kova_5.1-2_amd64.deb");
 
-QByteArray package_bytes(int size) {
-    QByteArray bytes;
-    for (int i = 0; i < size; ++i) bytes.append(char(i * 7 % 256));
-    return bytes;
-}
+// The package the signed manifests below announce: KOVA 5.1, build 2.
+QByteArray package_bytes(int payload) { return make_deb("kova", "5.1-2", payload); }
 QString digest_of(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
@@ -64,6 +66,8 @@ protected:
         server_ = std::make_unique<LoopbackServer>();
         write_file(".kova_config.json", QStringLiteral(R"({"update_url": "%1"})").arg(server_->url(MANIFEST)).toUtf8());
         init_database();
+        // The test's own key stands in for the maker's; nobody outside the process can add one.
+        update::set_extra_update_key_for_tests(key_.public_key);
         stand_in_dir_ = std::make_unique<QTemporaryDir>();
         marker_ = stand_in_dir_->filePath("installer_ran");
         login({1, "admin", "Quản trị viên", "admin", "all"});
@@ -73,6 +77,7 @@ protected:
         app_.reset();
         settle();
         update::set_installer_program_for_tests({});
+        update::set_extra_update_key_for_tests({});
         CURRENT_USER().reset();
         if (!package_dir_.isEmpty()) QDir(package_dir_).removeRecursively();
         server_.reset();
@@ -99,13 +104,26 @@ protected:
     }
 
     void serve_manifest(const QByteArray& json) { server_->set(MANIFEST, 200, json); }
+    // A manifest of version 5.1 announcing `bytes` at PACKAGE, signed with `key` (the test's
+    // trusted key unless another is given) over its version, build, file name, size and digest.
+    ordered_json manifest_json(int build, const QByteArray& bytes, bool with_digest = true, bool force = false,
+                               const SigningKey* key = nullptr) {
+        ordered_json m = {{"version", "5.1"},
+                          {"build", build},
+                          {"changelog", {"Sửa lỗi in", "Nhanh hơn"}},
+                          {"download_url", server_->url(PACKAGE).toStdString()},
+                          {"size", bytes.size()}};
+        if (with_digest) m["sha256"] = digest_of(bytes).toUpper().toStdString();
+        if (force) m["force_update"] = true;
+        return sign(m, key);
+    }
+    ordered_json sign(ordered_json m, const SigningKey* key = nullptr) {
+        m["signature"] = (key ? *key : key_).sign(update::release_of(update::parse_manifest(dump(m)))).toStdString();
+        return m;
+    }
+    static QByteArray dump(const ordered_json& m) { return QByteArray::fromStdString(m.dump()); }
     QByteArray manifest_for(int build, const QByteArray& bytes, bool with_digest = true, bool force = false) {
-        QByteArray m = "{\"version\": \"5.1\", \"build\": " + QByteArray::number(build) +
-                       ", \"changelog\": [\"Sửa lỗi in\", \"Nhanh hơn\"], \"download_url\": \"" +
-                       server_->url(PACKAGE).toUtf8() + "\"";
-        if (with_digest) m += ", \"sha256\": \"" + digest_of(bytes).toUpper().toUtf8() + "\"";
-        if (force) m += ", \"force_update\": true";
-        return m + "}";
+        return dump(manifest_json(build, bytes, with_digest, force));
     }
     // A stand-in for pkexec: records its arguments, prints `err` on standard error and exits with `code`.
     void stand_in_installer(int code = 0, const QByteArray& err = {}, int sleep_s = 0) {
@@ -154,6 +172,7 @@ protected:
     }
 
     test::StrictDialogs dialogs_;
+    SigningKey key_;
     std::unique_ptr<LoopbackServer> server_;
     std::unique_ptr<App> app_;
     std::unique_ptr<QTemporaryDir> stand_in_dir_;
@@ -349,7 +368,8 @@ TEST_F(UpdateTest, DownloadWithKnownSizeVerifiesInstallsAndRecordsTheBuild) {
     EXPECT_TRUE(std::is_sorted(bar.begin(), bar.end()));
     EXPECT_EQ(std::adjacent_find(bar.begin(), bar.end()), bar.end()) << "each percent reported once";
 
-    EXPECT_EQ(installer_args(), QStringList({"dpkg", "-i", package_path_}));
+    // Both programs by absolute path.
+    EXPECT_EQ(installer_args(), QStringList({"/usr/bin/dpkg", "-i", package_path_}));
     EXPECT_EQ(QFileInfo(package_path_).fileName(), "kova_5.1_amd64.deb");
     EXPECT_EQ(QFileInfo(package_dir_).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther |
                                                        QFile::ExeGroup | QFile::ExeOther),
@@ -397,26 +417,116 @@ TEST_F(UpdateTest, DownloadOfUnknownSizeShowsKilobytesAndLeavesTheBarAtZero) {
     run_update(kept());
     EXPECT_FALSE(saw_percent);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.back(), "📦 Đã tải: 40 KB");
+    EXPECT_EQ(lines.back(), QStringLiteral("📦 Đã tải: %1 KB").arg(qRound(bytes.size() / 1024.0)));
     EXPECT_TRUE(shows(page_->server_info(), "✅ CẬP NHẬT THÀNH CÔNG!"));
 }
 
-TEST_F(UpdateTest, WrongDigestDeletesThePackageAndInstallsNothing) {
-    const QByteArray bytes = package_bytes(20000);
-    server_->set(PACKAGE, 200, bytes);
-    serve_manifest(manifest_for(2, "something else"));
+// Only a package exactly as the maker signed it is installed. Each case below is refused with its
+// reason; nothing is installed, no downloaded file is left behind and no build is recorded.
+TEST_F(UpdateTest, ReleasesNotExactlyAsTheMakerSignedThemAreRefused) {
+    const QByteArray good = package_bytes(5000);
+    const SigningKey stranger;
+    QByteArray changed_byte = good;
+    changed_byte[good.size() - 100] = char(changed_byte[good.size() - 100] ^ 1);
+    const QString bad_signature = "Chữ ký số của bản cập nhật không hợp lệ!";
+
+    struct Case {
+        const char* what;
+        // Changes the signed manifest and what the server sends at PACKAGE (with a Content-Length?).
+        std::function<void(ordered_json& m, QByteArray& body, bool& length)> change;
+        QString detail_start;
+        bool downloaded;
+    };
+    auto signed_for = [&](const QByteArray& deb) { return manifest_json(2, deb); };
+    const Case cases[] = {
+        {"signed with another key",
+         [&](ordered_json& m, QByteArray&, bool&) { m = manifest_json(2, good, true, false, &stranger); },
+         bad_signature, false},
+        {"no signature", [](ordered_json& m, QByteArray&, bool&) { m.erase("signature"); },
+         "Bản cập nhật không có chữ ký số của KOVA", false},
+        {"version changed", [](ordered_json& m, QByteArray&, bool&) { m["version"] = "5.2"; }, bad_signature, false},
+        {"build changed", [](ordered_json& m, QByteArray&, bool&) { m["build"] = 3; }, bad_signature, false},
+        {"size changed", [](ordered_json& m, QByteArray&, bool&) { m["size"] = m["size"].get<int>() + 1; },
+         bad_signature, false},
+        {"file name changed",
+         [&](ordered_json& m, QByteArray&, bool&) { m["download_url"] = server_->url(OTHER_PACKAGE).toStdString(); },
+         bad_signature, false},
+        {"another package behind the signed fields",
+         [&](ordered_json& m, QByteArray& body, bool&) {
+             body = make_deb("kova", "5.1-2", 6000);
+             m["sha256"] = digest_of(body).toStdString();
+             m["size"] = body.size();
+         },
+         bad_signature, false},
+        {"no size",
+         [&](ordered_json& m, QByteArray&, bool&) {
+             m.erase("size");
+             m = sign(m);
+         },
+         "Bản cập nhật không ghi kích thước file hợp lệ", false},
+        {"a byte of the package changed", [&](ordered_json&, QByteArray& body, bool&) { body = changed_byte; },
+         update::digest_refusal(digest_of(good).toUpper(), digest_of(changed_byte)), true},
+        {"the package is the running version",
+         [&](ordered_json& m, QByteArray& body, bool&) { body = make_deb("kova", "5.0-1"); m = signed_for(body); },
+         "Gói tải về có phiên bản 5.0-1, không mới hơn bản đang dùng (5.0-1).", true},
+        {"the package is older",
+         [&](ordered_json& m, QByteArray& body, bool&) { body = make_deb("kova", "4.9-7"); m = signed_for(body); },
+         "Gói tải về có phiên bản 4.9-7, không mới hơn bản đang dùng (5.0-1).", true},
+        {"the package is not kova",
+         [&](ordered_json& m, QByteArray& body, bool&) { body = make_deb("kova-tools", "5.1-2"); m = signed_for(body); },
+         "Gói tải về không phải gói KOVA (tên gói: \"kova-tools\").", true},
+        {"the package is another version than announced",
+         [&](ordered_json& m, QByteArray& body, bool&) { body = make_deb("kova", "5.2-3"); m = signed_for(body); },
+         "Gói tải về có phiên bản 5.2-3, khác bản cập nhật đã công bố (5.1-2).", true},
+        {"a larger body than signed, announced", [&](ordered_json&, QByteArray& body, bool&) { body = good + QByteArray(50000, 'x'); },
+         QStringLiteral("File tải về lớn hơn kích thước đã công bố (%1 byte).").arg(good.size()), true},
+        {"a larger body than signed, unannounced",
+         [&](ordered_json&, QByteArray& body, bool& length) {
+             body = good + QByteArray(50000, 'x');
+             length = false;
+         },
+         QStringLiteral("File tải về lớn hơn kích thước đã công bố (%1 byte).").arg(good.size()), true},
+    };
     stand_in_installer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ordered_json m = signed_for(good);
+        QByteArray body = good;
+        bool length = true;
+        c.change(m, body, length);
+        server_->set(PACKAGE, 200, body, length);
+        server_->set(OTHER_PACKAGE, 200, body, length);
+        const int hits = server_->hits(PACKAGE);
+        package_path_.clear();
+        run_update(update::parse_manifest(dump(m)));
+
+        EXPECT_TRUE(shows(page_->server_info(), "❌ CẬP NHẬT THẤT BẠI"));
+        EXPECT_TRUE(failure_detail().startsWith(c.detail_start)) << failure_detail().toStdString();
+        EXPECT_EQ(status(), "❌ Cập nhật thất bại");
+        EXPECT_EQ(!package_path_.isEmpty(), c.downloaded);
+        EXPECT_EQ(server_->hits(PACKAGE) - hits, c.downloaded ? 1 : 0);
+        if (c.downloaded) {
+            EXPECT_FALSE(QFile::exists(package_path_));
+            EXPECT_FALSE(QFile::exists(package_dir_));
+        }
+        EXPECT_FALSE(installer_ran());
+        EXPECT_FALSE(update::read_update_state().contains("installed_build"));
+    }
+    EXPECT_EQ(server_->hits(OTHER_PACKAGE), 0);
+}
+
+// The start-up check announces only what the maker signed; the page still shows any manifest.
+TEST_F(UpdateTest, UnsignedBuildsAreNotAnnouncedAtStart) {
+    const SigningKey stranger;
+    ordered_json unsigned_manifest = manifest_json(2, "x");
+    unsigned_manifest.erase("signature");
+    for (const ordered_json& m : {unsigned_manifest, manifest_json(2, "x", true, false, &stranger)}) {
+        serve_manifest(dump(m));
+        silent_check();
+        EXPECT_EQ(unit_->announcement(), nullptr);
+    }
     page_check();
-    run_update(kept());
-    EXPECT_TRUE(shows(page_->server_info(), "❌ CẬP NHẬT THẤT BẠI"));
-    EXPECT_EQ(failure_detail(), update::digest_refusal(digest_of("something else").toUpper(), digest_of(bytes)));
-    EXPECT_TRUE(failure_detail().contains("Thực tế:  " + digest_of(bytes).left(32) + "..."));
-    EXPECT_FALSE(package_path_.isEmpty());
-    EXPECT_FALSE(QFile::exists(package_path_));
-    EXPECT_FALSE(installer_ran());
-    EXPECT_EQ(status(), "❌ Cập nhật thất bại");
-    EXPECT_NE(button(page_->server_info(), "🌐 Tải thủ công"), nullptr);
-    EXPECT_FALSE(update::read_update_state().contains("installed_build"));
+    EXPECT_TRUE(shows(page_->server_info(), "🆕 CÓ PHIÊN BẢN MỚI: v5.0 (build 1) → v5.1 (build 2)"));
 }
 
 TEST_F(UpdateTest, ManifestWithoutDigestInstallsNothing) {
@@ -427,6 +537,9 @@ TEST_F(UpdateTest, ManifestWithoutDigestInstallsNothing) {
     run_update(kept());
     EXPECT_TRUE(shows(page_->server_info(), "❌ CẬP NHẬT THẤT BẠI"));
     EXPECT_TRUE(failure_detail().contains("không có chữ ký SHA256")) << failure_detail().toStdString();
+    // Nothing was fetched, so the box must not claim to have deleted anything.
+    EXPECT_TRUE(failure_detail().contains("Chưa tải gì về máy")) << failure_detail().toStdString();
+    EXPECT_FALSE(failure_detail().contains("Đã xóa")) << failure_detail().toStdString();
     EXPECT_EQ(server_->hits(PACKAGE), 0);
     EXPECT_FALSE(installer_ran());
 }
@@ -476,7 +589,7 @@ TEST_F(UpdateTest, SecondUpdateWhileOneRunsIsRefused) {
     unit_->start_auto_update(kept());
     ASSERT_NE(dialogs_->last("warning"), nullptr);
     EXPECT_EQ(dialogs_->last("warning")->text, "⏳ Một bản cập nhật đang được tải và cài đặt.\nVui lòng đợi cho xong.");
-    EXPECT_FALSE(unit_->client()->start_install({server_->url(PACKAGE), digest_of(bytes), "5.1", 2}));
+    EXPECT_FALSE(unit_->client()->start_install(update::release_of(kept())));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !unit_->client()->installing(); }, 20000));
     EXPECT_EQ(server_->hits(PACKAGE), 1);
     EXPECT_EQ(installer_args().size(), 3);
