@@ -9,6 +9,7 @@
 #include "core/common/errors.h"
 #include "core/ledgers/cashbook.h"
 #include "core/ledgers/debts.h"
+#include "core/ledgers/till.h"
 #include "core/store/config.h"
 #include "core/store/db.h"
 #include "core/store/money.h"
@@ -94,13 +95,15 @@ std::map<qint64, qint64> stock_by_id() {
     return out;
 }
 
+void say(const QString& line);
+
 class Driver {
 public:
     explicit Driver(quint64 seed) : rng_(seed) {}
 
     // One action; an empty text when the store offered nothing for it.
     QString step() {
-        const qint64 sales = count("hoa_don_xuat"), purchases = count("hoa_don_nhap"), by_hand = count("thu_chi", "nguon = 'khac'");
+        const qint64 sales = count("hoa_don_xuat"), purchases = count("hoa_don_nhap"), by_hand = count("thu_chi", "nguon NOT IN ('ban_hang', 'nhap_hang', 'thu_no', 'tra_no')");
         const qint64 notes = count("phieu_tra_ban") + count("phieu_tra_nhap"), offers = count("bao_gia");
         // Deletes grow with the store so that it stays small enough to check after every kill.
         const std::vector<std::pair<int, QString (Driver::*)()>> actions = {
@@ -122,6 +125,7 @@ public:
             {6, &Driver::quotation},
             {6, &Driver::convert},
             {offers > 30 ? 15 : 1, &Driver::delete_offer},
+            {3, &Driver::hand_entries_then_till_closing},
         };
         int total = 0;
         for (const auto& a : actions) total += a.first;
@@ -310,8 +314,60 @@ private:
         return QString("cash %1").arg(s.id);
     }
 
+    // Hand entries of every method under sources whose words suggest another one, then the till is
+    // closed. The drawer's expected cash is worked out here again from the rows themselves; a
+    // closing that expects anything else stops the driver, which the harness reports.
+    QString hand_entries_then_till_closing() {
+        static const char* const sources[] = {"Lương nhân viên", "momo", "bank", "khac", "Chuyển khoản", "vi"};
+        for (qint64 n = between(1, 3); n > 0; --n) {
+            CashEntryInput in{chance(50) ? "thu" : "chi", "", QString::number(between(1000, 300000)),
+                              sources[between(0, std::size(sources) - 1)], "Trả lương"};
+            in.method = PAY_METHODS[between(0, std::size(PAY_METHODS) - 1)];
+            add_cash_entry(in);
+        }
+        const TillShift shift = current_shift();
+        const double expected = drawer_by_rows();
+        const double counted = std::max(0.0, expected + static_cast<double>(between(-2, 2) * 1000));
+        const TillClosing c =
+            close_till(User{0, "crash", "", "admin", "all"}, {shift, QString::number(counted, 'f', 0), {}, "Chốt ca"});
+        if (c.expected != expected || c.difference != counted - expected) {
+            say(QString("FAULT till closing %1 expects %2, the rows say %3").arg(c.id).arg(c.expected).arg(expected));
+            std::exit(3);
+        }
+        return QString("close %1").arg(c.id);
+    }
+
+    // The cash a drawer should hold now, from the rows after the last closing: what was counted
+    // then, plus every cash row since. A row names its method; a row without one (the postings'
+    // cash rows, older stores) counts as cash unless its source names a bank or a wallet.
+    static double drawer_by_rows() {
+        auto db = get_db();
+        double drawer = 0;
+        qint64 after = 0;
+        SQLite::Statement last(db, "SELECT den_thu_chi_id, thuc_te FROM chot_ca ORDER BY id DESC LIMIT 1");
+        if (last.executeStep()) {
+            after = last.getColumn(0).getInt64();
+            drawer = last.getColumn(1).getDouble();
+        }
+        SQLite::Statement q(db, "SELECT loai, so_tien, COALESCE(nguon, ''), COALESCE(phuong_thuc, '') FROM thu_chi WHERE id > ?");
+        q.bind(1, static_cast<int64_t>(after));
+        double in = 0, out = 0;
+        while (q.executeStep()) {
+            const QString method = qtext(q.getColumn(3));
+            const QString source = qtext(q.getColumn(2)).toLower();
+            bool cash = method == "tien_mat";
+            if (method.isEmpty())
+                cash = !source.contains("chuyen_khoan") && !source.contains("bank") && !source.contains("vi") &&
+                       !source.contains("momo") && !source.contains("zalopay");
+            if (!cash) continue;
+            (qtext(q.getColumn(0)) == "thu" ? in : out) += q.getColumn(1).getDouble();
+        }
+        return drawer + std::round(in) - std::round(out);
+    }
+
     QString delete_cash_by_hand() {
-        const std::vector<Named> rows = named("SELECT id, ghi_chu FROM thu_chi WHERE nguon = 'khac' ORDER BY id");
+        const std::vector<Named> rows = named("SELECT id, ghi_chu FROM thu_chi WHERE nguon NOT IN "
+                                              "('ban_hang', 'nhap_hang', 'thu_no', 'tra_no') ORDER BY id");
         if (rows.empty()) return {};
         const qint64 id = any(rows).id;
         return delete_cash_entry(id) ? QString("uncash %1").arg(id) : QString();
