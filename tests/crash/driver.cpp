@@ -315,14 +315,16 @@ private:
     }
 
     // Hand entries of every method under sources whose words suggest another one, then the till is
-    // closed. The drawer's expected cash is worked out here again from the rows themselves; a
-    // closing that expects anything else stops the driver, which the harness reports.
+    // closed. The drawer's expected cash is worked out here again from what the driver chose (each
+    // entry's note names its method); a closing that expects anything else stops the driver,
+    // which the harness reports.
     QString hand_entries_then_till_closing() {
         static const char* const sources[] = {"Lương nhân viên", "momo", "bank", "khac", "Chuyển khoản", "vi"};
         for (qint64 n = between(1, 3); n > 0; --n) {
+            const PayMethod method = PAY_METHODS[between(0, std::size(PAY_METHODS) - 1)];
             CashEntryInput in{chance(50) ? "thu" : "chi", "", QString::number(between(1000, 300000)),
-                              sources[between(0, std::size(sources) - 1)], "Trả lương"};
-            in.method = PAY_METHODS[between(0, std::size(PAY_METHODS) - 1)];
+                              sources[between(0, std::size(sources) - 1)], "Trả lương [" + pay_method_code(method) + "]"};
+            in.method = method;
             add_cash_entry(in);
         }
         const TillShift shift = current_shift();
@@ -337,9 +339,9 @@ private:
         return QString("close %1").arg(c.id);
     }
 
-    // The cash a drawer should hold now, from the rows after the last closing: what was counted
-    // then, plus every cash row since. A row names its method; a row without one (the postings'
-    // cash rows, older stores) counts as cash unless its source names a bank or a wallet.
+    // The cash a drawer should hold now: what was counted at the last closing, plus every cash row
+    // since. A posting's row is cash unless it names another method; a hand entry is what the
+    // driver chose, as its note says (cash when it says nothing), whatever the row stores.
     static double drawer_by_rows() {
         auto db = get_db();
         double drawer = 0;
@@ -349,16 +351,15 @@ private:
             after = last.getColumn(0).getInt64();
             drawer = last.getColumn(1).getDouble();
         }
-        SQLite::Statement q(db, "SELECT loai, so_tien, COALESCE(nguon, ''), COALESCE(phuong_thuc, '') FROM thu_chi WHERE id > ?");
+        SQLite::Statement q(db, "SELECT loai, so_tien, COALESCE(nguon, ''), COALESCE(phuong_thuc, ''), "
+                                "COALESCE(ghi_chu, '') FROM thu_chi WHERE id > ?");
         q.bind(1, static_cast<int64_t>(after));
         double in = 0, out = 0;
         while (q.executeStep()) {
-            const QString method = qtext(q.getColumn(3));
-            const QString source = qtext(q.getColumn(2)).toLower();
-            bool cash = method == "tien_mat";
-            if (method.isEmpty())
-                cash = !source.contains("chuyen_khoan") && !source.contains("bank") && !source.contains("vi") &&
-                       !source.contains("momo") && !source.contains("zalopay");
+            const QString source = qtext(q.getColumn(2)), stored = qtext(q.getColumn(3)), note = qtext(q.getColumn(4));
+            const bool posting = QStringList{"ban_hang", "nhap_hang", "thu_no", "tra_no"}.contains(source);
+            const bool cash = posting ? stored.isEmpty() || stored == "tien_mat"
+                                      : !note.contains("[chuyen_khoan]") && !note.contains("[vi_dien_tu]");
             if (!cash) continue;
             (qtext(q.getColumn(0)) == "thu" ? in : out) += q.getColumn(1).getDouble();
         }

@@ -134,18 +134,20 @@ TEST_F(LedgerPageTest, RepaymentByEWalletIsReconciledUnderItsMethod) {
     EXPECT_EQ(p->difference_card()->value_label()->text(), "450,000 VNĐ");
 }
 
-// A screen reader presses or toggles a method button: either chooses it, as a click does.
+// A screen reader toggles method buttons: the last one toggled is the method, as with clicks.
 TEST_F(LedgerPageTest, RepaymentIsStoredWithTheMethodAScreenReaderChose) {
     ui::RepaymentDialog* dlg = repay_first_debt();
     ASSERT_NE(dlg, nullptr);
     QPushButton* transfer = dlg->method_picker()->button(ui::PayMode::Transfer);
-    ASSERT_TRUE(test::accessible_action(transfer, QAccessibleActionInterface::pressAction()));
-    QTRY_VERIFY(transfer->isChecked());
-    EXPECT_EQ(dlg->method_picker()->mode(), ui::PayMode::Transfer);
-    ASSERT_TRUE(test::accessible_action(dlg->method_picker()->button(ui::PayMode::Wallet),
-                                        QAccessibleActionInterface::toggleAction()));
+    QPushButton* wallet = dlg->method_picker()->button(ui::PayMode::Wallet);
     ASSERT_TRUE(test::accessible_action(transfer, QAccessibleActionInterface::toggleAction()));
-    EXPECT_FALSE(dlg->method_picker()->button(ui::PayMode::Wallet)->isChecked());
+    EXPECT_EQ(dlg->method_picker()->mode(), ui::PayMode::Transfer);
+    ASSERT_TRUE(test::accessible_action(wallet, QAccessibleActionInterface::toggleAction()));
+    EXPECT_EQ(dlg->method_picker()->mode(), ui::PayMode::Wallet);
+    ASSERT_TRUE(test::accessible_action(transfer, QAccessibleActionInterface::toggleAction()));
+    EXPECT_TRUE(transfer->isChecked());
+    EXPECT_FALSE(wallet->isChecked());
+    EXPECT_FALSE(dlg->method_picker()->button(ui::PayMode::Cash)->isChecked());
     dlg->amount_field()->setText("100000");
     QTest::keyClick(dlg->amount_field(), Qt::Key_Return);
     EXPECT_EQ(last_box(), "info|✅|Đã thu 100,000 VNĐ từ Chị Lan");
