@@ -172,6 +172,40 @@ TEST_F(AccountsTest, LastActiveAdministratorCannotBeDeletedDemotedOrLocked) {
     EXPECT_EQ(count("users"), 1);
 }
 
+// Without the `users` permission nobody could open the accounts page again.
+TEST_F(AccountsTest, LastActiveAdministratorKeepsTheUsersPermission) {
+    const QString refused = QStringLiteral("Lỗi|") + LAST_ADMIN_USERS_TEXT;
+    const QString without_users = "dashboard,sanpham,ban,cashbook";
+    struct Case {
+        QString permissions;
+        QString expected;
+    } cases[] = {
+        {without_users, refused},
+        {"users", ""},  // only the accounts page is fine
+        {"", ""},       // the role's defaults: everything
+        {"dashboard, users ,ban", ""},
+    };
+    // An administrator who is active but may not open the accounts page does not count.
+    const qint64 second = account_add(form("phu", "admin", "1 - Hoạt động", without_users));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.permissions.toStdString());
+        EXPECT_EQ(refusal([&] { account_update(admin_id_, form("admin", "admin", "1 - Hoạt động", c.permissions, "")); }),
+                  c.expected);
+        // Whatever was stored, the administrator can still open the page.
+        EXPECT_TRUE(can_access(User{admin_id_, "admin", "", "admin", account_get(admin_id_)->permissions}, "users"));
+    }
+    // The same holds for demoting, locking and deleting while the other one lacks the page.
+    EXPECT_EQ(refusal([&] { account_update(admin_id_, form("admin", "quan_ly")); }), QStringLiteral("Lỗi|") + LAST_ADMIN_TEXT);
+    EXPECT_EQ(refusal([&] { account_delete(admin_id_); }), QStringLiteral("Không thể xóa|") + LAST_ADMIN_TEXT);
+
+    // Once the second one may open the page, the first may give it up.
+    account_update(second, form("phu", "admin", "1 - Hoạt động", "users"));
+    account_update(admin_id_, form("admin", "admin", "1 - Hoạt động", without_users, ""));
+    EXPECT_EQ(account_get(admin_id_)->permissions, without_users);
+    // And now the second one is the last who may.
+    EXPECT_EQ(refusal([&] { account_update(second, form("phu", "admin", "1 - Hoạt động", "dashboard")); }), refused);
+}
+
 TEST_F(AccountsTest, DeleteOfOtherAccountsAndTheBusyStore) {
     const qint64 id = account_add(form("lan"));
     {

@@ -99,8 +99,21 @@ TEST_F(TextMatchTest, TypedWithoutAccentsFindsAnyAccentTypedWithAccentsOnlyThatA
         {"CA PHE", {CA_PHE}},
         {"ca", {CA_PHE, CA_CAO}},
         {"cà", {CA_PHE}},  // not "Ca cao"
+        {"CÀ", {CA_PHE}},
         {"CÀ PHÊ", {CA_PHE}},
-        {"cà phe", {}},  // an accent anywhere: every letter as typed
+        // Letter by letter: the accents typed must be there, the letters typed bare match any.
+        {"cà phe", {CA_PHE}},
+        {"CA PHÊ", {CA_PHE}},
+        {"ca phề", {}},
+        {"cá", {}},
+        {"cao viêt", {}},  // "ệ" is not "ê"
+        {"cao viet", {CA_CAO}},
+        {"dặng", {DUNG}},
+        {"đang", {DUNG}},
+        {"đâng", {}},
+        {"nuoc mắm", {MAM}},
+        {"bánh mi 100%", {BANH}},
+        {"bành", {}},
         {"CHỊ LAN", {LAN}},
         {"chi lan", {LAN}},
         {"dien thoai", {DIEN}},
@@ -117,13 +130,24 @@ TEST_F(TextMatchTest, TypedWithoutAccentsFindsAnyAccentTypedWithAccentsOnlyThatA
         {"hòa", {HOA_NFD}},
         {QString::fromUtf8("ho\xcc\x80" "a"), {HOA_NFD}},  // typed decomposed
         {QString::fromUtf8("CA\xcc\x80 PHE\xcc\x82"), {CA_PHE}},
+        {QString::fromUtf8("CA\xcc\x80 PHE"), {CA_PHE}},
+        {"hoa bình", {HOA_NFD}},  // stored decomposed, typed in part with accents
+        {"hóa", {}},
         {"100%", {BANH}},
         {"%", {BANH}},
         {"_", {}},
         {"không có", {}},
         {"", NAMES},  // everything but the empty (NULL) name
     };
-    for (const Case& c : cases) EXPECT_EQ(found(c.typed), c.shown) << c.typed.toStdString();
+    for (const Case& c : cases) {
+        EXPECT_EQ(found(c.typed), c.shown) << c.typed.toStdString();
+        // Lists filtered in memory follow the same rule.
+        const TextQuery query(c.typed);
+        QStringList in_memory;
+        for (const QString& name : NAMES)
+            if (query.matches(name)) in_memory << name;
+        EXPECT_EQ(in_memory, c.shown) << "in memory: " << c.typed.toStdString();
+    }
 }
 
 TEST_F(TextMatchTest, LikeWildcardsKeepTheirMeaningWhenAsked) {
@@ -131,6 +155,14 @@ TEST_F(TextMatchTest, LikeWildcardsKeepTheirMeaningWhenAsked) {
     EXPECT_EQ(found("cà%nguyên", Wildcards::Like), QStringList{"Cà phê Trung Nguyên"});
     EXPECT_EQ(found("1%0", Wildcards::Like), QStringList{"Bánh mì 100% bơ"});
     EXPECT_EQ(found("b_nh m", Wildcards::Literal), QStringList{});
+    // With accents typed, each letter still as typed, each wildcard still a wildcard.
+    EXPECT_EQ(found("ca%nguyên", Wildcards::Like), QStringList{"Cà phê Trung Nguyên"});
+    EXPECT_EQ(found("c_ phê", Wildcards::Like), QStringList{"Cà phê Trung Nguyên"});
+    EXPECT_EQ(found("c_ phề", Wildcards::Like), QStringList{});
+    EXPECT_EQ(found("đ%ng", Wildcards::Like), QStringList{"ĐẶNG VĂN DŨNG"});
+    EXPECT_EQ(found("bánh%100%%", Wildcards::Like), QStringList{"Bánh mì 100% bơ"});
+    EXPECT_EQ(found("bánh_", Wildcards::Like), QStringList{"Bánh mì 100% bơ"});
+    EXPECT_EQ(found("mì 1_0%", Wildcards::Literal), QStringList{});
 }
 
 TEST_F(TextMatchTest, EveryConnectionHasTheFunctionsAndNullStaysNull) {

@@ -10,6 +10,7 @@
 #include "core/common/errors.h"
 #include "core/ledgers/cashbook.h"
 #include "core/ledgers/debts.h"
+#include "core/ledgers/till.h"
 #include "core/store/config.h"
 #include "core/store/db.h"
 #include "core/store/money.h"
@@ -114,7 +115,7 @@ public:
 
     // One action; an empty text when the store offered nothing for it.
     QString step() {
-        const qint64 sales = count("hoa_don_xuat"), purchases = count("hoa_don_nhap"), by_hand = count("thu_chi", "nguon = 'khac'");
+        const qint64 sales = count("hoa_don_xuat"), purchases = count("hoa_don_nhap"), by_hand = count("thu_chi", "nguon NOT IN ('ban_hang', 'nhap_hang', 'thu_no', 'tra_no')");
         const qint64 notes = count("phieu_tra_ban") + count("phieu_tra_nhap"), offers = count("bao_gia");
         // Deletes grow with the store so that it stays small enough to check after every kill.
         const std::vector<std::pair<int, QString (Driver::*)()>> actions = {
@@ -139,6 +140,7 @@ public:
             {2, &Driver::quotation_without_vat},
             {5, &Driver::edit_returned_sale},
             {4, &Driver::edit_returned_purchase},
+            {3, &Driver::hand_entries_then_till_closing},
         };
         int total = 0;
         for (const auto& a : actions) total += a.first;
@@ -327,8 +329,60 @@ private:
         return QString("cash %1").arg(s.id);
     }
 
+    // Hand entries of every method under sources whose words suggest another one, then the till is
+    // closed. The drawer's expected cash is worked out here again from what the driver chose (each
+    // entry's note names its method); a closing that expects anything else stops the driver,
+    // which the harness reports.
+    QString hand_entries_then_till_closing() {
+        static const char* const sources[] = {"Lương nhân viên", "momo", "bank", "khac", "Chuyển khoản", "vi"};
+        for (qint64 n = between(1, 3); n > 0; --n) {
+            const PayMethod method = PAY_METHODS[between(0, std::size(PAY_METHODS) - 1)];
+            CashEntryInput in{chance(50) ? "thu" : "chi", "", QString::number(between(1000, 300000)),
+                              sources[between(0, std::size(sources) - 1)], "Trả lương [" + pay_method_code(method) + "]"};
+            in.method = method;
+            add_cash_entry(in);
+        }
+        const TillShift shift = current_shift();
+        const double expected = drawer_by_rows();
+        const double counted = std::max(0.0, expected + static_cast<double>(between(-2, 2) * 1000));
+        const TillClosing c =
+            close_till(User{0, "crash", "", "admin", "all"}, {shift, QString::number(counted, 'f', 0), {}, "Chốt ca"});
+        if (c.expected != expected || c.difference != counted - expected) {
+            fault(QString("till closing %1 expects %2, the rows say %3").arg(c.id).arg(c.expected).arg(expected));
+        }
+        return QString("close %1").arg(c.id);
+    }
+
+    // The cash a drawer should hold now: what was counted at the last closing, plus every cash row
+    // since. A posting's row is cash unless it names another method; a hand entry is what the
+    // driver chose, as its note says (cash when it says nothing), whatever the row stores.
+    static double drawer_by_rows() {
+        auto db = get_db();
+        double drawer = 0;
+        qint64 after = 0;
+        SQLite::Statement last(db, "SELECT den_thu_chi_id, thuc_te FROM chot_ca ORDER BY id DESC LIMIT 1");
+        if (last.executeStep()) {
+            after = last.getColumn(0).getInt64();
+            drawer = last.getColumn(1).getDouble();
+        }
+        SQLite::Statement q(db, "SELECT loai, so_tien, COALESCE(nguon, ''), COALESCE(phuong_thuc, ''), "
+                                "COALESCE(ghi_chu, '') FROM thu_chi WHERE id > ?");
+        q.bind(1, static_cast<int64_t>(after));
+        double in = 0, out = 0;
+        while (q.executeStep()) {
+            const QString source = qtext(q.getColumn(2)), stored = qtext(q.getColumn(3)), note = qtext(q.getColumn(4));
+            const bool posting = QStringList{"ban_hang", "nhap_hang", "thu_no", "tra_no"}.contains(source);
+            const bool cash = posting ? stored.isEmpty() || stored == "tien_mat"
+                                      : !note.contains("[chuyen_khoan]") && !note.contains("[vi_dien_tu]");
+            if (!cash) continue;
+            (qtext(q.getColumn(0)) == "thu" ? in : out) += q.getColumn(1).getDouble();
+        }
+        return drawer + std::round(in) - std::round(out);
+    }
+
     QString delete_cash_by_hand() {
-        const std::vector<Named> rows = named("SELECT id, ghi_chu FROM thu_chi WHERE nguon = 'khac' ORDER BY id");
+        const std::vector<Named> rows = named("SELECT id, ghi_chu FROM thu_chi WHERE nguon NOT IN "
+                                              "('ban_hang', 'nhap_hang', 'thu_no', 'tra_no') ORDER BY id");
         if (rows.empty()) return {};
         const qint64 id = any(rows).id;
         return delete_cash_entry(id) ? QString("uncash %1").arg(id) : QString();

@@ -29,16 +29,24 @@ bool name_used_elsewhere(SQLite::Database& db, const QString& username, qint64 e
     return st.executeStep();
 }
 
-// True when no active administrator other than `id` would be left.
+// Whether an account with these role and permissions may open the accounts page.
+bool manages_accounts(const QString& role, const QString& permissions) {
+    return get_user_permissions(User{0, {}, {}, role, permissions}).count(QStringLiteral("users")) > 0;
+}
+
+// True when `id` is an administrator and no other active administrator who may open the accounts
+// page would be left.
 bool is_last_active_admin(SQLite::Database& db, qint64 id) {
     SQLite::Statement self(db, "SELECT role, active FROM users WHERE id = ?");
     self.bind(1, int64_t(id));
     if (!self.executeStep()) return false;
     // A locked administrator is guarded too when nobody else could open this page.
     if (qtext(self.getColumn(0)) != ADMIN) return false;
-    SQLite::Statement others(db, "SELECT 1 FROM users WHERE role = 'admin' AND active = 1 AND id <> ?");
+    SQLite::Statement others(db, "SELECT COALESCE(permissions, '') FROM users WHERE role = 'admin' AND active = 1 AND id <> ?");
     others.bind(1, int64_t(id));
-    return !others.executeStep();
+    while (others.executeStep())
+        if (manages_accounts(ADMIN, qtext(others.getColumn(0)))) return false;
+    return true;
 }
 
 Account read(SQLite::Statement& st) {
@@ -198,6 +206,8 @@ void account_update(qint64 id, const AccountForm& form) {
         if (name_used_elsewhere(db, username, id)) throw name_taken(username);
         if ((form.role != ADMIN || !active) && is_last_active_admin(db, id))
             throw error(QString::fromUtf8(LAST_ADMIN_TEXT));
+        if (!manages_accounts(form.role, form.permissions) && is_last_active_admin(db, id))
+            throw error(QString::fromUtf8(LAST_ADMIN_USERS_TEXT));
         SQLite::Statement up(db, "UPDATE users SET username = ?, ho_ten = ?, role = ?, active = ?, permissions = ? "
                                  "WHERE id = ?");
         bind_text(up, 1, username);

@@ -56,8 +56,9 @@ struct AccountForm {
 // ("Lỗi" / "⚠️ Username '{username}' đã tồn tại!").
 qint64 account_add(const AccountForm& form);
 // Rewrites user name, full name, role, status and permissions; the password only when the form
-// holds one. Refused: an empty user name, a name another account uses, and a change that would
-// demote or lock the last active administrator.
+// holds one. Refused: an empty user name, a name another account uses, a change that would
+// demote or lock the last active administrator (LAST_ADMIN_TEXT) or take the `users` permission
+// from it (LAST_ADMIN_USERS_TEXT), all titled "Lỗi".
 void account_update(qint64 id, const AccountForm& form);
 // Stores the hash of the new password (trimmed, as the login trims what is typed). An empty
 // password is refused.
@@ -66,11 +67,14 @@ void account_set_password(qint64 id, const QString& password);
 // rows refer to ("Không thể xóa" / "⚠️ User này đang có dữ liệu liên quan."), a busy store
 // ("Lỗi" / "⚠️ Database đang bận, thử lại sau.\n{error}"). False when it was gone already.
 bool account_delete(qint64 id);
-// True when the account is an administrator and no other active administrator exists: it may be
-// neither deleted, nor demoted, nor locked.
+// True when the account is an administrator and no other active administrator who may open the
+// accounts page exists: it may be neither deleted, nor demoted, nor locked, nor lose the `users`
+// permission.
 bool account_is_last_admin(qint64 id);
 
 // The refusal text that guards the last administrator.
 inline const char* const LAST_ADMIN_TEXT = "⚠️ Đây là Admin duy nhất! Phải có ít nhất 1 Admin.";
+inline const char* const LAST_ADMIN_USERS_TEXT =
+    "⚠️ Đây là Admin duy nhất! Không thể bỏ quyền 🔐 Users của Admin này (sẽ không ai quản lý được tài khoản).";
 
 }  // namespace kova

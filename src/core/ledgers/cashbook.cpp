@@ -5,7 +5,6 @@
 
 #include "core/common/clock.h"
 #include "core/common/errors.h"
-#include "core/trading/posting_rows.h"
 #include "core/store/db.h"
 #include "core/store/money.h"
 #include "core/store/text_fold.h"
@@ -162,6 +161,7 @@ namespace {
 struct CheckedEntry {
     QString loai, ngay, nguon, ghi_chu;
     double amount = 0;
+    PayMethod method = PayMethod::Cash;
 };
 
 CheckedEntry checked(const CashEntryInput& in) {
@@ -175,15 +175,19 @@ CheckedEntry checked(const CashEntryInput& in) {
     e.ngay = iso_date(typed_day_or_today(in.ngay));
     e.nguon = in.nguon.trimmed();
     e.ghi_chu = in.ghi_chu.trimmed();
+    e.method = in.method;
     return e;
 }
 
+// A row by hand always names its method, cash included: only rows older than methods are left
+// to the rule that reads the source.
 void bind_entry(SQLite::Statement& q, const CheckedEntry& e) {
     bind_text(q, 1, e.loai);
     q.bind(2, e.amount);
     bind_text(q, 3, e.ngay);
     bind_text(q, 4, e.nguon);
     bind_text(q, 5, e.ghi_chu);
+    bind_text(q, 6, pay_method_code(e.method));
 }
 
 }  // namespace
@@ -192,7 +196,9 @@ CashSaved add_cash_entry(const CashEntryInput& in) {
     const CheckedEntry e = checked(in);
     auto db = get_db();
     WriteTx tx(db);
-    posting::insert_cash_entry(db, e.loai, e.amount, e.ngay, e.nguon, e.ghi_chu);
+    SQLite::Statement ins(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu, phuong_thuc) VALUES (?, ?, ?, ?, ?, ?)");
+    bind_entry(ins, e);
+    ins.exec();
     CashSaved s{db.getLastInsertRowid(), e.loai, e.amount, {}};
     tx.commit();
     s.status = "✅ Đã thêm giao dịch " + e.loai + ": " + format_money(e.amount);
@@ -203,9 +209,10 @@ CashSaved update_cash_entry(qint64 id, const CashEntryInput& in) {
     const CheckedEntry e = checked(in);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement up(db, "UPDATE thu_chi SET loai = ?, so_tien = ?, ngay = ?, nguon = ?, ghi_chu = ? WHERE id = ?");
+    SQLite::Statement up(db, "UPDATE thu_chi SET loai = ?, so_tien = ?, ngay = ?, nguon = ?, ghi_chu = ?, phuong_thuc = ? "
+                             "WHERE id = ?");
     bind_entry(up, e);
-    up.bind(6, static_cast<int64_t>(id));
+    up.bind(7, static_cast<int64_t>(id));
     if (up.exec() == 0) throw UserError("Lỗi", "❌ Không tìm thấy giao dịch!");
     tx.commit();
     return {id, e.loai, e.amount, QStringLiteral("✅ Đã sửa giao dịch ID=%1").arg(id)};
@@ -214,7 +221,7 @@ CashSaved update_cash_entry(qint64 id, const CashEntryInput& in) {
 std::optional<CashEntryInput> cash_entry(qint64 id) {
     auto db = get_db();
     SQLite::Statement q(db, "SELECT COALESCE(loai, ''), COALESCE(ngay, ''), so_tien, COALESCE(nguon, ''), "
-                            "COALESCE(ghi_chu, '') FROM thu_chi WHERE id = ?");
+                            "COALESCE(ghi_chu, ''), COALESCE(phuong_thuc, '') FROM thu_chi WHERE id = ?");
     q.bind(1, static_cast<int64_t>(id));
     if (!q.executeStep()) return std::nullopt;
     CashEntryInput in;
@@ -223,6 +230,7 @@ std::optional<CashEntryInput> cash_entry(qint64 id) {
     in.amount_text = QString::number(static_cast<qint64>(std::trunc(real_or_zero(q.getColumn(2)))));
     in.nguon = qtext(q.getColumn(3));
     in.ghi_chu = qtext(q.getColumn(4));
+    in.method = method_of_cash_row(in.nguon, qtext(q.getColumn(5)));
     return in;
 }
 

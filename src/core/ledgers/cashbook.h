@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/trading/pay_method.h"
+
 // The cash book: money in ('thu') and out ('chi') over a date range with a running balance that
 // starts from everything before the range, and entries added, corrected and deleted by hand.
 // Amounts are whole đồng; dates are local calendar days as YYYY-MM-DD.
@@ -103,13 +105,16 @@ struct CashEntryInput {
     QString ngay;  // YYYY-MM-DD; empty: today
     QString amount_text;
     QString nguon, ghi_chu;
+    // How the money moved, as the person chose it; stored with the entry, so the till and the
+    // reconciliation never guess it from the source's words.
+    PayMethod method = PayMethod::Cash;
 };
 
 // Refusals, nothing written: unreadable amount "Lỗi" / "⚠️ Số tiền không hợp lệ!"; not above 0
 // "Lỗi" / "⚠️ Số tiền phải > 0!"; a date that is not a real YYYY-MM-DD date "Lỗi" /
 // "⚠️ Ngày không hợp lệ: '{text}'\nNhập ngày dạng YYYY-MM-DD (ví dụ 2025-03-31)."; a type other
 // than thu/chi "Lỗi" / "⚠️ Loại phải là thu hoặc chi!". The amount is stored in whole đồng, the texts
-// trimmed.
+// trimmed; the method is stored whatever it is (cash too).
 struct CashSaved {
     qint64 id = 0;
     QString loai;
@@ -120,7 +125,8 @@ CashSaved add_cash_entry(const CashEntryInput& in);
 // Also refuses an entry that no longer exists: "Lỗi" / "❌ Không tìm thấy giao dịch!".
 CashSaved update_cash_entry(qint64 id, const CashEntryInput& in);
 
-// The stored entry for the edit dialog (amount as a whole number text); none when gone.
+// The stored entry for the edit dialog (amount as a whole number text); none when gone. An entry
+// stored without a method (before methods existed) gets the one its source gives it.
 std::optional<CashEntryInput> cash_entry(qint64 id);
 
 // "Xóa giao dịch ID={id}?\n{note}\n{amount}" (title "Xác nhận").

@@ -174,6 +174,7 @@ RepaymentTexts repayment_texts(DebtKind kind, const QString& name, double remain
     t.remaining = "Còn nợ: " + format_money(remaining);
     t.amount_label = c ? QStringLiteral("💰 Số tiền thu:") : QStringLiteral("💰 Số tiền trả:");
     t.initial_amount = QString::number(static_cast<qint64>(std::trunc(remaining)));
+    t.first_hint = (c ? QStringLiteral("Sau thu: còn nợ ") : QStringLiteral("Sau trả: còn nợ ")) + format_money(0);
     return t;
 }
 

@@ -79,6 +79,7 @@ struct RepaymentTexts {
     QString remaining;  // "Còn nợ: {money}"
     QString amount_label;  // "💰 Số tiền thu:" / "💰 Số tiền trả:"
     QString initial_amount;  // the remaining amount as a whole number without separators
+    QString first_hint;  // "Sau thu: còn nợ 0 VNĐ" / "Sau trả: còn nợ 0 VNĐ", until the amount changes
 };
 RepaymentTexts repayment_texts(DebtKind kind, const QString& name, double remaining);
 

@@ -129,6 +129,115 @@ bool map_utf8(std::string_view in, std::string& out, bool fold, bool stop_at_acc
     return true;
 }
 
+// ---------------------------------------------------------------- letter by letter
+
+// One code point of UTF-8 text, or one byte that is not valid UTF-8.
+struct Letter {
+    std::string_view bytes;
+    char32_t cp = 0;
+};
+
+Letter letter_at(std::string_view s, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return {s.substr(i, 1), c};
+    char32_t cp = 0;
+    const int len = decode(s, i, cp);
+    if (len == 0) return {s.substr(i, 1), c};
+    return {s.substr(i, size_t(len)), cp};
+}
+
+// The folded form of one letter of lower-cased text: from the tables, else worked out once into a
+// small cache whose slots are reused, so matching allocates nothing for the letters a shop writes
+// and asks Qt's Unicode data about any other letter only now and then. The view holds until the
+// next call.
+std::string_view folded_letter(const Letter& l) {
+    if (l.cp < 0x80 || l.bytes.size() == 1) return l.bytes;
+    if (const std::string* known = tables().find(true, l.cp)) return *known;
+    struct Slot {
+        char32_t cp = 0;
+        std::string folded;
+    };
+    thread_local std::array<Slot, 64> cache;
+    Slot& slot = cache[l.cp % cache.size()];
+    if (slot.cp != l.cp) {
+        slot.cp = l.cp;
+        slot.folded.clear();
+        fold_code_point(l.cp, slot.folded);
+    }
+    return slot.folded;
+}
+
+// Whether a letter typed (lower-cased) carries an accent: its folded form differs from it.
+bool accented(const Letter& typed) { return folded_letter(typed) != typed.bytes; }
+
+// Whether the stored letter at `h` is what the typed letter `p` asks for: the same letter when it
+// was typed with an accent, any letter that folds to it when typed without one. On a match `h`
+// and `p` move past both. A combining mark left in the stored text (no composed form exists)
+// belongs to the letter before it, so a letter typed without accents skips it.
+bool same_letter(std::string_view hay, size_t& h, std::string_view pattern, size_t& p, bool like) {
+    const Letter typed = letter_at(pattern, p);
+    if (like && typed.bytes == "_") {
+        if (h >= hay.size()) return false;
+        h += letter_at(hay, h).bytes.size();
+        p += 1;
+        return true;
+    }
+    if (accented(typed)) {
+        if (hay.substr(h, typed.bytes.size()) != typed.bytes) return false;
+        h += typed.bytes.size();
+        p += typed.bytes.size();
+        return true;
+    }
+    while (h < hay.size()) {
+        const Letter stored = letter_at(hay, h);
+        const std::string_view folded = folded_letter(stored);
+        if (folded.empty() && stored.bytes.size() > 1) {
+            h += stored.bytes.size();
+            continue;
+        }
+        if (folded != typed.bytes) return false;
+        h += stored.bytes.size();
+        p += typed.bytes.size();
+        return true;
+    }
+    return false;
+}
+
+// Whether `hay` holds `pattern`, both lower-cased and composed, letter by letter (same_letter).
+// Without `like` the pattern may stand anywhere; with it '%' is any run of letters, '_' any one,
+// and the pattern spans the whole text, as LIKE does. One backtracking point, as in the classic
+// wildcard match: no recursion, no allocation.
+bool letters_match(std::string_view hay, std::string_view pattern, bool like) {
+    size_t h = 0, p = 0;
+    // Where to go on after a mismatch: retry the pattern after its last '%' one letter further on.
+    // Without `like` the whole pattern floats as if it began with one.
+    bool floating = !like;
+    size_t star_p = 0, star_h = 0;
+    while (true) {
+        if (p == pattern.size()) {
+            if (!like || h == hay.size()) return true;
+        } else if (like && pattern[p] == '%') {
+            while (p < pattern.size() && pattern[p] == '%') ++p;
+            if (p == pattern.size()) return true;
+            floating = true;
+            star_p = p;
+            star_h = h;
+            continue;
+        } else {
+            size_t nh = h, np = p;
+            if (same_letter(hay, nh, pattern, np, like)) {
+                h = nh;
+                p = np;
+                continue;
+            }
+        }
+        if (!floating || star_h >= hay.size()) return false;
+        star_h += letter_at(hay, star_h).bytes.size();
+        h = star_h;
+        p = star_p;
+    }
+}
+
 template <void (*Map)(std::string_view, std::string&)>
 void sql_text_function(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -154,11 +263,13 @@ QString through_utf8(const QString& text, void (*map)(std::string_view, std::str
     return QString::fromUtf8(out.data(), qsizetype(out.size()));
 }
 
-enum MatchHow { MATCH_LOWER = 1, MATCH_LIKE = 2 };
+enum MatchHow { MATCH_LETTERS = 1, MATCH_LIKE = 2 };
 
-// kova_match(text, pattern, how): whether text, folded (lower-cased only with MATCH_LOWER), holds
-// the pattern: as a substring, or with MATCH_LIKE as a LIKE pattern. One pass without an
-// intermediate SQL value, which a fold() LIKE ? pair would create for every row.
+// kova_match(text, pattern, how): whether text holds the pattern: as a substring, or with
+// MATCH_LIKE as a LIKE pattern. A pattern without accents is matched on the folded text; with
+// MATCH_LETTERS (the pattern has an accent somewhere, lower-cased with its accents) on the
+// lower-cased text letter by letter (letters_match). One pass without an intermediate SQL value,
+// which a fold() LIKE ? pair would create for every row.
 void sql_match(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
@@ -174,11 +285,16 @@ void sql_match(sqlite3_context* ctx, int, sqlite3_value** argv) {
     thread_local std::string buffer;
     buffer.clear();
     const std::string_view in(text, size_t(sqlite3_value_bytes(argv[0])));
-    if (how & MATCH_LOWER) lower_utf8(in, buffer);
-    else fold_utf8(in, buffer);
     const std::string_view needle(pattern, size_t(sqlite3_value_bytes(argv[1])));
-    const bool hit = how & MATCH_LIKE ? sqlite3_strlike(pattern, buffer.c_str(), 0) == 0
-                                      : std::string_view(buffer).find(needle) != std::string_view::npos;
+    bool hit = false;
+    if (how & MATCH_LETTERS) {
+        lower_utf8(in, buffer);
+        hit = letters_match(buffer, needle, how & MATCH_LIKE);
+    } else {
+        fold_utf8(in, buffer);
+        hit = how & MATCH_LIKE ? sqlite3_strlike(pattern, buffer.c_str(), 0) == 0
+                               : std::string_view(buffer).find(needle) != std::string_view::npos;
+    }
     sqlite3_result_int(ctx, hit);
 }
 
@@ -221,7 +337,7 @@ TextMatch fold_match_sql(const QStringList& columns, const QString& typed, const
     const QString folded = fold_text(typed);
     const bool accented = folded != lowered;
     const bool like = wildcards == Wildcards::Like;
-    const QString how = QString::number((accented ? MATCH_LOWER : 0) | (like ? MATCH_LIKE : 0));
+    const QString how = QString::number((accented ? MATCH_LETTERS : 0) | (like ? MATCH_LIKE : 0));
     QStringList terms;
     for (const QString& column : columns)
         terms << QStringLiteral("kova_match(%1, %2, %3)").arg(column, placeholder, how);
@@ -241,9 +357,12 @@ bool TextQuery::matches(const QString& stored) const {
     const QByteArray bytes = stored.toUtf8();
     std::string hay;
     const std::string_view in(bytes.constData(), size_t(bytes.size()));
-    if (accented_) lower_utf8(in, hay);
-    else fold_utf8(in, hay);
-    return hay.find(needle_) != std::string::npos;
+    if (!accented_) {
+        fold_utf8(in, hay);
+        return hay.find(needle_) != std::string::npos;
+    }
+    lower_utf8(in, hay);
+    return letters_match(hay, needle_, false);
 }
 
 QString ascii_fold(const QString& text) {

@@ -40,10 +40,11 @@ struct TextMatch {
     QString pattern;  // bind to the placeholder given
 };
 
-// The one way every list and suggestion matches typed text. The rule: text typed without any
-// accent matches regardless of accents and case ("ca phe", "CA PHE" find "Cà phê"; "dien" finds
-// "Điện"); text typed with an accent anywhere (đ included) is matched accent for accent, case
-// still free ("cà" finds "Cà phê" and "CÀ PHÊ" but not "Ca cao"; "đa" finds "Đà" not "Da").
+// The one way every list and suggestion matches typed text. The rule, letter by letter and with
+// case always free: a letter typed without an accent matches that letter with any accents ("ca
+// phe", "CA PHE" find "Cà phê"; "dien" finds "Điện"); a letter typed with an accent (đ included)
+// matches only that accent ("cà" finds "Cà phê" and "CÀ PHÊ" but not "Ca cao"; "đa" finds "Đà"
+// not "Da"). So "CA PHÊ" and "cà phe" both find "Cà phê", but "CÀ" does not find "Ca cao".
 // Typed and stored text may each be NFC or NFD. `columns` are SQL expressions from our own
 // schema, `placeholder` the parameter they share (e.g. "?1"). Usage:
 //   const TextMatch m = fold_match_sql({"ten_kh", "sdt"}, kw, "?1");

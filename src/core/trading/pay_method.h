@@ -7,9 +7,12 @@
 // and notes it always wrote ('ban_hang', 'nhap_hang', 'thu_no', 'tra_no'), so the reversal on
 // delete, the books check, the cash book and every report find them as before. A row taken by
 // transfer or e-wallet also has thu_chi.phuong_thuc set ('chuyen_khoan' / 'vi_dien_tu'); a cash row
-// leaves it NULL, which makes a cash payment write exactly the row it wrote before methods existed.
-// A row without phuong_thuc — every row of an older store, every entry made by hand — keeps its
-// method by its source text as it always had. A payment split over several methods is one row per
+// of a posting leaves it NULL, which makes a cash payment write exactly the row it wrote before
+// methods existed (its source — ban_hang, nhap_hang, thu_no, tra_no — reads as cash). An entry made
+// by hand always stores the method the person chose, cash as 'tien_mat': its source is free text,
+// and a word like "Lương nhân viên" must not make wages paid from the drawer an e-wallet payment.
+// Only rows without phuong_thuc — those of an older store and the postings' cash rows — keep their
+// method by their source text as they always had. A payment split over several methods is one row per
 // method, all naming the invoice. The payments table thanh_toan is still never written, so the
 // reconciliation never counts a payment twice.
 

@@ -45,6 +45,40 @@ ReturnCart returnable_lines(SQLite::Database& db, const Family& f, qint64 invoic
     return cart;
 }
 
+// What of each line can leave for the supplier now: what is still returnable, but no more than
+// the product has in stock; lines of one product share its stock in order. A product no longer
+// stored has none.
+void limit_to_stock(SQLite::Database& db, ReturnCart& cart) {
+    SQLite::Statement read(db, STOCK_SQL);
+    std::map<qint64, qint64> left;
+    for (ReturnLine& l : cart) {
+        auto it = left.find(l.sp_id);
+        if (it == left.end()) {
+            read.reset();
+            bind_id(read, 1, l.sp_id);
+            const qint64 on_hand = read.executeStep() ? read.getColumn(1).getInt64() : 0;
+            it = left.emplace(l.sp_id, std::max<qint64>(on_hand, 0)).first;
+        }
+        l.sl_tra = std::min(l.returnable, it->second);
+        it->second -= l.sl_tra;
+    }
+}
+
+// "Đã tạo phiếu trả {ma}", then what left line by line and its total, then what stayed for want
+// of stock.
+QString supplier_return_message(const QString& ma_pt, const ReturnCart& cart, double total) {
+    QString left, stayed;
+    for (const ReturnLine& l : cart) {
+        const QString name = l.ma_sp + " - " + l.ten_sp;
+        if (l.sl_tra > 0)
+            left += QStringLiteral("\n  %1: %2 × %3 = %4").arg(name).arg(l.sl_tra).arg(format_money(l.don_gia), format_money(l.amount()));
+        if (l.returnable > l.sl_tra) stayed += QStringLiteral("\n  %1: %2").arg(name).arg(l.returnable - l.sl_tra);
+    }
+    QString m = "Đã tạo phiếu trả " + ma_pt + "\n\n📦 Đã trả nhà cung cấp:" + left + "\n💰 Tổng: " + format_money(total);
+    if (!stayed.isEmpty()) m += "\n\n⚠️ Chưa trả (không đủ tồn kho):" + stayed;
+    return m;
+}
+
 bool any_left(const ReturnCart& cart) {
     return std::any_of(cart.begin(), cart.end(), [](const ReturnLine& l) { return l.returnable > 0; });
 }
@@ -122,6 +156,7 @@ std::optional<ReturnSource> load_return_source(InvoiceKind kind, const QString& 
     src.ma_hd = h->ma_hd;
     src.partner_id = h->partner_id;
     src.lines = returnable_lines(db, f, h->id);
+    if (kind == InvoiceKind::Purchase) limit_to_stock(db, src.lines);
     return src;
 }
 
@@ -172,8 +207,13 @@ ReturnSaved save_supplier_return(qint64 hd_nhap_id) {
     WriteTx tx(db);
     const auto h = read_header(db, f, hd_nhap_id);
     if (!h) refuse_missing_invoice();
-    const ReturnCart cart = returnable_lines(db, f, h->id);
+    ReturnCart cart = returnable_lines(db, f, h->id);
     if (!any_left(cart)) refuse("Cảnh báo", nothing_left_text(h->ma_hd));
+    // Only goods that are there can leave; the note keeps what left, so deleting it gives back
+    // exactly that.
+    limit_to_stock(db, cart);
+    if (std::none_of(cart.begin(), cart.end(), [](const ReturnLine& l) { return l.sl_tra > 0; }))
+        refuse("Cảnh báo", "⚠️ Hết hàng trong kho, không có gì để trả!");
 
     const QString ma_pt = sinh_ma_hd(QStringLiteral("PTN"), db);
     {
@@ -188,27 +228,17 @@ ReturnSaved save_supplier_return(qint64 hd_nhap_id) {
     }
     const qint64 note_id = db.getLastInsertRowid();
 
-    // Only goods that are there can leave; the note keeps what left, so deleting it gives back
-    // exactly that.
-    std::vector<qint64> taken(cart.size(), 0);
     {
-        SQLite::Statement read(db, STOCK_SQL);
         StockMover stock(db);
-        for (std::size_t i = 0; i < cart.size(); ++i) {
-            CartLine probe;
-            probe.sp_id = cart[i].sp_id;
-            probe.ma_sp = cart[i].ma_sp;
-            const qint64 on_hand = stock_of(read, probe).ton_kho;
-            taken[i] = std::min(cart[i].returnable, std::max<qint64>(on_hand, 0));
-            if (taken[i] > 0) stock.subtract(cart[i].sp_id, taken[i]);
-        }
+        for (const ReturnLine& l : cart)
+            if (l.sl_tra > 0) stock.subtract(l.sp_id, l.sl_tra);
     }
-    if (std::none_of(taken.begin(), taken.end(), [](qint64 n) { return n > 0; }))
-        refuse("Cảnh báo", "⚠️ Hết hàng trong kho, không có gì để trả!");
-    const double total = insert_return_lines(db, f, note_id, cart, [&](std::size_t i) { return taken[i]; });
+    const double total = insert_return_lines(db, f, note_id, cart, [&](std::size_t i) { return cart[i].sl_tra; });
     set_note_total(db, f, note_id, total);
     tx.commit();
-    return saved(note_id, ma_pt, total);
+    ReturnSaved r = saved(note_id, ma_pt, total);
+    r.message = supplier_return_message(ma_pt, cart, total);
+    return r;
 }
 
 ReturnSaved save_customer_return(const CustomerReturnInput& in) {

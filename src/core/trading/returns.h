@@ -22,7 +22,7 @@ struct ReturnLine {
     qint64 so_luong = 0;    // on the invoice line
     qint64 returnable = 0;  // so_luong less what earlier notes of the invoice returned (lines in order)
     double don_gia = 0;     // the invoice line's unit price
-    qint64 sl_tra = 0;      // the return quantity: starts at `returnable`
+    qint64 sl_tra = 0;      // the return quantity: starts at `returnable` (supplier returns: what leaves)
     double amount() const { return double(sl_tra) * don_gia; }
 };
 using ReturnCart = std::vector<ReturnLine>;
@@ -46,7 +46,9 @@ QStringList sales_return_choices(const QString& search);
 QString number_of_choice(const QString& choice);
 
 // The invoice of that number with its lines, codes and names and what is still returnable; none
-// when the number matches no invoice.
+// when the number matches no invoice. For a purchase invoice each line's sl_tra is what a supplier
+// return would take out now: what is returnable, but no more than is in stock (lines of one
+// product share its stock in order).
 std::optional<ReturnSource> load_return_source(InvoiceKind kind, const QString& ma_hd);
 // "⚠️ Đơn {ma_hd} đã được trả hết, không còn hàng để trả!": what loading or saving an invoice with
 // nothing left to return tells the user (title "Cảnh báo").
@@ -70,12 +72,16 @@ struct ReturnSaved {
     qint64 id = 0;
     QString ma_pt;
     double tong_tien = 0;
-    QString message;  // "Đã tạo phiếu trả {ma_pt}" (title "✅")
+    // "Đã tạo phiếu trả {ma_pt}" (title "✅"); a supplier note goes on with what left:
+    // "\n\n📦 Đã trả nhà cung cấp:" and "\n  {ma_sp} - {ten_sp}: {n} × {price} = {amount}" per line,
+    // "\n💰 Tổng: {total}", and when stock held back part of it "\n\n⚠️ Chưa trả (không đủ tồn kho):"
+    // with "\n  {ma_sp} - {ten_sp}: {n}" per line.
+    QString message;
 };
 
 // A supplier note for the purchase invoice: every line gives back what is still returnable, but no
-// more than the product has in stock; the note records what actually left (a line that could take
-// nothing is not stored). Refusals: no invoice "Trống" / "⚠️ Chọn đơn nhập trước!"; the invoice is
+// more than the product has in stock (as load_return_source shows it); the note records what
+// actually left (a line that could take nothing is not stored), and so does the message. Refusals: no invoice "Trống" / "⚠️ Chọn đơn nhập trước!"; the invoice is
 // gone "Lỗi" / "❌ Không tìm thấy đơn!"; everything returned already "Cảnh báo" / nothing_left_text;
 // nothing of it in stock "Cảnh báo" / "⚠️ Hết hàng trong kho, không có gì để trả!".
 ReturnSaved save_supplier_return(qint64 hd_nhap_id);

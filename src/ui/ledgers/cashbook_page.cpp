@@ -18,6 +18,7 @@
 #include "ui/shell/app.h"
 #include "ui/shell/datepicker.h"
 #include "ui/shell/dialogs.h"
+#include "ui/trading/pay_parts.h"
 
 namespace kova::ui {
 
@@ -28,7 +29,7 @@ CashEntryDialog::CashEntryDialog(QWidget* parent, std::optional<qint64> id, cons
                 QStringLiteral("cash_entry_dialog")),
       id_(id),
       saved_(std::move(saved)) {
-    setFixedSize(440, 320);
+    setFixedSize(440, 400);
     setStyleSheet(QStringLiteral("QDialog#cash_entry_dialog { background: %1; }").arg(color_hex("bg_card")));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 12, 20, 12);
@@ -56,6 +57,11 @@ CashEntryDialog::CashEntryDialog(QWidget* parent, std::optional<qint64> id, cons
     amount_ = make_entry_styled(this, 20);
     amount_->setText(initial.amount_text);
     pair(QStringLiteral("Số tiền:"), amount_);
+    method_ = new MethodPicker(this, false);
+    method_->set_mode(pay_mode_of(initial.method));
+    grid->addWidget(make_form_label(this, QStringLiteral("Phương thức:")), row, 0);
+    grid->addWidget(method_, row++, 1);
+    on_key = [this](int key) { return method_->take_key(key); };
     source_ = new QComboBox(this);
     source_->setEditable(true);
     source_->setFont(FONT_LABEL());
@@ -79,7 +85,8 @@ CashEntryDialog::CashEntryDialog(QWidget* parent, std::optional<qint64> id, cons
 
 void CashEntryDialog::_save() {
     guarded([this] {
-        const CashEntryInput in{type_->currentText(), date_->text(), amount_->text(), source_->currentText(), note_->text()};
+        const CashEntryInput in{type_->currentText(), date_->text(), amount_->text(), source_->currentText(),
+                                note_->text(), method_->method()};
         const CashSaved saved = id_ ? update_cash_entry(*id_, in) : add_cash_entry(in);
         const SavedFn done = saved_;
         close();

@@ -15,7 +15,8 @@ namespace kova::ui {
 class App;
 class DatePicker;
 
-// The add / edit dialog of one cash entry: type, date, amount, source and note. Saving goes
+// The add / edit dialog of one cash entry: type, date, amount, how it was paid (the payment
+// dialogs' method buttons and keys F2–F4, cash at first), source and note. Saving goes
 // through core; a refusal is shown over the dialog, which stays open; on success it closes and
 // `saved` runs.
 class CashEntryDialog : public KeyDialog {
@@ -31,6 +32,7 @@ public:
     QLineEdit* amount_field() const { return amount_; }
     QComboBox* source_field() const { return source_; }
     QLineEdit* note_field() const { return note_; }
+    MethodPicker* method_picker() const { return method_; }
 
 private:
     std::optional<qint64> id_;
@@ -40,6 +42,7 @@ private:
     QLineEdit* amount_ = nullptr;
     QComboBox* source_ = nullptr;
     QLineEdit* note_ = nullptr;
+    MethodPicker* method_ = nullptr;
 };
 
 // The cash book (`cashbook`): entries of a date range with a running balance, three cards, and

@@ -24,7 +24,7 @@ RepaymentDialog::RepaymentDialog(QWidget* parent, DebtKind kind, qint64 debt_id,
     add_line(t.partner, FONT_LABEL());
     add_line(t.remaining, make_font(13, true), color_hex("danger"));
     add_methods();
-    add_amount(t.amount_label, t.initial_amount, *repayment_hint(kind, remaining, t.initial_amount));
+    add_amount(t.amount_label, t.initial_amount, t.first_hint);
     status_label()->setObjectName("repayment_hint");
 }
 

@@ -1,5 +1,6 @@
 #include "ui/trading/pay_parts.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -28,12 +29,23 @@ const ModeButton MODE_BUTTONS[] = {
 
 }  // namespace
 
+PayMode pay_mode_of(PayMethod method) {
+    switch (method) {
+    case PayMethod::Transfer: return PayMode::Transfer;
+    case PayMethod::Wallet: return PayMode::Wallet;
+    case PayMethod::Cash: break;
+    }
+    return PayMode::Cash;
+}
+
 MethodPicker::MethodPicker(QWidget* parent, bool with_split) : QWidget(parent) {
     setObjectName("method_picker");
     // Two to a row: the captions stay whole in the narrow payment dialogs.
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(4);
+    group_ = new QButtonGroup(this);
+    group_->setExclusive(true);
     for (const ModeButton& m : MODE_BUTTONS) {
         if (m.mode == PayMode::Split && !with_split) continue;
         auto* b = new QPushButton(QString::fromUtf8(m.text), this);
@@ -46,20 +58,21 @@ MethodPicker::MethodPicker(QWidget* parent, bool with_split) : QWidget(parent) {
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
                                         " padding: 5px 6px; } QPushButton:checked { background: %2; color: #ffffff; }")
                              .arg(color_hex("accent"), color_hex("primary"), color_hex("border")));
-        connect(b, &QPushButton::clicked, this, [this, mode = m.mode] { set_mode(mode); });
         b->setMinimumWidth(b->sizeHint().width());
         grid->addWidget(b, int(buttons_.size()) / 2, int(buttons_.size()) % 2);
+        group_->addButton(b, int(m.mode));
         buttons_[m.mode] = b;
     }
     buttons_.at(PayMode::Cash)->setChecked(true);
+    connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked) emit changed(PayMode(id));
+    });
 }
 
+PayMode MethodPicker::mode() const { return PayMode(group_->checkedId()); }
+
 void MethodPicker::set_mode(PayMode mode) {
-    if (!buttons_.count(mode)) return;
-    for (const auto& [m, b] : buttons_) b->setChecked(m == mode);
-    if (mode == mode_) return;
-    mode_ = mode;
-    emit changed(mode);
+    if (QPushButton* b = button(mode)) b->setChecked(true);
 }
 
 bool MethodPicker::take_key(int key) {
@@ -77,8 +90,8 @@ QPushButton* MethodPicker::button(PayMode mode) const {
 }
 
 PayMethod MethodPicker::method() const {
-    if (mode_ == PayMode::Transfer) return PayMethod::Transfer;
-    if (mode_ == PayMode::Wallet) return PayMethod::Wallet;
+    if (mode() == PayMode::Transfer) return PayMethod::Transfer;
+    if (mode() == PayMode::Wallet) return PayMethod::Wallet;
     return PayMethod::Cash;
 }
 

@@ -6,6 +6,7 @@
 #include "core/trading/pay_method.h"
 #include "core/trading/vietqr.h"
 
+class QButtonGroup;
 class QLabel;
 class QPushButton;
 
@@ -14,14 +15,19 @@ namespace kova::ui {
 // How the customer pays in a payment dialog: one method, or (at the counter) a split.
 enum class PayMode { Cash, Transfer, Wallet, Split };
 
-// A row of buttons choosing the mode, one checked at a time: "💵 Tiền mặt (F2)",
-// "🏦 Chuyển khoản (F3)", "📱 Ví điện tử (F4)" and, with the split, "➗ Chia nhiều PT (F5)".
-// Cash is chosen at first. The keys choose as a click does (take_key, for the dialog's key hook).
+// The mode that chooses a single method.
+PayMode pay_mode_of(PayMethod method);
+
+// A row of buttons choosing the mode: "💵 Tiền mặt (F2)", "🏦 Chuyển khoản (F3)",
+// "📱 Ví điện tử (F4)" and, with the split, "➗ Chia nhiều PT (F5)". They are one exclusive group
+// and the checked button is the mode, so whatever checks a button (a click, a key through
+// take_key, a screen reader's press or toggle) chooses it; the checked one cannot be unchecked.
+// Cash is chosen at first.
 class MethodPicker : public QWidget {
     Q_OBJECT
 public:
     MethodPicker(QWidget* parent, bool with_split);
-    PayMode mode() const { return mode_; }
+    PayMode mode() const;
     void set_mode(PayMode mode);
     // Chooses the mode of an F-key; false for any other key.
     bool take_key(int key);
@@ -34,7 +40,7 @@ signals:
 
 private:
     std::map<PayMode, QPushButton*> buttons_;
-    PayMode mode_ = PayMode::Cash;
+    QButtonGroup* group_ = nullptr;
 };
 
 // The shop's VietQR code for a transfer, or a hint why there is none. The receiving account is

@@ -57,6 +57,17 @@ void add_save_buttons(KeyDialog* dlg, QVBoxLayout* col, std::function<void()> sa
     row->addStretch(1);
 }
 
+// "Tổng tiền hàng trả: {money}" under a return dialog's cart.
+void show_return_total(QLabel* total, const ReturnCart& cart) {
+    set_live_text(total, "Tổng tiền hàng trả: " + format_money(return_total(cart)));
+}
+QLabel* add_return_total(QWidget* dlg, QVBoxLayout* col) {
+    QLabel* total = make_label(dlg, QString(), make_font(13, true), color_hex("danger"));
+    col->addWidget(total);
+    show_return_total(total, {});
+    return total;
+}
+
 void show_over(KeyDialog* dlg) {
     dlg->show();
     dlg->activateWindow();
@@ -90,12 +101,14 @@ SupplierReturnDialog::SupplierReturnDialog(App& app, QWidget* parent)
     tree_ = make_tree(this, {"Mã SP", "Tên SP", "Đã nhập", "Giá nhập", "Trả lại", "Thành tiền"}, {90, 170, 70, 90, 65, 100},
                       Qt::AlignCenter, QStringLiteral("Hàng trả nhà cung cấp"));
     col->addWidget(tree_.container, 1);
+    total_ = add_return_total(this, col);
     add_save_buttons(this, col, [this] { _save(); });
 }
 
 void SupplierReturnDialog::_load() {
     tree_.model->clear();
     source_ = load_return_source(InvoiceKind::Purchase, number_of_choice(invoice_->currentText()));
+    show_return_total(total_, source_ ? source_->lines : ReturnCart{});
     if (!source_) return;
     TableModel::Builder b = tree_.model->builder(qsizetype(source_->lines.size()));
     for (const ReturnLine& l : source_->lines)
@@ -149,8 +162,7 @@ CustomerReturnDialog::CustomerReturnDialog(App& app, QWidget* parent)
     connect(tree_.view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { _edit_quantity(index.row()); });
     col->addWidget(tree_.container, 1);
-    total_ = make_label(this, QString(), make_font(13, true), color_hex("danger"));
-    col->addWidget(total_);
+    total_ = add_return_total(this, col);
 
     QHBoxLayout* third = row_in(col);
     fee_ = make_form_entry(this, QStringLiteral("Phí trả hàng:"), 10);
@@ -198,7 +210,7 @@ void CustomerReturnDialog::_refresh_cart() {
         b.add({l.ma_sp, l.ten_sp, QString::number(l.so_luong), QString::number(l.returnable), format_money(l.don_gia),
                QString::number(l.sl_tra), format_money(l.amount())});
     b.commit();
-    set_live_text(total_, "Tổng tiền hàng trả: " + format_money(return_total(cart_)));
+    show_return_total(total_, cart_);
 }
 
 KeyDialog* CustomerReturnDialog::_edit_quantity(int row) {

@@ -32,11 +32,13 @@ public:
     TableView* cart_view() const { return tree_.view; }
     TableModel* cart_model() const { return tree_.model; }
     const std::optional<ReturnSource>& source() const { return source_; }
+    QLabel* total_label() const { return total_; }
 
 private:
     App& app_;
     QComboBox* invoice_ = nullptr;
     Table tree_;
+    QLabel* total_ = nullptr;
     std::optional<ReturnSource> source_;
 };
 

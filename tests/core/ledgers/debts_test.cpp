@@ -241,6 +241,9 @@ TEST_F(DebtTest, HintFollowsTheTypedAmount) {
         {DebtKind::Supplier, "1500000", "✅ Đã trả đủ"},
     };
     for (const Case& c : cases) EXPECT_EQ(repayment_hint(c.kind, 1500000, c.typed), c.hint) << c.typed.toStdString();
+    // The dialog opens with the rest after nothing changed yet, as the later-payment dialog does.
+    EXPECT_EQ(repayment_texts(DebtKind::Customer, "Chị Lan", 1500000).first_hint, "Sau thu: còn nợ 0 VNĐ");
+    EXPECT_EQ(repayment_texts(DebtKind::Supplier, "Đại Phát", 1500000).first_hint, "Sau trả: còn nợ 0 VNĐ");
 }
 
 TEST_F(DebtTest, CleanupDeletesOnlySettledRowsOfItsKind) {

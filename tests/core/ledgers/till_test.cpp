@@ -2,6 +2,7 @@
 
 #include "core/common/clock.h"
 #include "core/ledgers/cashbook.h"
+#include "core/ledgers/reconciliation.h"
 #include "core/ledgers/till.h"
 #include "core/store/db.h"
 #include "core/trading/pay_method.h"
@@ -95,12 +96,66 @@ TEST_F(TillTest, MoneyTakenByTransferOrEWalletIsNotExpectedInTheDrawer) {
     in.paid = Tender(50000, 120000, 30000);
     save_sale(in);
     cash_by_hand("thu", "40000");
-    add_cash_entry({"thu", {}, "70000", "momo", "Khách chuyển"});
-    add_cash_entry({"chi", {}, "25000", "bank", "Phí"});
+    add_cash_entry({"thu", {}, "70000", "momo", "Khách chuyển", PayMethod::Wallet});
+    add_cash_entry({"chi", {}, "25000", "bank", "Phí", PayMethod::Transfer});
     const TillShift s = current_shift();
     EXPECT_EQ(s.cash_in, 90000);
     EXPECT_EQ(s.cash_out, 0);
     EXPECT_EQ(s.expected(), 90000);
+}
+
+// A hand entry counts under the method the person chose, whatever words its source holds ("viên"
+// holds "vi"); only a row stored before methods existed is still read by its source. The drawer
+// and the reconciliation agree on every row.
+TEST_F(TillTest, AHandEntryCountsUnderTheMethodChosenWhateverItsSourceSays) {
+    struct Case {
+        const char* nguon;
+        std::optional<PayMethod> method;  // none: a row from before methods existed
+        PayMethod counted_as;
+    } cases[] = {
+        {"Lương nhân viên", PayMethod::Cash, PayMethod::Cash},
+        {"Lương nhân viên", PayMethod::Transfer, PayMethod::Transfer},
+        {"Lương nhân viên", PayMethod::Wallet, PayMethod::Wallet},
+        {"momo", PayMethod::Cash, PayMethod::Cash},
+        {"bank", PayMethod::Wallet, PayMethod::Wallet},
+        {"khac", PayMethod::Transfer, PayMethod::Transfer},
+        {"Lương nhân viên", std::nullopt, PayMethod::Wallet},
+        {"bank ACB", std::nullopt, PayMethod::Transfer},
+        {"khac", std::nullopt, PayMethod::Cash},
+    };
+    double drawer_out = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.nguon) + (c.method ? " / " + pay_method_code(*c.method).toStdString() : " / old row"));
+        const double before = current_shift().cash_out;
+        qint64 id = 0;
+        if (c.method) {
+            id = add_cash_entry({"chi", "", "300000", c.nguon, "Trả lương tháng 2", *c.method}).id;
+        } else {
+            exec(QString("INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu) VALUES ('chi', 300000, '%1', '%2', 'cũ')")
+                     .arg(today_iso(), c.nguon));
+            id = qint64(number("SELECT MAX(id) FROM thu_chi"));
+        }
+        const bool cash = c.counted_as == PayMethod::Cash;
+        if (cash) drawer_out += 300000;
+        EXPECT_EQ(current_shift().cash_out - before, cash ? 300000 : 0);
+        QString method;
+        for (const Movement& m : load_movements({}, {}))
+            if (m.id == id && m.source == QString::fromUtf8(c.nguon)) method = m.method;
+        EXPECT_EQ(method, pay_method_label(c.counted_as));
+        // The edit dialog opens on the method the row counts under.
+        ASSERT_TRUE(cash_entry(id));
+        EXPECT_EQ(cash_entry(id)->method, c.counted_as);
+    }
+    const TillShift shift = current_shift();
+    EXPECT_EQ(shift.cash_out, drawer_out);
+    EXPECT_EQ(reconcile(load_movements({}, {})).cash.net(), -drawer_out);
+
+    // Corrected to another method, the entry leaves the drawer and changes its column.
+    const qint64 wages = qint64(number("SELECT MIN(id) FROM thu_chi"));
+    update_cash_entry(wages, {"chi", "", "300000", "Lương nhân viên", "Trả lương tháng 2", PayMethod::Transfer});
+    EXPECT_EQ(current_shift().cash_out, drawer_out - 300000);
+    EXPECT_EQ(text(QString("SELECT phuong_thuc FROM thu_chi WHERE id = %1").arg(wages)), "chuyen_khoan");
+    EXPECT_EQ(reconcile(load_movements({}, {})).cash.net(), -(drawer_out - 300000));
 }
 
 // The SQL condition and the rule the reconciliation applies row by row never disagree.

@@ -63,9 +63,17 @@ TEST_F(ReturnsTest, SupplierReturnTakesOutOnlyWhatIsInStockAndItsDeleteGivesBack
     set_stock(a, 0);
     const SaveResult p = buy({line(a, 10, 30000)});  // 0 → 10
     set_stock(a, 4);                                 // 6 sold elsewhere
+    // The dialog shows what will leave, not what the invoice could give back.
+    const ReturnSource shown = source(InvoiceKind::Purchase, p.ma_hd);
+    ASSERT_EQ(shown.lines.size(), 1u);
+    EXPECT_EQ(shown.lines[0].returnable, 10);
+    EXPECT_EQ(shown.lines[0].sl_tra, 4);
+    EXPECT_EQ(return_total(shown.lines), 120000);
     const ReturnSaved r = save_supplier_return(p.id);
     EXPECT_EQ(r.ma_pt, "PTN-2025-03-01-0001");
-    EXPECT_EQ(r.message, "Đã tạo phiếu trả PTN-2025-03-01-0001");
+    EXPECT_EQ(r.message, "Đã tạo phiếu trả PTN-2025-03-01-0001\n\n📦 Đã trả nhà cung cấp:"
+                         "\n  A - Áo thun: 4 × 30,000 VNĐ = 120,000 VNĐ\n💰 Tổng: 120,000 VNĐ"
+                         "\n\n⚠️ Chưa trả (không đủ tồn kho):\n  A - Áo thun: 6");
     EXPECT_EQ(stock(a), 0);
     EXPECT_EQ(rows("SELECT ma_pt, hd_nhap_id, ncc_id, ncc_ten, tong_tien, ghi_chu, ngay_tra FROM phieu_tra_nhap"),
               QStringList{QString("PTN-2025-03-01-0001|%1|%2||120000||2025-03-01").arg(p.id).arg(ncc)});
@@ -81,6 +89,33 @@ TEST_F(ReturnsTest, SupplierReturnTakesOutOnlyWhatIsInStockAndItsDeleteGivesBack
     EXPECT_EQ(stock(a), 4);  // exactly what left, no phantom stock
     EXPECT_EQ(count("phieu_tra_nhap") + count("chi_tiet_tra_nhap"), 0);
     EXPECT_FALSE(delete_return(ReturnKind::Supplier, r.ma_pt));
+}
+
+// Lines of one product share its stock in order, in what the dialog shows and in what leaves.
+TEST_F(ReturnsTest, SupplierReturnShowsAndTakesWhatTheStockAllowsLineByLine) {
+    set_stock(a, 0);
+    set_stock(b, 0);
+    const SaveResult p = buy({line(a, 5, 30000), line(b, 2, 10000), line(a, 4, 31000)});  // A 9, B 2
+    set_stock(a, 7);
+    QStringList shown;
+    for (const ReturnLine& l : source(InvoiceKind::Purchase, p.ma_hd).lines)
+        shown << QString("%1:%2/%3=%4").arg(l.ma_sp).arg(l.sl_tra).arg(l.returnable).arg(l.amount());
+    EXPECT_EQ(shown, (QStringList{"A:5/5=150000", "B:2/2=20000", "A:2/4=62000"}));
+
+    const ReturnSaved r = save_supplier_return(p.id);
+    EXPECT_EQ(r.tong_tien, 232000);
+    EXPECT_EQ(r.message, "Đã tạo phiếu trả " + r.ma_pt + "\n\n📦 Đã trả nhà cung cấp:"
+                         "\n  A - Áo thun: 5 × 30,000 VNĐ = 150,000 VNĐ\n  B - Bút bi: 2 × 10,000 VNĐ = 20,000 VNĐ"
+                         "\n  A - Áo thun: 2 × 31,000 VNĐ = 62,000 VNĐ\n💰 Tổng: 232,000 VNĐ"
+                         "\n\n⚠️ Chưa trả (không đủ tồn kho):\n  A - Áo thun: 2");
+    EXPECT_EQ(stock(a), 0);
+    EXPECT_EQ(stock(b), 0);
+    EXPECT_EQ(rows("SELECT sp_id, so_luong, thanh_tien FROM chi_tiet_tra_nhap ORDER BY id"),
+              (QStringList{QString("%1|5|150000").arg(a), QString("%1|2|20000").arg(b), QString("%1|2|62000").arg(a)}));
+
+    // All in stock: nothing stays behind, and the message says only what left.
+    const SaveResult q = buy({line(b, 3, 10000)});
+    EXPECT_EQ(save_supplier_return(q.id).message.count("⚠️"), 0);
 }
 
 TEST_F(ReturnsTest, SupplierReturnNeverGivesBackMoreThanWasBought) {

@@ -2,11 +2,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "core/store/db.h"
 #include "ui/ledgers/ledgers.h"
 #include "ui/ledgers/repayment_dialog.h"
+#include "ui/accessible_action.h"
 #include "ui/trading/pay_parts.h"
 #include "ui/masterdata/page_fixture.h"
 #include "ui/shell/datepicker.h"
@@ -85,6 +87,8 @@ TEST_F(LedgerPageTest, RepaymentThroughTheDialogMovesDebtInvoiceAndCashBook) {
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), "💵 Thu nợ - Chị Lan");
     EXPECT_EQ(dlg->amount_field()->text(), "1500000");
+    EXPECT_EQ(dlg->hint_label()->text(), "Sau thu: còn nợ 0 VNĐ");  // until the amount changes
+    dlg->amount_field()->setText("1500000.0");
     EXPECT_EQ(dlg->hint_label()->text(), "✅ Đã thu đủ");
     dlg->amount_field()->setText("2000000");
     EXPECT_EQ(dlg->hint_label()->text(), "💵 Tiền thừa: 500,000 VNĐ");
@@ -128,6 +132,28 @@ TEST_F(LedgerPageTest, RepaymentByEWalletIsReconciledUnderItsMethod) {
     EXPECT_EQ(p->cash_card()->value_label()->text(), "Tiền mặt: 200,000 VNĐ");
     EXPECT_EQ(p->wallet_card()->value_label()->text(), "Ví điện tử: 250,000 VNĐ");
     EXPECT_EQ(p->difference_card()->value_label()->text(), "450,000 VNĐ");
+}
+
+// A screen reader toggles method buttons: the last one toggled is the method, as with clicks.
+TEST_F(LedgerPageTest, RepaymentIsStoredWithTheMethodAScreenReaderChose) {
+    ui::RepaymentDialog* dlg = repay_first_debt();
+    ASSERT_NE(dlg, nullptr);
+    QPushButton* transfer = dlg->method_picker()->button(ui::PayMode::Transfer);
+    QPushButton* wallet = dlg->method_picker()->button(ui::PayMode::Wallet);
+    ASSERT_TRUE(test::accessible_action(transfer, QAccessibleActionInterface::toggleAction()));
+    EXPECT_EQ(dlg->method_picker()->mode(), ui::PayMode::Transfer);
+    ASSERT_TRUE(test::accessible_action(wallet, QAccessibleActionInterface::toggleAction()));
+    EXPECT_EQ(dlg->method_picker()->mode(), ui::PayMode::Wallet);
+    ASSERT_TRUE(test::accessible_action(transfer, QAccessibleActionInterface::toggleAction()));
+    EXPECT_TRUE(transfer->isChecked());
+    EXPECT_FALSE(wallet->isChecked());
+    EXPECT_FALSE(dlg->method_picker()->button(ui::PayMode::Cash)->isChecked());
+    dlg->amount_field()->setText("100000");
+    QTest::keyClick(dlg->amount_field(), Qt::Key_Return);
+    EXPECT_EQ(last_box(), "info|✅|Đã thu 100,000 VNĐ từ Chị Lan");
+    EXPECT_EQ(text("SELECT nguon || '|' || so_tien || '|' || phuong_thuc FROM thu_chi ORDER BY id DESC LIMIT 1"),
+              "thu_no|100000.0|chuyen_khoan");
+    settle();
 }
 
 TEST_F(LedgerPageTest, RepaymentOfADebtDeletedMeanwhileShowsAnErrorAndWritesNothing) {
@@ -256,8 +282,10 @@ TEST_F(LedgerPageTest, CashEntryAddEditDeleteThroughTheDialogs) {
     QTest::keyClick(add->amount_field(), Qt::Key_Return);
     EXPECT_FALSE(add->isVisible());
     EXPECT_EQ(status_text(), "✅ Đã thêm giao dịch chi: 120,000 VNĐ");
-    EXPECT_EQ(text("SELECT loai || '|' || so_tien || '|' || ngay || '|' || nguon || '|' || ghi_chu FROM thu_chi WHERE id = 4"),
-              "chi|120000.0|2026-03-09|bank|Trả tiền nhà");
+    // Cash unless another method is chosen, whatever the source says.
+    EXPECT_EQ(text("SELECT loai || '|' || so_tien || '|' || ngay || '|' || nguon || '|' || ghi_chu || '|' || phuong_thuc "
+                   "FROM thu_chi WHERE id = 4"),
+              "chi|120000.0|2026-03-09|bank|Trả tiền nhà|tien_mat");
     EXPECT_EQ(rows(p->view()), 3);
     EXPECT_EQ(dashboard, 1);
 
@@ -265,10 +293,12 @@ TEST_F(LedgerPageTest, CashEntryAddEditDeleteThroughTheDialogs) {
     ui::CashEntryDialog* edit = p->edit();
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->amount_field()->text(), "120000");
+    EXPECT_EQ(edit->method_picker()->mode(), ui::PayMode::Cash);
     edit->amount_field()->setText("125000");
+    QTest::keyClick(edit->amount_field(), Qt::Key_F4);
     QTest::keyClick(edit->amount_field(), Qt::Key_Return);
     EXPECT_EQ(status_text(), "✅ Đã sửa giao dịch ID=4");
-    EXPECT_EQ(text("SELECT so_tien FROM thu_chi WHERE id = 4"), "125000.0");
+    EXPECT_EQ(text("SELECT so_tien || '|' || phuong_thuc FROM thu_chi WHERE id = 4"), "125000.0|vi_dien_tu");
 
     p->view()->select_row(2);
     dialogs_->answer_yes_no(true);
@@ -276,6 +306,56 @@ TEST_F(LedgerPageTest, CashEntryAddEditDeleteThroughTheDialogs) {
     EXPECT_EQ(last_box(), "ask_yes_no|Xác nhận|Xóa giao dịch ID=4?\nTrả tiền nhà\n125,000 VNĐ");
     EXPECT_EQ(count("thu_chi", "id = 4"), 0);
     EXPECT_EQ(status_text(), "🗑️ Đã xóa giao dịch");
+    settle();
+}
+
+// Wages paid by hand: the buttons, their keys and a screen reader each choose the stored method,
+// and a row from before methods existed opens on the method its source gave it.
+TEST_F(LedgerPageTest, ACashEntryIsStoredWithTheMethodItsButtonsChose) {
+    open("cashbook");
+    ui::CashBookPage* p = cash_page();
+    struct Case {
+        const char* how;
+        std::function<void(ui::CashEntryDialog*)> choose;
+        const char* stored;
+    };
+    const auto button = [](ui::CashEntryDialog* d, ui::PayMode m) { return d->method_picker()->button(m); };
+    const Case cases[] = {
+        {"nothing chosen", [](ui::CashEntryDialog*) {}, "tien_mat"},
+        {"click", [&](ui::CashEntryDialog* d) { QTest::mouseClick(button(d, ui::PayMode::Transfer), Qt::LeftButton); },
+         "chuyen_khoan"},
+        {"key F4", [](ui::CashEntryDialog* d) { QTest::keyClick(d->amount_field(), Qt::Key_F4); }, "vi_dien_tu"},
+        {"screen reader", [&](ui::CashEntryDialog* d) {
+             test::accessible_action(button(d, ui::PayMode::Transfer), QAccessibleActionInterface::toggleAction());
+         }, "chuyen_khoan"},
+        {"back to cash by key", [](ui::CashEntryDialog* d) {
+             QTest::keyClick(d->amount_field(), Qt::Key_F3);
+             QTest::keyClick(d->amount_field(), Qt::Key_F2);
+         }, "tien_mat"},
+    };
+    for (const Case& c : cases) {
+        ui::CashEntryDialog* add = p->add();
+        ASSERT_NE(add, nullptr) << c.how;
+        EXPECT_TRUE(button(add, ui::PayMode::Cash)->isChecked()) << c.how;
+        add->type_field()->setCurrentText("chi");
+        add->amount_field()->setText("3000000");
+        add->source_field()->setCurrentText("Lương nhân viên");
+        c.choose(add);
+        QTest::keyClick(add->amount_field(), Qt::Key_Return);
+        EXPECT_FALSE(add->isVisible()) << c.how;
+        EXPECT_EQ(text("SELECT nguon || '|' || phuong_thuc FROM thu_chi ORDER BY id DESC LIMIT 1"),
+                  QString("Lương nhân viên|") + c.stored)
+            << c.how;
+        settle();
+    }
+
+    exec("INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu) VALUES ('chi', 10000, '2026-03-09', 'Lương nhân viên', 'cũ')");
+    p->refresh();
+    p->view()->select_row(rows(p->view()) - 1);
+    ui::CashEntryDialog* old = p->edit();
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->method_picker()->mode(), ui::PayMode::Wallet);
+    old->close();
     settle();
 }
 

@@ -144,6 +144,14 @@ TEST_F(UsersPageTest, RefusalsShowTheirBoxAndChangeNothing) {
              click("✏️ Cập nhật");
          },
          "error|Lỗi|⚠️ Đây là Admin duy nhất! Phải có ít nhất 1 Admin."},
+        {"untick Users of the only administrator",
+         [&] {
+             select_user("admin");
+             box("🔐 Users")->click();
+             EXPECT_FALSE(box("🔐 Users")->isChecked());
+             click("✏️ Cập nhật");
+         },
+         "error|Lỗi|" + QString::fromUtf8(LAST_ADMIN_USERS_TEXT)},
     };
     const QString before = dump_store(get_db_path());
     for (const auto& c : cases) {

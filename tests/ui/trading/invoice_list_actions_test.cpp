@@ -3,6 +3,7 @@
 
 #include "core/store/shop_info.h"
 #include "core/trading/vietqr.h"
+#include "ui/accessible_action.h"
 #include "ui/trading/edit_dialog.h"
 #include "ui/trading/later_payment_dialog.h"
 #include "ui/trading/pay_parts.h"
@@ -56,6 +57,23 @@ TEST_F(InvoiceListActionTest, LaterPaymentByTransferShowsTheCodeOfTheRemainderAn
     EXPECT_EQ(last_box(), "info|✅|Đã thanh toán 30,000 VNĐ cho HDX-1");
     EXPECT_EQ(text("SELECT so_tien || '|' || nguon || '|' || phuong_thuc FROM thu_chi"), "30000.0|ban_hang|chuyen_khoan");
     EXPECT_EQ(text("SELECT da_thanh_toan FROM hoa_don_xuat"), "80000.0");
+    settle();
+}
+
+// Whatever checks a method button chooses its method: a screen reader's toggle here.
+TEST_F(InvoiceListActionTest, LaterPaymentIsStoredWithTheMethodAScreenReaderToggled) {
+    part_paid_sale();
+    open("ban");
+    select_numbers({"HDX-1"});
+    ui::LaterPaymentDialog* dlg = open_payment();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(test::accessible_action(dlg->method_picker()->button(ui::PayMode::Wallet),
+                                        QAccessibleActionInterface::toggleAction()));
+    EXPECT_FALSE(dlg->method_picker()->button(ui::PayMode::Cash)->isChecked());
+    dlg->amount_field()->setText("20000");
+    QTest::keyClick(dlg->amount_field(), Qt::Key_Return);
+    EXPECT_EQ(last_box(), "info|✅|Đã thanh toán 20,000 VNĐ cho HDX-1");
+    EXPECT_EQ(text("SELECT so_tien || '|' || nguon || '|' || phuong_thuc FROM thu_chi"), "20000.0|ban_hang|vi_dien_tu");
     settle();
 }
 

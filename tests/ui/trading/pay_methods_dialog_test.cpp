@@ -4,6 +4,7 @@
 
 #include "core/store/shop_info.h"
 #include "core/trading/vietqr.h"
+#include "ui/accessible_action.h"
 #include "ui/trading/pay_parts.h"
 #include "ui/trading/sales_fixture.h"
 
@@ -76,6 +77,28 @@ TEST_F(PayMethodsDialogTest, CashIsChosenAtFirstAndTheKeysSwitchWithoutCarryingH
     settle();
     EXPECT_EQ(last_box(), "info|✅|Đã thanh toán 117,000 VNĐ\n💵 Tiền thừa trả khách: 83,000 VNĐ");
     EXPECT_EQ(rows_by_method(), "117000.0|-");
+}
+
+// A screen reader's toggle on a method button chooses that method as a click does: the checked
+// button is the method the payment is stored with, and the chosen one cannot be toggled off.
+TEST_F(PayMethodsDialogTest, AScreenReadersToggleChoosesTheMethodThePaymentIsStoredWith) {
+    ui::PaymentDialog* p = payment();
+    ASSERT_NE(p, nullptr);
+    QPushButton* wallet = p->method_picker()->button(ui::PayMode::Wallet);
+    ASSERT_TRUE(test::accessible_action(wallet, QAccessibleActionInterface::toggleAction()));
+    EXPECT_TRUE(checked(p, ui::PayMode::Wallet));
+    EXPECT_FALSE(checked(p, ui::PayMode::Cash));
+    EXPECT_EQ(p->method_picker()->mode(), ui::PayMode::Wallet);
+    EXPECT_TRUE(p->wallet_field()->isVisible());
+    EXPECT_EQ(p->wallet_field()->text(), "117000");
+    ASSERT_TRUE(test::accessible_action(wallet, QAccessibleActionInterface::toggleAction()));
+    EXPECT_TRUE(checked(p, ui::PayMode::Wallet));
+    EXPECT_EQ(p->method_picker()->mode(), ui::PayMode::Wallet);
+
+    QTest::keyClick(p->wallet_field(), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(dlg_.isNull());
+    EXPECT_EQ(rows_by_method(), "117000.0|vi_dien_tu");
 }
 
 TEST_F(PayMethodsDialogTest, ATransferShowsTheShopsCodeForTheAmountAndIsRecordedAsATransfer) {

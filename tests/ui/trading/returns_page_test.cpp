@@ -189,11 +189,16 @@ TEST_F(ReturnsPageTest, SupplierReturnTakesWhatIsInStockAndItsDeleteGivesThatBac
     EXPECT_EQ(d->cart_model()->row_count(), 0);  // nothing loaded at opening
     press(d, "💾 Lưu phiếu trả");
     EXPECT_EQ(last_box(), "warning|Trống|⚠️ Chọn đơn nhập trước!");
+    EXPECT_EQ(d->total_label()->text(), "Tổng tiền hàng trả: 0 VNĐ");
     press(d, "🔄 Tải SP từ đơn nhập");
-    EXPECT_EQ(d->cart_model()->values(0).join('|'), "A|Áo|10|30,000 VNĐ|10|300,000 VNĐ");
+    // What will leave: the 4 in stock, not the 10 bought.
+    EXPECT_EQ(d->cart_model()->values(0).join('|'), "A|Áo|10|30,000 VNĐ|4|120,000 VNĐ");
+    EXPECT_EQ(d->total_label()->text(), "Tổng tiền hàng trả: 120,000 VNĐ");
     press(d, "💾 Lưu phiếu trả");
     settle();
-    EXPECT_EQ(last_box(), "info|✅|Đã tạo phiếu trả PTN-2026-03-09-0001");
+    EXPECT_EQ(last_box(), "info|✅|Đã tạo phiếu trả PTN-2026-03-09-0001\n\n📦 Đã trả nhà cung cấp:"
+                          "\n  A - Áo: 4 × 30,000 VNĐ = 120,000 VNĐ\n💰 Tổng: 120,000 VNĐ"
+                          "\n\n⚠️ Chưa trả (không đủ tồn kho):\n  A - Áo: 6");
     EXPECT_EQ(stock_of(a_), 0);
 
     ui::ReturnTab* tab = page_widget().suppliers();
