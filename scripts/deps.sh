@@ -6,7 +6,8 @@ KOVA_BENCH_PKGS=(libbenchmark-dev)
 KOVA_PACKAGE_PKGS=(dpkg-dev file)
 # The test build compiles the benchmarks too, so they cannot rot unnoticed.
 # zbar-tools: zbarimg reads the drawn transfer QR codes back.
-KOVA_TEST_PKGS=(libgtest-dev libgmock-dev "${KOVA_BENCH_PKGS[@]}" sqlite3 zip zbar-tools)
+# qt6-base-private-dev: the UI tests set the offscreen screen's size (1366×768, 1280×720, …).
+KOVA_TEST_PKGS=(libgtest-dev libgmock-dev "${KOVA_BENCH_PKGS[@]}" sqlite3 zip zbar-tools qt6-base-private-dev)
 # ./fuzz.sh: clang and its libFuzzer runtime.
 KOVA_FUZZ_PKGS=(clang libclang-rt-dev)
 
