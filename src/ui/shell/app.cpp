@@ -566,8 +566,11 @@ void App::show_window() {
     const QRect area = available_area(this);
     const auto left = read_window_placement();
     const bool fits = fit_window(this, left ? left->normal.size() : QSize(1400, 850));
-    if (left && area.contains(QRect(left->normal.topLeft(), size())))
-        move(left->normal.topLeft());
+    // The saved place is the content's; its frame (title bar above, borders) must be on screen too.
+    const int side = WINDOW_FRAME_WIDTH / 2;
+    const QRect content(left ? left->normal.topLeft() : QPoint(), size());
+    if (left && area.contains(content.adjusted(-side, side - WINDOW_FRAME_HEIGHT, side, side)))
+        setGeometry(content);
     else
         move(area.topLeft() + QPoint((area.width() - width()) / 2, std::max(0, (area.height() - height()) / 2 - 20)));
     if (left ? left->maximized : !fits)

@@ -431,8 +431,6 @@ void Sidebar::fit_rows() {
         const QMargins cm = card->contentsMargins();
         card->setContentsMargins(cm.left(), cm.top(), cm.right(), CARD_BOTTOM[c]);
     }
-    SidebarItem* active = nav_item(active_key_) ? nav_item(active_key_) : sub_item(active_key_);
-    if (active && active->isVisible()) scroll_->ensureWidgetVisible(active, 0, 0);
 }
 
 void Sidebar::on_header_click() {

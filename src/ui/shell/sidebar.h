@@ -121,8 +121,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Compact rows when the column is shorter than the full rows need, full rows again when not;
-    // the active row is scrolled into view.
+    // Compact rows when the column is shorter than the full rows need, full rows again when not.
     void fit_rows();
     SidebarItem* add_item(QWidget* parent, SidebarItem::Kind kind, const QString& key, const QString& icon,
                           const QString& text);
