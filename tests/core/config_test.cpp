@@ -113,5 +113,29 @@ TEST_F(ConfigTest, DbPathFollowsEveryChangeOfTheSettingsFile) {
     EXPECT_EQ(get_db_path(), a);
 }
 
+// The window's size is kept beside the settings file, which keeps its one key; a damaged or
+// foreign file gives nothing to restore rather than a window of nonsense size.
+TEST_F(ConfigTest, WindowPlacementRoundTripsAndLeavesTheSettingsFileAlone) {
+    set_db_path(home() + "/shop.db");
+    const QByteArray settings = settings_bytes();
+    EXPECT_EQ(read_window_placement(), std::nullopt);
+    save_window_placement({QRect(10, 20, 1300, 700), true});
+    EXPECT_EQ(read_window_placement(), (WindowPlacement{QRect(10, 20, 1300, 700), true}));
+    EXPECT_EQ(settings_bytes(), settings);
+    EXPECT_EQ(window_state_path(), home() + "/.kova/window.json");
+
+    const QList<QByteArray> unusable = {
+        "", "not json", "[1, 2]", R"({"x": 0, "y": 0, "width": 0, "height": 700})",
+        R"({"x": 0, "y": 0, "width": "1300", "height": 700})", R"({"x": 0, "y": 0, "width": 1300})",
+        R"({"x": 0, "y": 0, "width": 99999999999, "height": 700})",
+    };
+    for (const QByteArray& bytes : unusable) {
+        write_file(".kova/window.json", bytes);
+        EXPECT_EQ(read_window_placement(), std::nullopt) << bytes.toStdString();
+    }
+    write_file(".kova/window.json", R"({"x": -5, "y": 0, "width": 1300, "height": 700})");
+    EXPECT_EQ(read_window_placement(), (WindowPlacement{QRect(-5, 0, 1300, 700), false}));
+}
+
 }  // namespace
 }  // namespace kova

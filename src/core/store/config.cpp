@@ -156,6 +156,34 @@ QString get_update_url() {
     return DEFAULT_UPDATE_URL();
 }
 
+QString window_state_path() { return data_dir() + QStringLiteral("/window.json"); }
+
+std::optional<WindowPlacement> read_window_placement() {
+    const ordered_json j = read_json_object(window_state_path());
+    const auto number = [&](const char* key) -> std::optional<int> {
+        const auto it = j.find(key);
+        if (it == j.end() || !it->is_number_integer()) return std::nullopt;
+        const auto v = it->get<long long>();
+        if (v < -100000 || v > 100000) return std::nullopt;
+        return int(v);
+    };
+    const auto x = number("x"), y = number("y"), w = number("width"), h = number("height");
+    if (!x || !y || !w || !h || *w <= 0 || *h <= 0) return std::nullopt;
+    const auto m = j.find("maximized");
+    return WindowPlacement{QRect(*x, *y, *w, *h), m != j.end() && m->is_boolean() && m->get<bool>()};
+}
+
+void save_window_placement(const WindowPlacement& placement) {
+    make_dir(data_dir());
+    ordered_json j = ordered_json::object();
+    j["x"] = placement.normal.x();
+    j["y"] = placement.normal.y();
+    j["width"] = placement.normal.width();
+    j["height"] = placement.normal.height();
+    j["maximized"] = placement.maximized;
+    write_json_file(window_state_path(), j, /*ensure_ascii=*/true);
+}
+
 void set_db_path(const QString& new_path) {
     ordered_json j = read_json_object(get_config_file_path());
     j["db_path"] = new_path.toStdString();

@@ -1,5 +1,7 @@
 #pragma once
+#include <QRect>
 #include <QString>
+#include <optional>
 #include <nlohmann/json_fwd.hpp>
 
 namespace kova {
@@ -23,6 +25,20 @@ nlohmann::ordered_json read_json_object(const QString& path);
 // written with a two-space indent; ensure_ascii writes non-ASCII characters as \u escapes.
 // Throws std::runtime_error with "Không ghi được file …" when it cannot.
 void write_json_file(const QString& path, const nlohmann::ordered_json& j, bool ensure_ascii);
+
+// Where and how the main window was left: its normal (not maximized) geometry and whether it was
+// maximized. Kept in DATA_DIR "window.json", apart from the settings file, whose only key is the
+// database path.
+struct WindowPlacement {
+    QRect normal;
+    bool maximized = false;
+    bool operator==(const WindowPlacement&) const = default;
+};
+QString window_state_path();
+// Nothing when the file is missing, unreadable or holds no usable size.
+std::optional<WindowPlacement> read_window_placement();
+// Throws std::runtime_error when the file cannot be written.
+void save_window_placement(const WindowPlacement& placement);
 
 QString get_db_path();
 // Throws std::runtime_error when the folder or the settings file cannot be written.

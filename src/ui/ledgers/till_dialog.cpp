@@ -33,7 +33,7 @@ QLabel* add_figure(QGridLayout* grid, QWidget* parent, int row, const QString& c
 
 TillDialog::TillDialog(App& app, QWidget* parent)
     : KeyDialog(parent, QStringLiteral("🔒 Chốt ca"), QStringLiteral("till_dialog")), app_(app) {
-    resize(880, 680);  // the list of closings whole, without a scroll bar
+    fit_window(this, QSize(880, 680));  // the list of closings whole, without a scroll bar
     setStyleSheet(QStringLiteral("QDialog#till_dialog { background: %1; }").arg(color_hex("bg_card")));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(18, 12, 18, 12);

@@ -93,7 +93,7 @@ ImportDialog::ImportDialog(App& app, const ImportEntity& entity, const QString& 
     : QDialog(parent), app_(app), entity_(entity), headers_(std::move(headers)), rows_(std::move(rows)) {
     setWindowTitle(entity.title);
     setModal(true);
-    resize(900, 620);
+    fit_window(this, QSize(900, 620));
     build(file_name);
 }
 

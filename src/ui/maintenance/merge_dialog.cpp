@@ -45,8 +45,8 @@ void load_db_dialog(App& app) {
 MergeDialog::MergeDialog(App& app, QWidget* parent) : QDialog(parent), app_(app) {
     setWindowTitle(QStringLiteral("📂 Load dữ liệu từ file .db"));
     setModal(true);
-    resize(720, 620);
     setMinimumSize(600, 500);
+    fit_window(this, QSize(720, 620));
     setSizeGripEnabled(true);
 
     auto* column = new QVBoxLayout(this);

@@ -477,7 +477,7 @@ void ProductMixin::_sp_price_history() {
     dlg->setObjectName("sp_price_history_dialog");
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setWindowTitle(QStringLiteral("📜 Lịch sử giá - ") + ten);
-    dlg->resize(500, 400);
+    fit_window(dlg, QSize(500, 400));
     auto* col = new QVBoxLayout(dlg);
     auto* text = new QPlainTextEdit(dlg);
     text->setAccessibleName(QStringLiteral("Lịch sử giá"));

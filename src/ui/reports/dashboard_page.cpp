@@ -97,9 +97,10 @@ DashboardPage::DashboardPage(App& app) : QWidget(app.page_frame(QStringLiteral("
     canvas_ = new ChartCanvas(chart);
     canvas_->setObjectName("dash_canvas");
     canvas_->setAccessibleName(QStringLiteral("Doanh thu 7 ngày gần nhất"));
-    canvas_->setFixedHeight(220);
-    chart_body->addWidget(canvas_);
-    chart_body->addStretch(1);
+    // At least the usual 220 px; on a taller screen the chart takes the panel's height.
+    canvas_->setMinimumHeight(220);
+    canvas_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    chart_body->addWidget(canvas_, 1);
     panels->addWidget(chart, 3);
 
     QVBoxLayout* list_body = nullptr;
@@ -109,11 +110,11 @@ DashboardPage::DashboardPage(App& app) : QWidget(app.page_frame(QStringLiteral("
     tree_ = make_tree(list, {"Mã SP", "Tên sản phẩm", "Tồn kho", "Tối thiểu", "Trạng thái"}, {60, 125, 70, 75, 85},
                       Qt::AlignCenter, QStringLiteral("Sản phẩm cần nhập hàng"));
     tree_.view->setObjectName("dash_tree");
-    tree_.view->setFixedHeight(tree_.view->horizontalHeader()->height() + 8 * 34 + 4);
-    list_body->addWidget(tree_.container);
+    // Eight rows where the screen is short, more where it has room.
+    tree_.view->setMinimumHeight(tree_.view->horizontalHeader()->height() + 8 * 34 + 4);
+    list_body->addWidget(tree_.container, 1);
     panels->addWidget(list, 2);
-    column->addLayout(panels);
-    column->addStretch(1);
+    column->addLayout(panels, 1);
 }
 
 void DashboardPage::refresh() {

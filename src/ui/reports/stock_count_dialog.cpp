@@ -84,7 +84,7 @@ void CountSheetModel::lines_changed() {
 
 StockCountDialog::StockCountDialog(App& app, QWidget* parent)
     : KeyDialog(parent, QStringLiteral("📋 Kiểm kho"), QStringLiteral("stock_count_dialog")), app_(app) {
-    resize(980, 640);
+    fit_window(this, QSize(980, 640));
     setStyleSheet(QStringLiteral("QDialog#stock_count_dialog { background: %1; }").arg(color_hex("bg_card")));
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(16, 10, 16, 10);
@@ -134,6 +134,10 @@ StockCountDialog::StockCountDialog(App& app, QWidget* parent)
     bottom->addWidget(make_btn(this, QStringLiteral("❌ Đóng"), [this] { close(); }, "danger", 10));
     col->addLayout(bottom);
     escape_closes = false;  // a half-typed sheet is not thrown away by a stray key
+    close_question = [this] {
+        return count_totals(model_->lines()).counted > 0 ? QStringLiteral("Đóng và bỏ phiếu kiểm kho đang đếm dở?")
+                                                         : QString();
+    };
     update_summary();
 }
 

@@ -7,10 +7,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <iostream>
 
 #include "core/auth/auth.h"
@@ -43,6 +45,35 @@ const std::map<QString, QString>& frame_names() {
         {"backup", "tab_backup"}, {"guide", "tab_guide"}, {"capnhat", "tab_capnhat"},
     };
     return names;
+}
+
+// A page frame in a scroll area of the stack: where the window is too small for a page, the page
+// scrolls instead of squeezing its fields.
+QWidget* add_scrolling_frame(QStackedWidget* stack, const QString& name) {
+    auto* scroll = new QScrollArea(stack);
+    scroll->setObjectName(name + QStringLiteral("_scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#%1 { background: transparent; border: none; }").arg(scroll->objectName()));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* frame = new QWidget(scroll);
+    frame->setObjectName(name);
+    scroll->setWidget(frame);
+    stack->addWidget(scroll);
+    return frame;
+}
+
+// The frame shown by a stack of frames (some held in a scroll area).
+QWidget* frame_in(QWidget* shown) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(shown)) return scroll->widget();
+    return shown;
+}
+
+// What a stack holds for a frame: the frame, or the scroll area around it.
+QWidget* holder_of(QWidget* frame) {
+    QWidget* w = frame;
+    while (w->parentWidget() && !qobject_cast<QStackedWidget*>(w->parentWidget())) w = w->parentWidget();
+    return w;
 }
 
 QString db_file_label() { return QStringLiteral("💾 ") + QFileInfo(get_db_path()).fileName(); }
@@ -82,8 +113,8 @@ void App::build_after_login() {
     const QString shop = info.count("ten_cua_hang") ? info.at("ten_cua_hang") : QStringLiteral("CỬA HÀNG");
     const QString who = CURRENT_USER() ? CURRENT_USER()->ho_ten : QString();
     setWindowTitle(QStringLiteral("🏪 %1 v%2 - %3").arg(shop, KOVA_VERSION, who));
-    resize(1400, 850);
-    setMinimumSize(1100, 700);
+    setMinimumSize(QSize(1100, 700).boundedTo(usable_window_size(this)));
+    fit_window(this, QSize(1400, 850));
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("QWidget#kova_main_window { background: %1; }").arg(color_hex("bg_main")));
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) setup_styles(*app);
@@ -152,9 +183,14 @@ void App::build_ui() {
     blank_page_ = new QWidget(pages_);
     pages_->addWidget(blank_page_);
     for (const PageRow& page : TAB_CONFIG()) {
-        auto* frame = new QWidget(pages_);
-        frame->setObjectName(frame_names().at(page.key));
-        pages_->addWidget(frame);
+        QWidget* frame = nullptr;
+        if (page.key == QLatin1String("hethong")) {  // its sub-pages scroll, not its button bar
+            frame = new QWidget(pages_);
+            frame->setObjectName(frame_names().at(page.key));
+            pages_->addWidget(frame);
+        } else {
+            frame = add_scrolling_frame(pages_, frame_names().at(page.key));
+        }
         tab_frames_[page.key] = frame;
     }
     build_system_page();
@@ -234,15 +270,10 @@ void App::build_system_page() {
     sub_pages_ = new QStackedWidget(system);
     blank_sub_page_ = new QWidget(sub_pages_);
     sub_pages_->addWidget(blank_sub_page_);
-    for (const PageRow& page : subs) {
-        auto* frame = new QWidget(sub_pages_);
-        frame->setObjectName(frame_names().at(page.key));
-        sub_pages_->addWidget(frame);
-        sub_frames_[page.key] = frame;
-    }
+    for (const PageRow& page : subs) sub_frames_[page.key] = add_scrolling_frame(sub_pages_, frame_names().at(page.key));
     column->addWidget(sub_pages_, 1);
     current_sub_idx_ = 0;
-    sub_pages_->setCurrentWidget(sub_frames_.at(subs.front().key));
+    sub_pages_->setCurrentWidget(holder_of(sub_frames_.at(subs.front().key)));
     for (int i = 0; i < int(sub_btns_.size()); ++i) sub_btns_[size_t(i)]->setStyleSheet(sub_button_style(i == 0));
 }
 
@@ -389,18 +420,18 @@ bool App::ensure_built(const QString& key) {
 
 QWidget* App::shown_page() const {
     QWidget* w = pages_ ? pages_->currentWidget() : nullptr;
-    return w == blank_page_ ? nullptr : w;
+    return w == blank_page_ ? nullptr : frame_in(w);
 }
 
 QWidget* App::shown_sub_page() const {
     QWidget* w = sub_pages_ ? sub_pages_->currentWidget() : nullptr;
-    return w == blank_sub_page_ ? nullptr : w;
+    return w == blank_sub_page_ ? nullptr : frame_in(w);
 }
 
 void App::show_main_frame(const QString& key) {
     auto it = tab_frames_.find(key);
     if (it != tab_frames_.end()) ensure_built(key);
-    pages_->setCurrentWidget(it == tab_frames_.end() ? blank_page_ : it->second);
+    pages_->setCurrentWidget(it == tab_frames_.end() ? blank_page_ : holder_of(it->second));
 }
 
 void App::navigate_to(const QString& key) {
@@ -447,7 +478,7 @@ void App::select_sub(int index) {
 }
 
 void App::show_sub(int index) {
-    sub_pages_->setCurrentWidget(sub_frames_.at(settings_key_by_index(index)));
+    sub_pages_->setCurrentWidget(holder_of(sub_frames_.at(settings_key_by_index(index))));
     current_sub_idx_ = index;
     for (int i = 0; i < int(sub_btns_.size()); ++i) sub_btns_[size_t(i)]->setStyleSheet(sub_button_style(i == index));
 }
@@ -536,8 +567,32 @@ void App::do_backup() {
         set_status(QStringLiteral("⚠️ Backup thất bại"), color_hex("warning"));
 }
 
+void App::show_window() {
+    const QRect area = available_area(this);
+    const auto left = read_window_placement();
+    const bool fits = fit_window(this, left ? left->normal.size() : QSize(1400, 850));
+    // The saved place is the content's; its frame (title bar above, borders) must be on screen too.
+    const int side = WINDOW_FRAME_WIDTH / 2;
+    const QRect content(left ? left->normal.topLeft() : QPoint(), size());
+    if (left && area.contains(content.adjusted(-side, side - WINDOW_FRAME_HEIGHT, side, side)))
+        setGeometry(content);
+    else
+        move(area.topLeft() + QPoint((area.width() - width()) / 2, std::max(0, (area.height() - height()) / 2 - 20)));
+    if (left ? left->maximized : !fits)
+        showMaximized();
+    else
+        show();
+}
+
 void App::closeEvent(QCloseEvent* event) {
     if (clock_) clock_->stop();
+    if (built_) {
+        try {
+            save_window_placement({normalGeometry(), isMaximized()});
+        } catch (...) {
+            // Only the next start's size is lost.
+        }
+    }
     try {
         backup_database();
     } catch (...) {

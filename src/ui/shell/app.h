@@ -45,6 +45,9 @@ public:
     Start start();
     // Everything that follows a successful login (CURRENT_USER is set).
     void build_after_login();
+    // Shows the window as the user left it (size, place, maximized), fitted to the screen it opens
+    // on; the first time at its usual size where the screen has room for it, else maximized.
+    void show_window();
 
     // The status line; ignored until the status bar exists.
     void set_status(const QString& message, const QString& color = QStringLiteral("#94a3b8"));

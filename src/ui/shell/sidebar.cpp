@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <tuple>
 
 #include "core/store/logo.h"
@@ -74,7 +76,7 @@ SidebarItem::SidebarItem(QWidget* parent, Kind kind, const QString& key, const Q
     setObjectName(QStringLiteral("sidebar_item_") + key);
     setAccessibleName(text.isEmpty() ? icon : text);
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(kind == Kind::Sub ? 40 : 48);
+    setFixedHeight(row_height(kind, false));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -103,6 +105,13 @@ SidebarItem::SidebarItem(QWidget* parent, Kind kind, const QString& key, const Q
     }
     show_rest();
 }
+
+int SidebarItem::row_height(Kind kind, bool compact) {
+    if (kind == Kind::Sub) return compact ? 30 : 40;
+    return compact ? 36 : 48;
+}
+
+void SidebarItem::set_compact(bool compact) { setFixedHeight(row_height(kind_, compact)); }
 
 void SidebarItem::repaint_parts() {
     setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: none; }").arg(objectName(), bg_));
@@ -184,7 +193,8 @@ Sidebar::Sidebar(QWidget* parent, Navigate navigate, Navigate open_sub, const QS
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(build_header(std::move(logo)));
+    header_box_ = build_header(std::move(logo));
+    column->addWidget(header_box_);
 
     // Items scroll when the window is too short for all of them; header and user card stay put.
     auto* scroll = new QScrollArea(this);
@@ -210,7 +220,8 @@ Sidebar::Sidebar(QWidget* parent, Navigate navigate, Navigate open_sub, const QS
         main_col->addWidget(item);
     }
     nav_col->addLayout(main_col);
-    nav_col->addWidget(separator(nav));
+    separators_[0] = separator(nav);
+    nav_col->addWidget(separators_[0]);
 
     auto* sys_col = new QVBoxLayout;
     sys_col->setContentsMargins(8, 0, 8, 0);
@@ -248,8 +259,11 @@ Sidebar::Sidebar(QWidget* parent, Navigate navigate, Navigate open_sub, const QS
     scroll->setWidget(nav);
     column->addWidget(scroll, 1);
 
-    column->addWidget(separator(this));
-    column->addWidget(build_user_card(full_name, role_label));
+    separators_[1] = separator(this);
+    column->addWidget(separators_[1]);
+    card_box_ = build_user_card(full_name, role_label);
+    column->addWidget(card_box_);
+    scroll_ = scroll;
 }
 
 QWidget* Sidebar::build_header(std::optional<QImage> logo) {
@@ -370,6 +384,55 @@ void Sidebar::on_leave(SidebarItem* item) {
     item->set_bar(color_hex("sidebar_bg"));
 }
 
+namespace {
+// Margins of the logo header and the user card: (top, bottom) at full and compact height.
+constexpr int HEADER_TOP[2] = {22, 12}, HEADER_BOTTOM[2] = {14, 8};
+constexpr int CARD_BOTTOM[2] = {14, 8};
+}  // namespace
+
+int Sidebar::height_needed(bool compact) const {
+    const int c = compact ? 1 : 0;
+    const auto box_height = [](QWidget* w, int now_top_bottom, int then_top_bottom) {
+        return w->sizeHint().height() - now_top_bottom + then_top_bottom;
+    };
+    const int now = compact_ ? 1 : 0;
+    int h = box_height(header_box_, HEADER_TOP[now] + HEADER_BOTTOM[now], HEADER_TOP[c] + HEADER_BOTTOM[c]);
+    h += box_height(card_box_, CARD_BOTTOM[now], CARD_BOTTOM[c]);
+    h += separators_[0]->sizeHint().height() + separators_[1]->sizeHint().height();
+    int mains = 0;
+    for (const auto& [key, item] : nav_items_) {
+        if (item->isHidden()) continue;
+        h += SidebarItem::row_height(item->kind(), compact);
+        if (item->kind() == SidebarItem::Kind::Main) ++mains;
+    }
+    h += std::max(0, mains - 1) * 2;
+    if (!sub_frame_->isHidden())
+        for (const auto& [key, item] : sub_items_)
+            if (!item->isHidden()) h += SidebarItem::row_height(SidebarItem::Kind::Sub, compact) + 1;
+    return h;
+}
+
+void Sidebar::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    fit_rows();
+}
+
+void Sidebar::fit_rows() {
+    const bool compact = height() < height_needed(false);
+    if (compact != compact_) {
+        compact_ = compact;
+        const int c = compact ? 1 : 0;
+        for (const auto& [key, item] : nav_items_) item->set_compact(compact);
+        for (const auto& [key, item] : sub_items_) item->set_compact(compact);
+        auto* header = header_box_->layout();
+        const QMargins hm = header->contentsMargins();
+        header->setContentsMargins(hm.left(), HEADER_TOP[c], hm.right(), HEADER_BOTTOM[c]);
+        auto* card = card_box_->layout();
+        const QMargins cm = card->contentsMargins();
+        card->setContentsMargins(cm.left(), cm.top(), cm.right(), CARD_BOTTOM[c]);
+    }
+}
+
 void Sidebar::on_header_click() {
     if (expanded_) {
         collapse_system();  // the page shown stays
@@ -397,6 +460,7 @@ void Sidebar::update_sub_frame() {
     bool any = false;
     for (const auto& [key, item] : sub_items_) any = any || !item->isHidden();
     sub_frame_->setVisible(expanded_ && any && !header_->isHidden());
+    if (scroll_) fit_rows();
 }
 
 void Sidebar::set_active(const QString& key) {
@@ -404,6 +468,7 @@ void Sidebar::set_active(const QString& key) {
     for (const auto& [k, item] : sub_items_) k == key ? item->show_active() : item->show_rest();
     active_key_ = key;
     if ((sub_items_.count(key) || key == SYSTEM_KEY) && !expanded_) expand_system();
+    fit_rows();
 }
 
 void Sidebar::disable_item(const QString& key) {

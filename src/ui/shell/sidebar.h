@@ -51,6 +51,9 @@ public:
 
     void show_rest();
     void show_active();
+    // Compact rows are shorter, for a screen too short for every row at its usual height.
+    void set_compact(bool compact);
+    static int row_height(Kind kind, bool compact);
     void set_background(const QString& bg);
     void set_bar(const QString& bar);
 
@@ -99,6 +102,10 @@ public:
     bool system_expanded() const { return expanded_; }
     void expand_system();
     void collapse_system();
+    // Whether the rows are compact now: the column is too short for all of them at full height.
+    bool compact() const { return compact_; }
+    // The height every row wants at full or compact height (the System list as it is now).
+    int height_needed(bool compact) const;
     // Whether the key has an item that disable_item has not hidden (whatever the section's state).
     bool is_item_visible(const QString& key) const;
     // The main item / System header (nav) or sub-item of a key, or nullptr.
@@ -110,7 +117,12 @@ public:
     LetterCircle* logo_circle() const { return logo_circle_; }  // nullptr when the logo image is shown
     LetterCircle* avatar() const { return avatar_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Compact rows when the column is shorter than the full rows need, full rows again when not.
+    void fit_rows();
     SidebarItem* add_item(QWidget* parent, SidebarItem::Kind kind, const QString& key, const QString& icon,
                           const QString& text);
     void on_enter(SidebarItem* item);
@@ -126,6 +138,11 @@ private:
     std::map<QString, SidebarItem*> sub_items_;
     SidebarItem* header_ = nullptr;
     QWidget* sub_frame_ = nullptr;
+    QWidget* header_box_ = nullptr;
+    QWidget* card_box_ = nullptr;
+    QWidget* separators_[2] = {nullptr, nullptr};
+    QScrollArea* scroll_ = nullptr;
+    bool compact_ = false;
     LetterCircle* logo_circle_ = nullptr;
     LetterCircle* avatar_ = nullptr;
     QString active_key_;

@@ -62,7 +62,7 @@ int run_application() {
         case App::Start::Failed: return 1;
         case App::Start::Ready: break;
     }
-    app.show();
+    app.show_window();
     std::cout << App::console_banner().toStdString() << std::flush;
     return QApplication::exec();
 }

@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,6 +27,27 @@
 #include "ui/shell/dialogs.h"
 
 namespace kova::ui {
+
+// ================================================================ window size
+
+QRect available_area(const QWidget* near) {
+    QScreen* screen = near ? near->screen() : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
+}
+
+QSize usable_window_size(const QWidget* near) {
+    const QSize area = available_area(near).size();
+    return {std::max(1, area.width() - WINDOW_FRAME_WIDTH), std::max(1, area.height() - WINDOW_FRAME_HEIGHT)};
+}
+
+bool fit_window(QWidget* window, QSize preferred) {
+    const QSize room = usable_window_size(window->parentWidget() ? window->parentWidget() : window);
+    if (window->minimumWidth() > room.width() || window->minimumHeight() > room.height())
+        window->setMinimumSize(window->minimumSize().boundedTo(room));
+    window->resize(preferred.boundedTo(room));
+    return preferred.width() <= room.width() && preferred.height() <= room.height();
+}
 
 // ================================================================ colour helpers
 

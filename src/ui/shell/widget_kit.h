@@ -33,6 +33,23 @@ void setup_styles(QApplication& app);
 // The style sheet setup_styles installs (built from the current COLORS).
 QString app_style_sheet();
 
+// ---------------------------------------------------------------- window size
+
+// What a window's frame (title bar, borders) takes around its content, allowed for before the
+// window manager tells.
+inline constexpr int WINDOW_FRAME_WIDTH = 12;
+inline constexpr int WINDOW_FRAME_HEIGHT = 40;
+
+// The part of the screen a window may use (without panels and docks): the screen `near` is on,
+// else the primary screen.
+QRect available_area(const QWidget* near = nullptr);
+// The largest content size of a window that opens whole, frame included, within that area.
+QSize usable_window_size(const QWidget* near = nullptr);
+// Sizes a window (before it is shown) to open within the available area: `preferred` where it
+// fits, else as large as the area allows. A minimum size set on the window is lowered to the area
+// too, so that nothing of it lies beyond the screen's edge. True when `preferred` fitted.
+bool fit_window(QWidget* window, QSize preferred);
+
 // ---------------------------------------------------------------- colour helpers
 
 // "#rrggbb" (the "#" may be missing) -> {r, g, b}; malformed text gives {0, 0, 0}.

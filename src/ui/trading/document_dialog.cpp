@@ -17,7 +17,8 @@ namespace kova::ui {
 DocumentDialog::DocumentDialog(App& app, QWidget* parent, InvoiceKind kind, const QString& title, const QString& prefix)
     : KeyDialog(parent, title, prefix + QStringLiteral("_popup")), app_(app), kind_(kind), prefix_(prefix) {
     escape_closes = false;  // a stray Escape must not throw the cart away
-    resize(1400, 900);
+    close_question = [this] { return cart_.empty() ? QString() : QStringLiteral("Đóng và bỏ giỏ hàng đang có?"); };
+    fit_window(this, QSize(1400, 900));
 }
 
 AutocompleteEntry* DocumentDialog::build_search(QWidget* bar, const QString& caption, int width_chars, const QFont& font) {

@@ -42,7 +42,7 @@ InvoiceEditDialog::InvoiceEditDialog(App& app, QWidget* parent, InvoiceKind kind
       invoice_(std::move(invoice)),
       cart_(invoice_.lines) {
     escape_closes = false;  // a stray Escape must not throw the corrections away
-    resize(1300, 700);
+    fit_window(this, QSize(1300, 700));
     setStyleSheet(QStringLiteral("QDialog#%1 { background: %2; }").arg(objectName(), color_hex("bg_main")));
 
     auto* col = new QVBoxLayout(this);

@@ -50,8 +50,8 @@ InvoiceDialog::InvoiceDialog(App& app, DocKind kind, qint64 id, const InvoicePri
     : QDialog(&app), app_(app), kind_(kind), id_(id), ma_hd_(doc.ma_hd) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Hóa đơn - ") + doc.ma_hd);
-    resize(780, 720);
     setMinimumSize(550, 500);
+    fit_window(this, QSize(780, 720));
     setSizeGripEnabled(true);
     setModal(true);
 

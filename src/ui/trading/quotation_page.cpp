@@ -24,7 +24,7 @@ namespace kova::ui {
 
 QuotationDialog::QuotationDialog(App& app, QWidget* parent)
     : KeyDialog(parent, QStringLiteral("📋 Tạo Báo Giá"), QStringLiteral("bg_popup")), app_(app) {
-    resize(800, 650);
+    fit_window(this, QSize(800, 650));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(make_header_strip(this, QStringLiteral("bg_header"), QStringLiteral("📋 TẠO BÁO GIÁ"), FONT_TITLE(),

@@ -40,7 +40,7 @@ QHBoxLayout* row_in(QVBoxLayout* col) {
 
 // A return dialog over the main window, with its column.
 QVBoxLayout* open_column(KeyDialog* dlg, QSize size, const QString& title, const char* color) {
-    dlg->resize(size);
+    fit_window(dlg, size);
     auto* col = new QVBoxLayout(dlg);
     col->setContentsMargins(16, 12, 16, 12);
     col->setSpacing(8);

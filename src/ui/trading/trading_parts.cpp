@@ -1,5 +1,6 @@
 #include "ui/trading/trading_parts.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLayout>
 #include <algorithm>
@@ -113,6 +114,15 @@ void AmountDialog::_calc() {
         fit_height();
     }
     if (const auto line = live_line(amount_->text())) set_live_text(status_, *line);
+}
+
+void KeyDialog::closeEvent(QCloseEvent* event) {
+    const QString question = close_question ? close_question() : QString();
+    if (!question.isEmpty() && isVisible() && !dialogs().ask_yes_no(QStringLiteral("Xác nhận"), question)) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void KeyDialog::keyPressEvent(QKeyEvent* event) {

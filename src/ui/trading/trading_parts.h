@@ -34,9 +34,13 @@ public:
     std::function<void()> on_return;
     std::function<bool(int key)> on_key;
     bool escape_closes = true;
+    // What closing would throw away, as a question ("Đóng và bỏ …?"); empty when nothing would be
+    // lost. Closing then asks first and "Không" keeps the dialog open as it is.
+    std::function<QString()> close_question;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 };
 
 // A dialog that takes one amount (420×350): centred lines on top, the amount with its caption,

@@ -179,6 +179,7 @@ TEST_F(ReportPageTest, DoubleClickStartsASaleWithTheProductInTheCart) {
     EXPECT_EQ(sale->cart()[0].ma_sp, "CF01");
     EXPECT_EQ(sale->cart()[0].so_luong, 1);
     EXPECT_EQ(sale->search_field()->get(), "");
+    dialogs_->answer_yes_no(true);  // the cart is given up on purpose
     sale->close();
     settle();
 
