@@ -34,7 +34,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
         return cell(index.row(), index.column()).toString();
     case Qt::TextAlignmentRole:
-        return int(alignments_[size_t(index.column())]);
+        return int(cell_alignment(index.row(), index.column()));
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
         // The tag configured last wins, as with the old toolkit's tag priority.
@@ -55,8 +55,16 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
     if (role == Qt::DisplayRole) return columns_[section];
-    if (role == Qt::TextAlignmentRole) return int(alignments_[size_t(section)]);
+    // A heading of amounts stands over their last digits.
+    if (role == Qt::TextAlignmentRole) return int(rows_.empty() ? alignments_[size_t(section)] : cell_alignment(0, section));
     return {};
+}
+
+Qt::Alignment TableModel::cell_alignment(int row, int column) const {
+    // Money lines up on its last digit in every list, whatever the column's own alignment.
+    static const QString unit = QStringLiteral("VNĐ");
+    if (cell(row, column).endsWith(unit)) return Qt::AlignRight | Qt::AlignVCenter;
+    return alignments_[size_t(column)];
 }
 
 int TableModel::column_index(const QString& heading) const { return int(columns_.indexOf(heading)); }
@@ -343,6 +351,8 @@ void TableView::fit_columns() {
     if (n == 0) return;
     std::vector<int> w(size_t(n), 100);
     for (int i = 0; i < n && i < int(base_widths_.size()); ++i) w[size_t(i)] = std::max(base_widths_[size_t(i)], 1);
+    // A heading is never cut: its column is at least as wide as the heading needs.
+    for (int i = 0; i < n; ++i) w[size_t(i)] = std::max(w[size_t(i)], horizontalHeader()->sectionSizeHint(i));
     long long sum = 0;
     for (int x : w) sum += x;
     const int avail = viewport()->width();
