@@ -1,4 +1,5 @@
 #include "core/store/money.h"
+#include "core/store/short_amount.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -20,18 +20,6 @@ QString max_quantity_text();
 QString format_money(double val);
 QString format_money(std::optional<double> val);
 
-// The short form of an amount or a count, for a card or a chart label that has no room for the
-// whole figure: whole units below 1,000 ("950"), then thousands "k", millions "tr" and billions
-// "tỷ" with a decimal comma, two decimals below 10 and one from 10 up, trailing zeros dropped
-// ("587,74 k", "654,6 tr", "2,95 tỷ", "2 tỷ"); from 1,000 tỷ on, whole tỷ without separators
-// ("2951 tỷ"). A decimal part never has three digits, so it cannot be read as a thousands group.
-// NaN and infinities give "0".
-QString short_amount(double val);
-
-// A figure text ("2,951,410,124 VNĐ", "12,345 đơn") with its leading number in short form
-// ("2,95 tỷ VNĐ", "12,35 k đơn"); a text that does not begin with a number stays as it is.
-QString shorten_figure(const QString& text);
-
 // A VAT rate as every table, preview and printed page shows it: round_dong and "%" ("12.5" → "13%").
 QString vat_percent_text(double rate);
 

@@ -180,7 +180,8 @@ void merge_into(Cart& cart, const CartProduct& product, qint64 quantity, double 
 
 }  // namespace
 
-void check_sales_stock(const Cart& cart, const CartProduct& product, qint64 quantity) {
+void add_to_sales_cart(Cart& cart, const CartProduct& product, qint64 quantity, double price) {
+    check_quantity(quantity);
     const qint64 in_cart = quantity_in_cart(cart, product.id);
     if (quantity + in_cart > product.ton_kho)
         refuse("⚠️ Vượt tồn kho", QString("'%1' chỉ còn %2 (đã thêm %3 vào giỏ)!\nKhông thể bán thêm %4.")
@@ -188,11 +189,6 @@ void check_sales_stock(const Cart& cart, const CartProduct& product, qint64 quan
                                       .arg(product.ton_kho)
                                       .arg(in_cart)
                                       .arg(quantity));
-}
-
-void add_to_sales_cart(Cart& cart, const CartProduct& product, qint64 quantity, double price) {
-    check_quantity(quantity);
-    check_sales_stock(cart, product, quantity);
     merge_into(cart, product, quantity, price);
 }
 

@@ -99,9 +99,6 @@ qint64 quantity_in_cart(const Cart& cart, qint64 sp_id);
 //   "⚠️ Vượt tồn kho" / "'{ten_sp}' chỉ còn {ton_kho} (đã thêm {in-cart} vào giỏ)!\nKhông thể bán thêm {quantity}."
 // The cart is unchanged by a refusal.
 void add_to_sales_cart(Cart& cart, const CartProduct& product, qint64 quantity, double price);
-// The stock check of add_to_sales_cart alone, with the same refusal: a product card asks it for
-// one unit before its line dialog opens, so a product with nothing left is refused at once.
-void check_sales_stock(const Cart& cart, const CartProduct& product, qint64 quantity);
 // Purchase dialog: the same merge, without a stock limit (a merged line still holds at most
 // MAX_QUANTITY).
 void add_to_purchase_cart(Cart& cart, const CartProduct& product, qint64 quantity, double price);

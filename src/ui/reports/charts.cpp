@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/store/money.h"
+#include "core/store/short_amount.h"
 #include "ui/shell/theme.h"
 
 namespace kova::ui {

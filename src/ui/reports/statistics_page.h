@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/reports/statistics.h"
+#include "ui/shell/figure_label.h"
 #include "ui/shell/widget_kit.h"
 
 class QFrame;

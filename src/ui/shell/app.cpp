@@ -21,6 +21,7 @@
 #include "core/store/logo.h"
 #include "core/store/shop_info.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/function_keys.h"
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/page_tables.h"
 #include "ui/shell/sidebar.h"
@@ -29,6 +30,10 @@
 
 namespace kova::ui {
 namespace {
+
+// The status line with no message: at start and whenever a page is shown that writes none.
+const QString READY = QStringLiteral("🟢 Sẵn sàng");
+const QString READY_COLOR = QStringLiteral("#cbd5e1");
 
 // Page frame object names, as the page builders know them.
 const std::map<QString, QString>& frame_names() {
@@ -253,7 +258,7 @@ void App::build_statusbar() {
     status_left_->setObjectName("status_left");
     status_left_->setFont(make_font(9));
     status_left_->setTextFormat(Qt::PlainText);
-    clear_status();
+    set_status(READY, READY_COLOR);
     row->addWidget(status_left_, 1);
     status_db_ = new QLabel(bar);
     set_live_text(status_db_, db_file_label());
@@ -346,8 +351,6 @@ void App::set_status(const QString& message, const QString& color) {
     if (status_left_->styleSheet() != style) status_left_->setStyleSheet(style);
 }
 
-void App::clear_status() { set_status(QStringLiteral("🟢 Sẵn sàng"), QStringLiteral("#cbd5e1")); }
-
 // ---------------------------------------------------------------- navigation
 
 bool App::permitted(const QString& key) const {
@@ -407,7 +410,7 @@ void App::navigate_to(const QString& key) {
     if (const PageRow* page = find_page(key))
         set_live_text(header_title_, is_settings_key(key) ? QStringLiteral("⚙️ ") + page->label : page->label);
     // Another page's message would read as this one's: the page shown sets its own, or none shows.
-    clear_status();
+    set_status(READY, READY_COLOR);
     if (key == QLatin1String("hethong")) {
         // The sub-page last selected there, or the first one this user may open.
         int idx = current_sub_idx_;
@@ -441,7 +444,7 @@ void App::select_sub(int index) {
     sidebar_->set_active(key);
     current_tab_key_ = key;
     set_live_text(header_title_, QStringLiteral("⚙️ ") + find_page(key)->label);
-    clear_status();
+    set_status(READY, READY_COLOR);
     refresh_of(key);
 }
 

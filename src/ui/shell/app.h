@@ -48,9 +48,6 @@ public:
 
     // The status line; ignored until the status bar exists.
     void set_status(const QString& message, const QString& color = QStringLiteral("#94a3b8"));
-    // Back to "🟢 Sẵn sàng": every page switch does this before the page's refresh, so a message
-    // never outlives the page it was about.
-    void clear_status();
 
     void navigate_to(const QString& key);
     void on_settings_sub_click(const QString& key);

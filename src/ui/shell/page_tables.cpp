@@ -53,18 +53,6 @@ const std::map<QString, QString>& SEARCH_ACTIONS() {
     return actions;
 }
 
-const std::vector<FunctionKey>& FUNCTION_KEYS() {
-    static const std::vector<FunctionKey> keys = [] {
-        std::vector<FunctionKey> out;
-        for (const PageRow& page : TAB_CONFIG()) {
-            if (out.size() == 12) break;  // F1 … F12
-            out.push_back({int(out.size()) + 1, page.key, split_label(page.label).second});
-        }
-        return out;
-    }();
-    return keys;
-}
-
 namespace {
 
 QString key_at(const std::vector<PageRow>& rows, int index) {

@@ -22,17 +22,6 @@ const std::map<QString, QString>& EXPORT_ACTIONS();
 // Page key -> name of the page's search field that Ctrl+F focuses.
 const std::map<QString, QString>& SEARCH_ACTIONS();
 
-// The function keys: F1 … F12 open the main pages in TAB_CONFIG order. The shortcuts are bound from
-// this table, and the console banner and the guide list them from it, so what they say is what
-// the keys do.
-struct FunctionKey {
-    int number = 0;      // 1 for F1
-    QString page_key;    // "returns"
-    QString page_text;   // the label after its emoji: "Trả hàng"
-    QString name() const { return QStringLiteral("F%1").arg(number); }
-};
-const std::vector<FunctionKey>& FUNCTION_KEYS();
-
 // Key at a position of the table; empty when out of range.
 QString tab_key_by_index(int index);
 QString settings_key_by_index(int index);

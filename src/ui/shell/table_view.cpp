@@ -19,6 +19,14 @@ TableModel::TableModel(QStringList columns, QObject* parent)
 int TableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 int TableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
+namespace {
+
+// Money lines up on its last digit in every list, whatever the column's own alignment.
+constexpr Qt::Alignment MONEY_ALIGNMENT = Qt::AlignRight | Qt::AlignVCenter;
+bool is_money(QStringView text) { return text.endsWith(u"VNĐ"); }
+
+}  // namespace
+
 QStringView TableModel::cell(int row, int column) const {
     const int cols = int(columns_.size());
     if (row < 0 || row >= int(rows_.size()) || column < 0 || column >= cols) return {};
@@ -34,7 +42,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
         return cell(index.row(), index.column()).toString();
     case Qt::TextAlignmentRole:
-        return int(cell_alignment(index.row(), index.column()));
+        return int(is_money(cell(index.row(), index.column())) ? MONEY_ALIGNMENT : alignments_[size_t(index.column())]);
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
         // The tag configured last wins, as with the old toolkit's tag priority.
@@ -56,15 +64,9 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
     if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
     if (role == Qt::DisplayRole) return columns_[section];
     // A heading of amounts stands over their last digits.
-    if (role == Qt::TextAlignmentRole) return int(rows_.empty() ? alignments_[size_t(section)] : cell_alignment(0, section));
+    if (role == Qt::TextAlignmentRole)
+        return int(is_money(cell(0, section)) ? MONEY_ALIGNMENT : alignments_[size_t(section)]);
     return {};
-}
-
-Qt::Alignment TableModel::cell_alignment(int row, int column) const {
-    // Money lines up on its last digit in every list, whatever the column's own alignment.
-    static const QString unit = QStringLiteral("VNĐ");
-    if (cell(row, column).endsWith(unit)) return Qt::AlignRight | Qt::AlignVCenter;
-    return alignments_[size_t(column)];
 }
 
 int TableModel::column_index(const QString& heading) const { return int(columns_.indexOf(heading)); }

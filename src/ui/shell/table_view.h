@@ -43,11 +43,8 @@ public:
     const QStringList& columns() const { return columns_; }
     // Column position of a heading, or -1.
     int column_index(const QString& heading) const;
-    // Column alignments; an amount of money ("… VNĐ") is right-aligned in any column, and so is the
-    // heading of a column whose first row is one.
     void set_alignment(Qt::Alignment alignment);  // every column
     void set_column_alignment(int column, Qt::Alignment alignment);
-    Qt::Alignment cell_alignment(int row, int column) const;
 
     // Colours of a tag (an invalid colour leaves that role alone). At most 32 tags per model.
     void tag_configure(const QString& tag, const QColor& background, const QColor& foreground);
@@ -131,8 +128,7 @@ private:
 };
 
 // The table view of make_tree: 34-px rows of one height, single-row selection, no editing. Its
-// columns keep the given widths (widened where a heading needs more) and share any extra width in
-// proportion to them.
+// columns keep the given widths and share any extra width in proportion to them.
 class TableView : public QTableView {
     Q_OBJECT
 public:

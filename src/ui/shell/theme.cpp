@@ -2,7 +2,7 @@
 
 #include <QFontDatabase>
 
-#include "ui/shell/page_tables.h"
+#include "ui/shell/function_keys.h"
 
 namespace kova::ui {
 namespace {

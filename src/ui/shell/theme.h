@@ -36,8 +36,7 @@ QFont FONT_HEADER();
 // Registers the "Segoe UI" substitution; call once after the QApplication exists.
 void install_font_substitutions();
 
-// Key sequence -> description, in the order the start-up banner prints them; the function keys'
-// rows come from FUNCTION_KEYS (page_tables.h), which binds them.
+// Key sequence -> description, in the order the start-up banner prints them.
 const std::vector<std::pair<QString, QString>>& SHORTCUTS();
 
 bool is_dark_mode();

@@ -2,7 +2,6 @@
 #include <QColor>
 #include <QFont>
 #include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -57,30 +56,6 @@ QLabel* link_caption(QLabel* caption, QWidget* field);
 // Sets the text of a label that changes (a message line, a total, a status) together with its
 // accessible name, so a screen reader reads the message itself rather than a fixed name.
 void set_live_text(QLabel* label, const QString& text);
-
-// ---------------------------------------------------------------- figure label
-
-// A label for a figure that must never be cut: at its width it draws its whole text, in its own
-// font when that fits, else in a font down to three quarters of that size, else the short form of
-// the figure ("2,95 tỷ VNĐ", see shorten_figure) in the largest of those fonts that fits. text(), the
-// accessible name (set_live_text) and the tooltip always hold the whole figure.
-class FigureLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit FigureLabel(const QString& text, QWidget* parent = nullptr);
-    struct Shown {
-        QString text;
-        QFont font;
-    };
-    // What is drawn at the current width.
-    Shown shown() const;
-    // As narrow as the short form in the smallest font: the layout may give less than the whole text.
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
-};
 
 // ---------------------------------------------------------------- button
 
@@ -190,13 +165,13 @@ QtySpinBox* make_qty_spinbox(QWidget* parent, int min_val = 1, int max_val = 999
 // ---------------------------------------------------------------- card
 
 // A statistic card: colour bar on top, icon and title, big value. value_label() is the label
-// pages update later (a FigureLabel: the value is never cut); inner() is the outlined frame.
+// pages update later; inner() is the outlined frame.
 class Card : public QWidget {
     Q_OBJECT
 public:
     Card(QWidget* parent, const QString& icon, const QString& title, const QString& value, const QString& color,
          const std::map<QString, QString>& colormap);
-    FigureLabel* value_label() const { return value_; }
+    QLabel* value_label() const { return value_; }
     QLabel* title_label() const { return title_; }
     QLabel* icon_label() const { return icon_; }
     QFrame* inner() const { return inner_; }
@@ -206,7 +181,7 @@ private:
     QFrame* inner_ = nullptr;
     QLabel* icon_ = nullptr;
     QLabel* title_ = nullptr;
-    FigureLabel* value_ = nullptr;
+    QLabel* value_ = nullptr;
 };
 
 // Places the card at (row, col) of the grid; every card column gets stretch 1 and the cards

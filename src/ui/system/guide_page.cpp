@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/masterdata/page_parts.h"
-#include "ui/shell/page_tables.h"
+#include "ui/shell/function_keys.h"
 #include "ui/shell/theme.h"
 #include "ui/system/system_parts.h"
 

@@ -49,7 +49,7 @@ public:
 private:
     // Shows the fields of the chosen mode; a single method other than cash proposes the payable total.
     void apply_mode();
-    // The amounts typed in the fields shown, an empty one counting 0; nothing while one is not a number.
+    // The amounts typed in the fields shown; nothing while one is not a number.
     std::optional<Tender> typed(bool refuse) const;
     void resize_to_content();
 

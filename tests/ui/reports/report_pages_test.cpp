@@ -5,9 +5,10 @@
 #include <QToolTip>
 
 #include "core/store/db.h"
-#include "core/store/money.h"
+#include "core/store/short_amount.h"
 #include "ui/masterdata/page_fixture.h"
 #include "ui/reports/charts.h"
+#include "ui/shell/figure_label.h"
 #include "ui/reports/reports.h"
 #include "ui/shell/autocomplete.h"
 #include "ui/shell/datepicker.h"
@@ -248,7 +249,8 @@ TEST_F(ReportPageTest, CardFiguresAreNeverCutAt1366x768) {
     ui::DashboardPage* d = dashboard();
     int shortened = 0;
     for (int i = 0; i < ui::DashboardPage::CARDS; ++i) {
-        ui::FigureLabel* l = d->card(i)->value_label();
+        auto* l = qobject_cast<ui::FigureLabel*>(d->card(i)->value_label());
+        ASSERT_NE(l, nullptr) << "a card's value is a figure label";
         const QString whole = l->text();
         const ui::FigureLabel::Shown s = l->shown();
         ASSERT_GT(l->contentsRect().width(), 0) << i;
@@ -258,13 +260,14 @@ TEST_F(ReportPageTest, CardFiguresAreNeverCutAt1366x768) {
         shortened += s.text != whole;
     }
     EXPECT_EQ(d->card(1)->value_label()->text(), "2,951,410,124,700,000 VNĐ");
-    EXPECT_EQ(d->card(1)->value_label()->shown().text, "2951410 tỷ VNĐ");
+    const auto shown = [&](int i) { return qobject_cast<ui::FigureLabel*>(d->card(i)->value_label())->shown().text; };
+    EXPECT_EQ(shown(1), "2951410 tỷ VNĐ");
     EXPECT_GE(shortened, 1);
     EXPECT_EQ(d->card(2)->value_label()->text(), "2,951,410,124 VNĐ");  // whole, in a smaller font or as is
-    EXPECT_EQ(d->card(2)->value_label()->shown().text, "2,951,410,124 VNĐ");
+    EXPECT_EQ(shown(2), "2,951,410,124 VNĐ");
 
     // The tooltip gives the whole figure.
-    ui::FigureLabel* stock = d->card(1)->value_label();
+    QLabel* stock = d->card(1)->value_label();
     QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), stock->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(stock, &tip);
     EXPECT_EQ(QToolTip::text(), "2,951,410,124,700,000 VNĐ");
