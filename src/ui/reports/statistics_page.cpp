@@ -88,7 +88,7 @@ StatisticsPage::StatisticsPage(App& app)
         c.value->setFont(make_font(16, true));
         c.value->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color_hex("primary")));
         c.sub = make_label(c.frame, QString(), FONT_SMALL(), color_hex("text_light"));
-        for (QLabel* l : {c.title, c.value, c.sub}) col->addWidget(l);
+        for (QLabel* l : {c.title, static_cast<QLabel*>(c.value), c.sub}) col->addWidget(l);
         card_row->addWidget(c.frame, 1);
     }
     column->addLayout(card_row);

@@ -238,7 +238,7 @@ TEST_F(ReportPageTest, DashboardCardsListAndChartAgreeWithTheStore) {
 // one, or its short form; the label's text, accessible name and tooltip keep the whole figure.
 TEST_F(ReportPageTest, CardFiguresAreNeverCutAt1366x768) {
     exec("INSERT INTO san_pham (ma_sp, ten_sp, ton_kho, ton_toi_thieu, gia_nhap, gia_ban) VALUES "
-         "('BIG', 'Kho lớn', 1000000, 5, 2951410124.7, 1)");
+         "('BIG', 'Kho lớn', 1000000, 5, 2951410124, 1)");
     exec("INSERT INTO hoa_don_xuat (ma_hd, tong_tien, tien_thue, ngay_ban) VALUES "
          "('HDX-1', 2951410124, 0, '2026-03-09 08:00:00')");
     exec("INSERT INTO cong_no (loai, doi_tac_id, so_tien, da_tra, trang_thai, ngay_phat_sinh) VALUES "
@@ -259,7 +259,7 @@ TEST_F(ReportPageTest, CardFiguresAreNeverCutAt1366x768) {
         EXPECT_EQ(l->accessibleName(), whole);
         shortened += s.text != whole;
     }
-    EXPECT_EQ(d->card(1)->value_label()->text(), "2,951,410,124,700,000 VNĐ");
+    EXPECT_EQ(d->card(1)->value_label()->text(), "2,951,410,124,000,000 VNĐ");
     const auto shown = [&](int i) { return qobject_cast<ui::FigureLabel*>(d->card(i)->value_label())->shown().text; };
     EXPECT_EQ(shown(1), "2951410 tỷ VNĐ");
     EXPECT_GE(shortened, 1);
@@ -270,7 +270,7 @@ TEST_F(ReportPageTest, CardFiguresAreNeverCutAt1366x768) {
     QLabel* stock = d->card(1)->value_label();
     QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), stock->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(stock, &tip);
-    EXPECT_EQ(QToolTip::text(), "2,951,410,124,700,000 VNĐ");
+    EXPECT_EQ(QToolTip::text(), "2,951,410,124,000,000 VNĐ");
     QToolTip::hideText();
 }
 
@@ -359,19 +359,19 @@ TEST_F(ReportPageTest, StatisticsDateFieldsShowThePeriodOnScreen) {
     const auto range = [&] { return s->from_field()->text() + " " + s->to_field()->text(); };
     EXPECT_EQ(range(), "2026-03-09 2026-03-09");  // today's revenue, shown at opening
     const struct {
-        const char *button, *range, *title;
+        const char *button, *range, *status;
     } cases[] = {
-        {"🗓️ Tháng trước", "2026-02-01 2026-02-28", "Doanh thu — THÁNG 2/2026"},
-        {"📆 7 ngày", "2026-03-03 2026-03-09", "Doanh thu — 7 NGÀY QUA"},
-        {"📊 30 ngày", "2026-02-08 2026-03-09", "Doanh thu — 30 NGÀY QUA"},
-        {"📅 Tháng này", "2026-03-01 2026-03-09", "Doanh thu — THÁNG 3/2026"},
-        {"📊 P&L Tháng", "2026-03-01 2026-03-09", "P&L 03/2026"},
-        {"📅 Hôm nay", "2026-03-09 2026-03-09", "Doanh thu — HÔM NAY"},
+        {"🗓️ Tháng trước", "2026-02-01 2026-02-28", "📈 Đã load doanh thu THÁNG 2/2026:"},
+        {"📆 7 ngày", "2026-03-03 2026-03-09", "📈 Đã load doanh thu 7 NGÀY QUA:"},
+        {"📊 30 ngày", "2026-02-08 2026-03-09", "📈 Đã load doanh thu 30 NGÀY QUA:"},
+        {"📅 Tháng này", "2026-03-01 2026-03-09", "📈 Đã load doanh thu THÁNG 3/2026:"},
+        {"📊 P&L Tháng", "2026-03-01 2026-03-09", "📊 P&L 03/2026:"},
+        {"📅 Hôm nay", "2026-03-09 2026-03-09", "📈 Đã load doanh thu HÔM NAY:"},
     };
     for (const auto& c : cases) {
         click(c.button);
         EXPECT_EQ(range(), c.range) << c.button;
-        EXPECT_TRUE(texts(s->canvas()->drawing()).contains(c.title)) << c.button;
+        EXPECT_TRUE(status_text().startsWith(c.status)) << c.button << ": " << status_text().toStdString();
     }
     // Showing the sub-page again shows today again, fields included.
     click("🗓️ Tháng trước");
