@@ -1,4 +1,5 @@
 #include "core/store/money.h"
+#include "core/store/short_amount.h"
 
 #include <cfloat>
 #include <cmath>
@@ -126,6 +127,58 @@ TEST(MoneyText, EveryFormattedAmountReadsBackRounded) {
         const double rounded = round_dong(v);
         EXPECT_EQ(parse_money(format_money(v)), rounded) << std::fixed << v << " " << format_money(v).toStdString();
     }
+}
+
+// The short form cards and charts fall back to: never longer than the room of a chart label, and
+// never a decimal part of three digits that could pass for a thousands group.
+TEST(ShortAmount, Table) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double in;
+        const char* out;
+    } cases[] = {
+        {0, "0"},
+        {950, "950"},
+        {999.4, "999"},
+        {999.5, "1 k"},
+        {-950, "-950"},
+        {1000, "1 k"},
+        {1500, "1,5 k"},
+        {12345, "12,3 k"},
+        {587738.04, "587,7 k"},
+        {999949, "999,9 k"},
+        {999970, "1 tr"},  // rounds past 999,9 k: the next unit
+        {1234567, "1,23 tr"},
+        {10000000, "10 tr"},
+        {654600000, "654,6 tr"},
+        {-654600000, "-654,6 tr"},
+        {999960000, "1 tỷ"},
+        {2951410124.7, "2,95 tỷ"},
+        {2000000000, "2 tỷ"},
+        {2500000000, "2,5 tỷ"},
+        {587738040000, "587,7 tỷ"},
+        {2951410124705000, "2951410 tỷ"},  // past 999,9 tỷ: whole tỷ, no separators
+        {nan, "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(short_amount(c.in), QString::fromUtf8(c.out)) << std::fixed << c.in;
+}
+
+TEST(ShortenFigure, ReplacesTheLeadingNumberOnly) {
+    const struct {
+        const char *in, *out;
+    } cases[] = {
+        {"2,951,410,124 VNĐ", "2,95 tỷ VNĐ"},
+        {"-1,234,567 VNĐ", "-1,23 tr VNĐ"},
+        {"12,345 đơn", "12,3 k đơn"},
+        {"20000", "20 k"},
+        {"950 VNĐ", "950 VNĐ"},
+        {"Top 30", "Top 30"},      // no leading number
+        {"2,5 tỷ", "2,5 tỷ"},      // already short: not a grouped number
+        {"12.5%", "12.5%"},
+        {"1,2345 VNĐ", "1,2345 VNĐ"},  // not grouped in threes
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shorten_figure(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 }  // namespace

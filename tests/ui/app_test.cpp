@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
 #include <QTest>
 
 #include "core/auth/auth.h"
@@ -15,6 +17,7 @@
 #include "ui/shell/page_tables.h"
 #include "ui/shell/scripted_dialogs.h"
 #include "ui/shell/sidebar.h"
+#include "ui/system/guide_page.h"
 
 namespace kova::ui {
 namespace {
@@ -77,6 +80,79 @@ TEST_F(AppTest, FunctionKeysOpenPagesInTableOrder) {
         EXPECT_EQ(app.shown_page(), app.page_frame(expected[i]));
     }
     EXPECT_EQ(app.header_title()->text(), "⚙️ Hệ Thống");
+}
+
+// The banner and the guide say what each key does: pressing it opens the page they name.
+TEST_F(AppTest, BannerAndGuideNameTheKeysAsTheyAreBound) {
+    App& app = open_as("admin", "all");
+    std::map<QString, QString> opened;  // "F7" -> "Trả hàng": what pressing the key shows
+    QStringList ctrl;                   // "Ctrl+B", …: the other keys bound on the window
+    for (QShortcut* sc : app.findChildren<QShortcut*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QKeySequence seq = sc->key();
+        const int k = seq[0].key();
+        if (k >= Qt::Key_F1 && k <= Qt::Key_F35) {
+            press(k);
+            opened[seq.toString()] = split_label(find_page(app.current_tab_key())->label).second;
+        } else {
+            ctrl << seq.toString();
+        }
+    }
+    ASSERT_EQ(opened.size(), 12u);
+    EXPECT_EQ(opened["F7"], "Trả hàng");
+
+    std::map<QString, QString> banner;
+    QStringList banner_keys;
+    for (const QString& line : App::console_banner().split('\n')) {
+        const QRegularExpressionMatch m = QRegularExpression("^    <([^>]+)>\\s+= (.*)$").match(line);
+        if (!m.hasMatch()) continue;
+        banner_keys << m.captured(1);
+        if (m.captured(1).startsWith('F')) banner[m.captured(1)] = m.captured(2).mid(4);  // after "Tab "
+    }
+    EXPECT_EQ(banner, opened);
+
+    const GuideSection& keys = GUIDE_SECTIONS()[9];
+    ASSERT_EQ(keys.title, "⌨️ PHÍM TẮT");
+    EXPECT_EQ(keys.lines[0], "F1-F12     → Chuyển tab chính");
+    std::map<QString, QString> guide;
+    for (const QString& pair : keys.lines[1].split(", ")) guide[pair.section('=', 0, 0)] = pair.section('=', 1);
+    EXPECT_EQ(guide, opened);
+
+    ASSERT_EQ(ctrl.size(), 3);
+    for (const QString& seq : ctrl) {  // "Ctrl+B" in the guide, "<Control-b>" in the banner
+        EXPECT_EQ(keys.lines.filter(QRegularExpression("^" + QRegularExpression::escape(seq) + "\\s+→")).size(), 1)
+            << seq.toStdString();
+        EXPECT_TRUE(banner_keys.contains("Control-" + seq.right(1).toLower())) << seq.toStdString();
+    }
+}
+
+// A message is about the page that wrote it: showing another page sets its own or clears it.
+TEST_F(AppTest, ThePageShownOwnsTheStatusLine) {
+    App& app = open_as("admin", "all");
+    const auto show = [&](const QString& key) {
+        if (is_settings_key(key))
+            app.on_settings_sub_click(key);
+        else
+            app.navigate_to(key);
+    };
+    for (const auto* rows : {&TAB_CONFIG(), &SETTINGS_SUBTABS()})
+        for (const PageRow& page : *rows) {
+            // The System page shows the sub-page chosen last: here the categories themselves.
+            if (page.key == "categories" || page.key == "hethong") continue;
+            show("categories");
+            const QString other = app.status_left()->text();
+            ASSERT_TRUE(other.contains("danh mục")) << other.toStdString();
+            show(page.key);
+            EXPECT_NE(app.status_left()->text(), other) << page.key.toStdString();
+            EXPECT_EQ(app.status_left()->accessibleName(), app.status_left()->text());
+            // A page that loads nothing says nothing.
+            if (page.refresh.isEmpty())
+                EXPECT_EQ(app.status_left()->text(), "🟢 Sẵn sàng") << page.key.toStdString();
+        }
+    // The same by the keys: the backup page after the categories.
+    show("categories");
+    press(Qt::Key_F12);
+    app.on_settings_sub_click("backup");
+    EXPECT_EQ(app.status_left()->text(), "🟢 Sẵn sàng");
 }
 
 TEST_F(AppTest, CashierReachesOnlyPermittedPages) {
@@ -290,15 +366,17 @@ TEST(ConsoleBanner, ListsShortcutsInOrderBetweenEmptyLines) {
         "  KOVA - PHẦN MỀM QUẢN LÝ BÁN HÀNG v5.0\n" + rule + "\n"
         "  Phím tắt:\n"
         "    <F1>             = Tab Tổng quan\n"
-        "    <F2>             = Tab Sản phẩm\n"
+        "    <F2>             = Tab Sản Phẩm\n"
         "    <F3>             = Tab Khách hàng\n"
         "    <F4>             = Tab Nhập hàng\n"
         "    <F5>             = Tab Bán hàng\n"
         "    <F6>             = Tab Tồn kho\n"
-        "    <F7>             = Tab Công nợ\n"
-        "    <F8>             = Tab Sổ quỹ\n"
-        "    <F9>             = Tab Đối soát\n"
-        "    <F10>            = Tab Hệ Thống\n"
+        "    <F7>             = Tab Trả hàng\n"
+        "    <F8>             = Tab Báo giá\n"
+        "    <F9>             = Tab Công nợ\n"
+        "    <F10>            = Tab Sổ quỹ\n"
+        "    <F11>            = Tab Đối soát\n"
+        "    <F12>            = Tab Hệ Thống\n"
         "    <Control-f>      = Tìm kiếm nhanh\n"
         "    <Control-s>      = Xuất dữ liệu\n"
         "    <Control-b>      = Backup DB\n"

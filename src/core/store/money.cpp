@@ -1,9 +1,13 @@
 #include "core/store/money.h"
+#include "core/store/short_amount.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+
+#include <QRegularExpression>
 
 namespace kova {
 
@@ -80,6 +84,45 @@ QString format_money(double val) {
     append_grouped(out, digits, n);
     out += unit;
     return out;
+}
+
+QString short_amount(double val) {
+    const double r = round_dong(val);
+    const QString sign = r < 0 ? QStringLiteral("-") : QString();
+    const double a = std::fabs(r);
+    if (a < 1000) return sign + whole_digits(r);
+    struct Unit {
+        double size;
+        const char16_t* name;
+    };
+    static const Unit units[] = {{1e3, u"k"}, {1e6, u"tr"}, {1e9, u"tỷ"}};
+    for (size_t i = 0; i < std::size(units); ++i) {
+        const Unit& u = units[i];
+        const bool last = i + 1 == std::size(units);
+        const double x = a / u.size;
+        if (last && x >= 1000) return sign + whole_digits(std::round(x)) + u' ' + QString::fromUtf16(u.name);
+        const int decimals = x < 10 ? 2 : 1;
+        const double scale = decimals == 2 ? 100 : 10;
+        const double shown = std::round(x * scale) / scale;
+        if (shown >= 1000 && !last) continue;  // 999,96 tr is 1 tỷ
+        QString digits = QString::number(shown, 'f', decimals);
+        while (digits.endsWith(u'0')) digits.chop(1);
+        if (digits.endsWith(u'.')) digits.chop(1);
+        digits.replace(u'.', u',');
+        return sign + digits + u' ' + QString::fromUtf16(u.name);
+    }
+    return sign + whole_digits(r);  // not reached
+}
+
+QString shorten_figure(const QString& text) {
+    // A plain number or one grouped in threes, not followed by more of a number ("2,5" stays).
+    static const QRegularExpression figure(QStringLiteral("^(-?)(\\d{1,3}(?:,\\d{3})+|\\d+)(?![\\d,.])"));
+    const QRegularExpressionMatch m = figure.match(text);
+    if (!m.hasMatch()) return text;
+    QString digits = m.captured(2);
+    digits.remove(u',');
+    const double v = digits.toDouble();
+    return short_amount(m.captured(1).isEmpty() ? v : -v) + text.mid(m.capturedEnd(0));
 }
 
 QString format_money(std::optional<double> val) {

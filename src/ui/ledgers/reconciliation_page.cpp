@@ -64,9 +64,6 @@ ReconciliationPage::ReconciliationPage(App& app)
     cash_card_ = make_card(methods_grid, QStringLiteral("💵"), QStringLiteral("Tiền mặt"), format_money(0), "teal", 0, 0);
     bank_card_ = make_card(methods_grid, QStringLiteral("🏦"), QStringLiteral("Chuyển khoản"), format_money(0), "info", 0, 1);
     wallet_card_ = make_card(methods_grid, QStringLiteral("📱"), QStringLiteral("Ví điện tử"), format_money(0), "gold", 0, 2);
-    // Their values carry the method's name too ("Chuyển khoản: -1,300,000 VNĐ"): a smaller figure
-    // keeps the longest one inside its card.
-    for (Card* c : {cash_card_, bank_card_, wallet_card_}) c->value_label()->setFont(make_font(14, true));
     column->addWidget(methods);
 
     column->addWidget(make_label(this, QStringLiteral("📋 Chi tiết giao dịch:"), FONT_SUBTITLE(), color_hex("text")));
@@ -101,9 +98,10 @@ void ReconciliationPage::refresh() {
     in_card_->set_value(format_money(r.total.in));
     out_card_->set_value(format_money(r.total.out));
     set_card(diff_card_, format_money(r.total.net()), color_hex(r.total.net() >= 0 ? "success" : "danger"));
-    set_card(cash_card_, QStringLiteral("Tiền mặt: ") + format_money(r.cash.net()), color_hex("teal"));
-    set_card(bank_card_, QStringLiteral("Chuyển khoản: ") + format_money(r.bank.net()), color_hex("info"));
-    set_card(wallet_card_, QStringLiteral("Ví điện tử: ") + format_money(r.wallet.net()), color_hex("gold"));
+    // The card's title names the method; the value is the figure alone.
+    set_card(cash_card_, format_money(r.cash.net()), color_hex("teal"));
+    set_card(bank_card_, format_money(r.bank.net()), color_hex("info"));
+    set_card(wallet_card_, format_money(r.wallet.net()), color_hex("gold"));
     app_.set_status(reconciliation_status(r), color_hex("success"));
 }
 

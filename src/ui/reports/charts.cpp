@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/store/money.h"
+#include "core/store/short_amount.h"
 #include "ui/shell/theme.h"
 
 namespace kova::ui {
@@ -76,9 +76,8 @@ ChartDrawing week_chart(const std::vector<DayRevenue>& days, QSize size) {
         const double height = v > 0 ? v / max * ph : 3;
         d.push_back(rect(QRectF(QPointF(x, base - height), QPointF(x + bar, base)), QColor(WEEK_RAMP[i % 7])));
         if (v > 0) {
-            QString label = format_money(v);
-            if (label.size() > 10) label = label.left(9) + QStringLiteral("…");
-            d.push_back(text(QPointF(x + bar / 2.0, base - height - 10), label, make_font(8, true), color("text")));
+            d.push_back(text(QPointF(x + bar / 2.0, base - height - 10), short_amount(v), make_font(8, true),
+                             color("text")));
         }
         d.push_back(text(QPointF(x + bar / 2.0, base + 14), days[size_t(i)].day.right(5), make_font(8),
                          color("text_light")));
@@ -94,9 +93,6 @@ ChartDrawing bar_chart(const ChartData& chart, QSize size) {
     }
     const int w = std::max(size.width(), 200), h = std::max(size.height(), 200);
     const QColor bar_color = color(chart.color.isEmpty() ? QStringLiteral("primary") : chart.color);
-    const auto value_text = [&](double v) {
-        return chart.quantities ? grouped_number(std::round(v)) : format_money(v);
-    };
     d.push_back(rect(QRectF(0, 0, w, 28), color("bg_main")));
     d.push_back(text(QPointF(w / 2, 14), chart.title, make_font(10, true), color("text")));
 
@@ -110,7 +106,7 @@ ChartDrawing bar_chart(const ChartData& chart, QSize size) {
     for (const double f : {0.25, 0.5, 0.75, 1.0}) {
         const double y = base - std::trunc(f * ph);
         d.push_back(line(QLineF(50, y, w - 15, y), color("border"), true));
-        d.push_back(text(QPointF(46, y), value_text(max * f).left(8), make_font(6), color("text_muted"), Qt::AlignRight));
+        d.push_back(text(QPointF(46, y), short_amount(max * f), make_font(6), color("text_muted"), Qt::AlignRight));
     }
     d.push_back(line(QLineF(50, 42, 50, base), color("text_light"), false));
     d.push_back(line(QLineF(50, base, w - 15, base), color("text_light"), false));
@@ -120,7 +116,7 @@ ChartDrawing bar_chart(const ChartData& chart, QSize size) {
         const double height = std::max(3.0, v / max * ph);
         d.push_back(rect(QRectF(QPointF(x, base - height), QPointF(x + bar, base)), bar_color));
         if (v > 0 && n <= 15)
-            d.push_back(text(QPointF(x + bar / 2.0, base - height - 9), value_text(v).left(10), make_font(7, true),
+            d.push_back(text(QPointF(x + bar / 2.0, base - height - 9), short_amount(v), make_font(7, true),
                              color("text")));
         if (n <= 20)
             d.push_back(text(QPointF(x + bar / 2.0, base + 14), label, make_font(7), color("text_muted"),

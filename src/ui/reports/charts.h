@@ -29,13 +29,14 @@ struct ChartShape {
 using ChartDrawing = std::vector<ChartShape>;
 
 // The dashboard's seven-day chart on a canvas of `size` (at least 320 × 200 is drawn on): bars of
-// the sales days only, each at most 56 px wide, the ramp of blues, money labels over the bars (cut
-// to nine characters and "…" when longer than ten) and "MM-DD" under them.
+// the sales days only, each at most 56 px wide, the ramp of blues, the short form of each day's
+// revenue over its bar ("654,6 tr": a figure is never cut) and "MM-DD" under them.
 ChartDrawing week_chart(const std::vector<DayRevenue>& days, QSize size);
 
 // The statistics bar chart on a canvas of `size` (at least 200 × 200): title band, scale at a
 // quarter, half, three quarters and the top, axes, bars in the chart's colour; value labels for at
-// most 15 bars, labels under the axis for at most 20, turned by 45° above 8.
+// most 15 bars, labels under the axis for at most 20, turned by 45° above 8. Scale and value labels
+// are short forms (short_amount), of money and of quantities alike.
 ChartDrawing bar_chart(const ChartData& chart, QSize size);
 
 // A white canvas that draws what `draw` gives for its current size.

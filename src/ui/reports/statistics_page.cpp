@@ -53,17 +53,8 @@ StatisticsPage::StatisticsPage(App& app)
     add_captioned(bar, filter, QStringLiteral("📅 Từ:"), from_);
     to_ = new DatePicker(filter, iso_date(built_on_), kDefaultDateFormat, 10, FONT_TABLE());
     add_captioned(bar, filter, QStringLiteral("Đến:"), to_);
-    const struct {
-        const char *label, *preset;
-    } presets[] = {{"Hôm nay", "today"}, {"7 ngày", "7days"}, {"30 ngày", "30days"},
-                   {"Tháng này", "this_month"}, {"Tháng trước", "last_month"}};
-    for (const auto& p : presets) {
-        const DayRange r = report_range(QString::fromLatin1(p.preset), built_on_).days;
-        add_preset_button(bar, filter, QString::fromUtf8(p.label), [this, r] {
-            from_->set_text(iso_date(r.from));
-            to_->set_text(iso_date(r.to));
-        });
-    }
+    // No quick-date buttons here: the period buttons below are the quick dates, and each shows its
+    // period in these fields.
     bar->addStretch(1);
     column->addWidget(filter);
 
@@ -93,9 +84,11 @@ StatisticsPage::StatisticsPage(App& app)
         auto* col = new QVBoxLayout(c.frame);
         col->setContentsMargins(12, 8, 12, 8);
         c.title = make_label(c.frame, QString(), FONT_SMALL(), color_hex("text_muted"));
-        c.value = make_label(c.frame, QString(), make_font(16, true), color_hex("primary"));
+        c.value = new FigureLabel(QString(), c.frame);
+        c.value->setFont(make_font(16, true));
+        c.value->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color_hex("primary")));
         c.sub = make_label(c.frame, QString(), FONT_SMALL(), color_hex("text_light"));
-        for (QLabel* l : {c.title, c.value, c.sub}) col->addWidget(l);
+        for (QLabel* l : {c.title, static_cast<QLabel*>(c.value), c.sub}) col->addWidget(l);
         card_row->addWidget(c.frame, 1);
     }
     column->addLayout(card_row);
@@ -158,11 +151,24 @@ void StatisticsPage::show_report(const StatReport& report) {
     app_.set_status(report.status, color_hex("success"));
 }
 
-void StatisticsPage::revenue(const QString& preset) { show_report(revenue_report(preset, kova::today())); }
+void StatisticsPage::show_range(const DayRange& range) {
+    from_->set_text(iso_date(range.from));
+    to_->set_text(iso_date(range.to));
+}
+
+void StatisticsPage::revenue(const QString& preset) {
+    const QDate today = kova::today();
+    show_range(report_range(preset, today).days);
+    show_report(revenue_report(preset, today));
+}
 
 void StatisticsPage::best_sellers() { show_report(best_seller_report(from_->text(), to_->text(), kova::today())); }
 
-void StatisticsPage::month_profit() { show_report(month_profit_report(kova::today())); }
+void StatisticsPage::month_profit() {
+    const QDate today = kova::today();
+    show_range(report_range(QStringLiteral("this_month"), today).days);
+    show_report(month_profit_report(today));
+}
 
 void StatisticsPage::export_csv() {
     export_shown_rows(app_, *model_, QStringLiteral("Xuất báo cáo"), report_csv_file_name(kova::today()),

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/reports/statistics.h"
+#include "ui/shell/figure_label.h"
 #include "ui/shell/widget_kit.h"
 
 class QFrame;
@@ -18,7 +19,9 @@ class DatePicker;
 // One summary card of the statistics page: title, value and a sub-line.
 struct StatCard {
     QFrame* frame = nullptr;
-    QLabel *title = nullptr, *value = nullptr, *sub = nullptr;
+    QLabel* title = nullptr;
+    FigureLabel* value = nullptr;  // never cut: shrinks or shortens
+    QLabel* sub = nullptr;
 };
 
 // The statistics sub-page (`thongke`): revenue by day for five periods, the best sellers of the
@@ -28,11 +31,11 @@ class StatisticsPage : public QWidget {
 public:
     explicit StatisticsPage(App& app);
 
-    // _r_doanh_thu: 'today', '7days', '30days', 'this_month', 'last_month'.
+    // _r_doanh_thu: 'today', '7days', '30days', 'this_month', 'last_month'; the date fields take its period.
     void revenue(const QString& preset);
     // _r_top_ban: the range of the two date fields.
     void best_sellers();
-    // _r_pnl_month.
+    // _r_pnl_month; the date fields take the month so far.
     void month_profit();
     // tk_export: the shown table as CSV.
     void export_csv();
@@ -45,6 +48,8 @@ public:
     ChartCanvas* canvas() const { return canvas_; }
 
 private:
+    // The date fields always show the period of the report on screen.
+    void show_range(const DayRange& range);
     void show_report(const StatReport& report);
     // _setup_columns: a fresh table model with these columns.
     void setup_columns(const QStringList& headings, const std::vector<int>& widths);

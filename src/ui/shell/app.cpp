@@ -23,6 +23,7 @@
 #include "core/store/logo.h"
 #include "core/store/shop_info.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/function_keys.h"
 #include "ui/shell/modal.h"
 #include "ui/shell/login_dialog.h"
 #include "ui/shell/page_tables.h"
@@ -32,6 +33,10 @@
 
 namespace kova::ui {
 namespace {
+
+// The status line with no message: at start and whenever a page is shown that writes none.
+const QString READY = QStringLiteral("🟢 Sẵn sàng");
+const QString READY_COLOR = QStringLiteral("#cbd5e1");
 
 // Page frame object names, as the page builders know them.
 const std::map<QString, QString>& frame_names() {
@@ -285,11 +290,11 @@ void App::build_statusbar() {
                            .arg(color_hex("border")));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(14, 0, 14, 0);
-    status_left_ = new QLabel(QStringLiteral("🟢 Sẵn sàng"), bar);
+    status_left_ = new QLabel(bar);
     status_left_->setObjectName("status_left");
     status_left_->setFont(make_font(9));
     status_left_->setTextFormat(Qt::PlainText);
-    status_left_->setStyleSheet(label_style("#cbd5e1"));
+    set_status(READY, READY_COLOR);
     row->addWidget(status_left_, 1);
     status_db_ = new QLabel(bar);
     set_live_text(status_db_, db_file_label());
@@ -320,10 +325,9 @@ void App::tick_clock() {
 bool App::clock_running() const { return clock_ && clock_->isActive(); }
 
 void App::bind_shortcuts() {
-    const auto& tabs = TAB_CONFIG();
-    for (int i = 0; i < int(tabs.size()) && i < 12; ++i) {
-        const QString key = tabs[size_t(i)].key;
-        auto* sc = new QShortcut(QKeySequence(Qt::Key_F1 + i), this);
+    for (const FunctionKey& f : FUNCTION_KEYS()) {
+        const QString key = f.page_key;
+        auto* sc = new QShortcut(QKeySequence(Qt::Key_F1 + f.number - 1), this);
         connect(sc, &QShortcut::activated, this, [this, key] {
             if (permitted(key)) guarded([&] { navigate_to(key); });
         });
@@ -441,6 +445,8 @@ void App::navigate_to(const QString& key) {
     current_tab_key_ = key;
     if (const PageRow* page = find_page(key))
         set_live_text(header_title_, is_settings_key(key) ? QStringLiteral("⚙️ ") + page->label : page->label);
+    // Another page's message would read as this one's: the page shown sets its own, or none shows.
+    set_status(READY, READY_COLOR);
     if (key == QLatin1String("hethong")) {
         // The sub-page last selected there, or the first one this user may open.
         int idx = current_sub_idx_;
@@ -474,6 +480,7 @@ void App::select_sub(int index) {
     sidebar_->set_active(key);
     current_tab_key_ = key;
     set_live_text(header_title_, QStringLiteral("⚙️ ") + find_page(key)->label);
+    set_status(READY, READY_COLOR);
     refresh_of(key);
 }
 

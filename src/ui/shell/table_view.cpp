@@ -19,6 +19,14 @@ TableModel::TableModel(QStringList columns, QObject* parent)
 int TableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
 int TableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
+namespace {
+
+// Money lines up on its last digit in every list, whatever the column's own alignment.
+constexpr Qt::Alignment MONEY_ALIGNMENT = Qt::AlignRight | Qt::AlignVCenter;
+bool is_money(QStringView text) { return text.endsWith(u"VNĐ"); }
+
+}  // namespace
+
 QStringView TableModel::cell(int row, int column) const {
     const int cols = int(columns_.size());
     if (row < 0 || row >= int(rows_.size()) || column < 0 || column >= cols) return {};
@@ -34,7 +42,7 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
         return cell(index.row(), index.column()).toString();
     case Qt::TextAlignmentRole:
-        return int(alignments_[size_t(index.column())]);
+        return int(is_money(cell(index.row(), index.column())) ? MONEY_ALIGNMENT : alignments_[size_t(index.column())]);
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
         // The tag configured last wins, as with the old toolkit's tag priority.
@@ -55,7 +63,9 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
 QVariant TableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
     if (role == Qt::DisplayRole) return columns_[section];
-    if (role == Qt::TextAlignmentRole) return int(alignments_[size_t(section)]);
+    // A heading of amounts stands over their last digits.
+    if (role == Qt::TextAlignmentRole)
+        return int(is_money(cell(0, section)) ? MONEY_ALIGNMENT : alignments_[size_t(section)]);
     return {};
 }
 
@@ -343,6 +353,8 @@ void TableView::fit_columns() {
     if (n == 0) return;
     std::vector<int> w(size_t(n), 100);
     for (int i = 0; i < n && i < int(base_widths_.size()); ++i) w[size_t(i)] = std::max(base_widths_[size_t(i)], 1);
+    // A heading is never cut: its column is at least as wide as the heading needs.
+    for (int i = 0; i < n; ++i) w[size_t(i)] = std::max(w[size_t(i)], horizontalHeader()->sectionSizeHint(i));
     long long sum = 0;
     for (int x : w) sum += x;
     const int avail = viewport()->width();

@@ -2,6 +2,8 @@
 
 #include <QFontDatabase>
 
+#include "ui/shell/function_keys.h"
+
 namespace kova::ui {
 namespace {
 
@@ -99,15 +101,19 @@ void install_font_substitutions() {
 }
 
 const std::vector<std::pair<QString, QString>>& SHORTCUTS() {
-    static const std::vector<std::pair<QString, QString>> table = {
-        {"<F1>", "Tab Tổng quan"},      {"<F2>", "Tab Sản phẩm"},   {"<F3>", "Tab Khách hàng"},
-        {"<F4>", "Tab Nhập hàng"},      {"<F5>", "Tab Bán hàng"},   {"<F6>", "Tab Tồn kho"},
-        {"<F7>", "Tab Công nợ"},        {"<F8>", "Tab Sổ quỹ"},     {"<F9>", "Tab Đối soát"},
-        {"<F10>", "Tab Hệ Thống"},      {"<Control-f>", "Tìm kiếm nhanh"},
-        {"<Control-s>", "Xuất dữ liệu"}, {"<Control-b>", "Backup DB"},
-        {"<Return>", "Thêm/Xác nhận"},  {"<Escape>", "Xóa form / Đóng"},
-        {"<Delete>", "Xóa dòng đã chọn"},
-    };
+    static const std::vector<std::pair<QString, QString>> table = [] {
+        std::vector<std::pair<QString, QString>> rows;
+        for (const FunctionKey& f : FUNCTION_KEYS()) rows.emplace_back("<" + f.name() + ">", "Tab " + f.page_text);
+        rows.insert(rows.end(), {
+                                    {"<Control-f>", "Tìm kiếm nhanh"},
+                                    {"<Control-s>", "Xuất dữ liệu"},
+                                    {"<Control-b>", "Backup DB"},
+                                    {"<Return>", "Thêm/Xác nhận"},
+                                    {"<Escape>", "Xóa form / Đóng"},
+                                    {"<Delete>", "Xóa dòng đã chọn"},
+                                });
+        return rows;
+    }();
     return table;
 }
 

@@ -25,6 +25,7 @@
 
 #include "core/common/one_line.h"
 #include "ui/shell/dialogs.h"
+#include "ui/shell/figure_label.h"
 
 namespace kova::ui {
 
@@ -544,7 +545,7 @@ Card::Card(QWidget* parent, const QString& icon, const QString& title, const QSt
     head->addWidget(title_, 1);
     col->addLayout(head);
 
-    value_ = new QLabel(value, inner_);
+    value_ = new FigureLabel(value, inner_);
     value_->setFont(FONT_BIG());
     value_->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(fg));
     value_->setContentsMargins(16, 2, 16, 12);

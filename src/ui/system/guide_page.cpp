@@ -6,10 +6,24 @@
 #include <QVBoxLayout>
 
 #include "ui/masterdata/page_parts.h"
+#include "ui/shell/function_keys.h"
 #include "ui/shell/theme.h"
 #include "ui/system/system_parts.h"
 
 namespace kova::ui {
+
+namespace {
+
+// "F1-F12     → Chuyển tab chính" and "F1=Tổng quan, F2=Sản Phẩm, …": the keys as they are bound.
+QStringList function_key_lines() {
+    const auto& keys = FUNCTION_KEYS();
+    QStringList pairs;
+    for (const FunctionKey& f : keys) pairs << f.name() + "=" + f.page_text;
+    const QString range = keys.front().name() + "-" + keys.back().name();
+    return {range.leftJustified(10) + " → Chuyển tab chính", pairs.join(", ")};
+}
+
+}  // namespace
 
 const std::vector<GuideSection>& GUIDE_SECTIONS() {
     static const std::vector<GuideSection> sections = {
@@ -76,8 +90,7 @@ const std::vector<GuideSection>& GUIDE_SECTIONS() {
           "• Khổ giấy: A4, A5, A6, A7, K80 (máy in nhiệt)",
           "• Bấm \"💾 Lưu\" để lưu hóa đơn thành file HTML"}},
         {"⌨️ PHÍM TẮT",
-         {"F1-F7      → Chuyển tab chính",
-          "F1=Tổng quan, F2=SP, F3=KH, F4=Nhập, F5=Bán, F6=Tồn kho, F7=Công nợ",
+         function_key_lines() + QStringList{
           "Ctrl+B     → Backup database",
           "Ctrl+S     → Xuất CSV",
           "Ctrl+F     → Tìm kiếm nhanh",

@@ -64,6 +64,12 @@ void DocumentDialog::_clear_cart() {
 KeyDialog* DocumentDialog::open_card_line(const QString& ma, double price) {
     const auto product = find_product_by_code(ma);
     if (!product) return nullptr;
+    // Nothing left to sell is said at once, not after a quantity was asked for: the add's own
+    // stock check, for one unit, on a copy of the cart.
+    if (kind_ == InvoiceKind::Sales) {
+        Cart probe = cart_;
+        add_to_sales_cart(probe, *product, 1, price);
+    }
     return open_line_dialog(this, kind_, prefix_ + QStringLiteral("_line_dialog"), *product,
                             quantity_in_cart(cart_, product->id), price, [this, p = *product](const LineValues& v) {
                                 // Sales check the stock again: the cart may have changed meanwhile.

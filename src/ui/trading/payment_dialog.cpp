@@ -178,7 +178,6 @@ void PaymentDialog::resize_to_content() {
 
 std::optional<Tender> PaymentDialog::typed(bool refuse) const {
     Tender t;
-    bool any = false;
     for (const PayMethod m : PAY_METHODS) {
         const QLineEdit* field = m == PayMethod::Transfer ? transfer_ : m == PayMethod::Wallet ? wallet_ : amount_;
         const QWidget* row = m == PayMethod::Transfer ? transfer_row_ : m == PayMethod::Wallet ? wallet_row_ : cash_rows_;
@@ -187,13 +186,12 @@ std::optional<Tender> PaymentDialog::typed(bool refuse) const {
             t.of(m) = parse_paid_amount(field->text());
             continue;
         }
+        // An empty field hands over nothing: the line says so rather than keep an older verdict.
         if (field->text().trimmed().isEmpty()) continue;
         const auto v = parse_number(field->text());
         if (!v) return std::nullopt;
         t.of(m) = *v;
-        any = true;
     }
-    if (!refuse && !any) return std::nullopt;
     return t;
 }
 

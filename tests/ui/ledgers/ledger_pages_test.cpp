@@ -129,8 +129,8 @@ TEST_F(LedgerPageTest, RepaymentByEWalletIsReconciledUnderItsMethod) {
     auto* p = app().page_frame("reconciliation")->findChild<ui::ReconciliationPage*>();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(rows(p->view()), 3);  // listed once, under its method
-    EXPECT_EQ(p->cash_card()->value_label()->text(), "Tiền mặt: 200,000 VNĐ");
-    EXPECT_EQ(p->wallet_card()->value_label()->text(), "Ví điện tử: 250,000 VNĐ");
+    EXPECT_EQ(p->cash_card()->value_label()->text(), "200,000 VNĐ");
+    EXPECT_EQ(p->wallet_card()->value_label()->text(), "250,000 VNĐ");
     EXPECT_EQ(p->difference_card()->value_label()->text(), "450,000 VNĐ");
 }
 
@@ -366,15 +366,23 @@ TEST_F(LedgerPageTest, ReconciliationCardsFollowTheMethodFilter) {
     EXPECT_EQ(p->from_field()->text(), "2026-03-01");
     EXPECT_EQ(rows(p->view()), 2);
     EXPECT_EQ(p->difference_card()->value_label()->text(), "150,000 VNĐ");
-    EXPECT_EQ(p->cash_card()->value_label()->text(), "Tiền mặt: 200,000 VNĐ");
-    EXPECT_EQ(p->wallet_card()->value_label()->text(), "Ví điện tử: -50,000 VNĐ");
+    EXPECT_EQ(p->cash_card()->value_label()->text(), "200,000 VNĐ");
+    EXPECT_EQ(p->wallet_card()->value_label()->text(), "-50,000 VNĐ");
+    // The title names the method once; the value is the figure alone.
+    const std::pair<ui::Card*, QString> methods[] = {
+        {p->cash_card(), "Tiền mặt"}, {p->bank_card(), "Chuyển khoản"}, {p->wallet_card(), "Ví điện tử"}};
+    for (const auto& [card, name] : methods) {
+        EXPECT_EQ(card->title_label()->text(), "  " + name);
+        EXPECT_FALSE(card->value_label()->text().contains(name)) << name.toStdString();
+        EXPECT_TRUE(card->value_label()->text().endsWith(" VNĐ")) << name.toStdString();
+    }
     EXPECT_EQ(status_text(), "🔍 Đối soát: Thu 200,000 VNĐ | Chi 50,000 VNĐ | Chênh lệch 150,000 VNĐ");
 
     p->method_field()->setCurrentText("📱 Ví điện tử");
     EXPECT_EQ(rows(p->view()), 1);
     EXPECT_EQ(p->difference_card()->value_label()->text(), "-50,000 VNĐ");
     EXPECT_TRUE(p->difference_card()->value_label()->styleSheet().contains(ui::color_hex("danger")));
-    EXPECT_EQ(p->cash_card()->value_label()->text(), "Tiền mặt: 0 VNĐ");
+    EXPECT_EQ(p->cash_card()->value_label()->text(), "0 VNĐ");
     EXPECT_EQ(p->loaded().size(), 2u);
 }
 

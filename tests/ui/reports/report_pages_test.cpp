@@ -1,10 +1,14 @@
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 
 #include "core/store/db.h"
+#include "core/store/short_amount.h"
 #include "ui/masterdata/page_fixture.h"
 #include "ui/reports/charts.h"
+#include "ui/shell/figure_label.h"
 #include "ui/reports/reports.h"
 #include "ui/shell/autocomplete.h"
 #include "ui/shell/datepicker.h"
@@ -223,12 +227,53 @@ TEST_F(ReportPageTest, DashboardCardsListAndChartAgreeWithTheStore) {
     const ui::ChartDrawing chart = d->canvas()->drawing();
     EXPECT_EQ(shapes_of(chart, ui::ChartShape::Rect), 2);  // 03-06 and 03-09; the days between have no bar
     EXPECT_TRUE(texts(chart).contains("03-06"));
-    EXPECT_TRUE(texts(chart).contains("10,800 VNĐ"));
+    EXPECT_TRUE(texts(chart).contains("10,8 k"));
 
     // A change elsewhere calls the hook by name.
     exec("UPDATE san_pham SET ton_kho = 0 WHERE ma_sp = 'TR01'");
     app().run_operation("refresh_dashboard");
     EXPECT_EQ(d->card(5)->value_label()->text(), "2");
+}
+
+// A figure on a card is drawn whole within its label at 1366 × 768: in its own font, a smaller
+// one, or its short form; the label's text, accessible name and tooltip keep the whole figure.
+TEST_F(ReportPageTest, CardFiguresAreNeverCutAt1366x768) {
+    exec("INSERT INTO san_pham (ma_sp, ten_sp, ton_kho, ton_toi_thieu, gia_nhap, gia_ban) VALUES "
+         "('BIG', 'Kho lớn', 1000000, 5, 2951410124, 1)");
+    exec("INSERT INTO hoa_don_xuat (ma_hd, tong_tien, tien_thue, ngay_ban) VALUES "
+         "('HDX-1', 2951410124, 0, '2026-03-09 08:00:00')");
+    exec("INSERT INTO cong_no (loai, doi_tac_id, so_tien, da_tra, trang_thai, ngay_phat_sinh) VALUES "
+         "('khach_hang', 1, 654600000000, 0, 'chua_tra', '2026-01-01')");
+    open("dashboard");
+    app().resize(1366, 768);
+    QApplication::processEvents();
+    ui::DashboardPage* d = dashboard();
+    int shortened = 0;
+    for (int i = 0; i < ui::DashboardPage::CARDS; ++i) {
+        auto* l = qobject_cast<ui::FigureLabel*>(d->card(i)->value_label());
+        ASSERT_NE(l, nullptr) << "a card's value is a figure label";
+        const QString whole = l->text();
+        const ui::FigureLabel::Shown s = l->shown();
+        ASSERT_GT(l->contentsRect().width(), 0) << i;
+        EXPECT_LE(QFontMetrics(s.font).horizontalAdvance(s.text), l->contentsRect().width()) << whole.toStdString();
+        EXPECT_TRUE(s.text == whole || s.text == shorten_figure(whole)) << s.text.toStdString();
+        EXPECT_EQ(l->accessibleName(), whole);
+        shortened += s.text != whole;
+    }
+    const QString stock_value = d->card(1)->value_label()->text();  // 1,000,000 × 2,951,410,124 đồng
+    EXPECT_TRUE(stock_value.startsWith("2,951,410,124,")) << stock_value.toStdString();
+    const auto shown = [&](int i) { return qobject_cast<ui::FigureLabel*>(d->card(i)->value_label())->shown().text; };
+    EXPECT_EQ(shown(1), "2951410 tỷ VNĐ");
+    EXPECT_GE(shortened, 1);
+    EXPECT_EQ(d->card(2)->value_label()->text(), "2,951,410,124 VNĐ");  // whole, in a smaller font or as is
+    EXPECT_EQ(shown(2), "2,951,410,124 VNĐ");
+
+    // The tooltip gives the whole figure.
+    QLabel* stock = d->card(1)->value_label();
+    QHelpEvent tip(QEvent::ToolTip, QPoint(5, 5), stock->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(stock, &tip);
+    EXPECT_EQ(QToolTip::text(), stock_value);
+    QToolTip::hideText();
 }
 
 TEST_F(ReportPageTest, DashboardOfAnEmptyStoreShowsZerosAndNoWarning) {
@@ -284,11 +329,8 @@ TEST_F(ReportPageTest, StatisticsShowsTodayThenTheChosenReport) {
     EXPECT_EQ(shapes_of(chart, ui::ChartShape::Rect), 3);  // the title band and two bars
     EXPECT_TRUE(texts(chart).contains("Doanh thu — 7 NGÀY QUA"));
 
-    // A date preset only sets the fields; the best-seller report reads them.
-    click("Tháng trước");
-    EXPECT_EQ(s->from_field()->text() + " " + s->to_field()->text(), "2026-02-01 2026-02-28");
-    EXPECT_EQ(column(view, 1), (QStringList{"2026-03-06", "2026-03-09"}));
-    click("Tháng này");
+    // The best-seller report reads the date fields; the period on screen is what they show.
+    click("📅 Tháng này");
     click("🏆 Top bán chạy");
     EXPECT_EQ(static_cast<ui::TableModel*>(view->model())->columns(),
               (QStringList{"STT", "Mã SP", "Tên SP", "SL bán", "Doanh thu", "Giá vốn", "Lợi nhuận", "Tỷ suất"}));
@@ -309,6 +351,40 @@ TEST_F(ReportPageTest, StatisticsShowsTodayThenTheChosenReport) {
     app().on_settings_sub_click("ncc");
     app().on_settings_sub_click("thongke");
     EXPECT_EQ(column(view, 1), QStringList{"2026-03-09"});
+}
+
+// "Từ"/"Đến" never show other dates than the report on screen, and each quick date is one button.
+TEST_F(ReportPageTest, StatisticsDateFieldsShowThePeriodOnScreen) {
+    fill_shop();
+    open("thongke");
+    ui::StatisticsPage* s = statistics();
+    const auto range = [&] { return s->from_field()->text() + " " + s->to_field()->text(); };
+    EXPECT_EQ(range(), "2026-03-09 2026-03-09");  // today's revenue, shown at opening
+    const struct {
+        const char *button, *range, *status;
+    } cases[] = {
+        {"🗓️ Tháng trước", "2026-02-01 2026-02-28", "📈 Đã load doanh thu THÁNG 2/2026:"},
+        {"📆 7 ngày", "2026-03-03 2026-03-09", "📈 Đã load doanh thu 7 NGÀY QUA:"},
+        {"📊 30 ngày", "2026-02-08 2026-03-09", "📈 Đã load doanh thu 30 NGÀY QUA:"},
+        {"📅 Tháng này", "2026-03-01 2026-03-09", "📈 Đã load doanh thu THÁNG 3/2026:"},
+        {"📊 P&L Tháng", "2026-03-01 2026-03-09", "📊 P&L 03/2026:"},
+        {"📅 Hôm nay", "2026-03-09 2026-03-09", "📈 Đã load doanh thu HÔM NAY:"},
+    };
+    for (const auto& c : cases) {
+        click(c.button);
+        EXPECT_EQ(range(), c.range) << c.button;
+        EXPECT_TRUE(status_text().startsWith(c.status)) << c.button << ": " << status_text().toStdString();
+    }
+    // Showing the sub-page again shows today again, fields included.
+    click("🗓️ Tháng trước");
+    app().on_settings_sub_click("ncc");
+    app().on_settings_sub_click("thongke");
+    EXPECT_EQ(range(), "2026-03-09 2026-03-09");
+
+    QStringList buttons;
+    for (QPushButton* b : s->findChildren<QPushButton*>()) buttons << b->text();
+    for (const char* period : {"Hôm nay", "7 ngày", "30 ngày", "Tháng này", "Tháng trước"})
+        EXPECT_EQ(buttons.filter(QString::fromUtf8(period)).size(), 1) << period << ": " << buttons.join(" ; ").toStdString();
 }
 
 TEST_F(ReportPageTest, StatisticsExportWritesTheShownTable) {
@@ -363,11 +439,13 @@ TEST(WeekChart, BarsOnlyForSalesDaysAtMostFiftySixWide) {
     EXPECT_EQ(heights, (std::vector<double>{75, 150}));
 }
 
-TEST(WeekChart, LongMoneyLabelsAreCut) {
+// A cut figure reads as another number ("1,234,56…"): the labels are short forms, whole.
+TEST(WeekChart, MoneyLabelsAreShortFormsNeverCut) {
     QStringList labels;
-    for (const ui::ChartShape& s : ui::week_chart({{"2026-03-01", 1234567}, {"2026-03-02", 1000}}, {600, 220}))
+    for (const ui::ChartShape& s :
+         ui::week_chart({{"2026-03-01", 1234567}, {"2026-03-02", 1000}, {"2026-03-03", 2951410124.7}}, {600, 220}))
         if (s.kind == ui::ChartShape::Text) labels << s.text;
-    EXPECT_EQ(labels, (QStringList{"1,234,567…", "03-01", "1,000 VNĐ", "03-02"}));
+    EXPECT_EQ(labels, (QStringList{"1,23 tr", "03-01", "1 k", "03-02", "2,95 tỷ", "03-03"}));
 }
 
 TEST(BarChart, LabelsTurnAndThinOutWithMoreBars) {
@@ -398,12 +476,31 @@ TEST(BarChart, LabelsTurnAndThinOutWithMoreBars) {
     EXPECT_EQ(texts(ui::bar_chart({"T", "primary", {}, false}, {500, 250})), QStringList{"Chưa có dữ liệu"});
 }
 
-TEST(BarChart, QuantitiesAreShownAsWholeNumbersNotMoney) {
-    const ChartData data{"Top 1", "warning", {{"Cà phê", 12345}}, true};
-    const QStringList t = texts(ui::bar_chart(data, {500, 250}));
-    EXPECT_TRUE(t.contains("12,345")) << t.join(" ; ").toStdString();  // value label
-    EXPECT_TRUE(t.contains("3,086")) << t.join(" ; ").toStdString();   // a quarter of the top, scale label
-    for (const QString& s : t) EXPECT_FALSE(s.contains("VNĐ")) << s.toStdString();
+// Scale and value labels are short forms of money and quantities alike, never a cut number.
+TEST(BarChart, ScaleAndValueLabelsAreShortForms) {
+    struct Case {
+        ChartData data;
+        QStringList values, scale;  // scale: a quarter, half, three quarters and the top
+    };
+    const Case cases[] = {
+        {{"Doanh thu", "primary", {{"03-01", 2351}, {"03-02", 587738040}}, false},
+         {"2,35 k", "587,7 tr"},
+         {"146,9 tr", "293,9 tr", "440,8 tr", "587,7 tr"}},
+        {{"Top 1", "warning", {{"Cà phê", 12345}}, true}, {"12,3 k"}, {"3,09 k", "6,17 k", "9,26 k", "12,3 k"}},
+        {{"Top 1", "warning", {{"Trà", 40}}, true}, {"40"}, {"10", "20", "30", "40"}},
+    };
+    for (const Case& k : cases) {
+        QStringList values, scale;
+        for (const ui::ChartShape& s : ui::bar_chart(k.data, {500, 250})) {
+            if (s.kind != ui::ChartShape::Text) continue;
+            if (s.align & Qt::AlignRight)
+                scale << s.text;
+            else if (s.font.pointSize() == 7 && s.font.bold())
+                values << s.text;
+        }
+        EXPECT_EQ(values, k.values) << k.data.title.toStdString();
+        EXPECT_EQ(scale, k.scale) << k.data.title.toStdString();
+    }
 }
 
 TEST_F(ReportPageTest, TheCanvasPaintsItsBarsInTheRampColours) {

@@ -159,5 +159,38 @@ TEST_F(TableTest, ColumnsShareExtraWidthInProportion) {
     EXPECT_GT(table.view->horizontalScrollBar()->maximum(), 0);
 }
 
+// "Tồn khc", "Trạng thá": a heading wider than the width asked for widens its column instead.
+TEST_F(TableTest, HeadingsAreNeverCut) {
+    Table t = make_tree(&host, {"STT", "Trạng thái thanh toán", "Tỷ suất"}, {20, 40, 30}, Qt::AlignCenter);
+    host.layout()->addWidget(t.container);
+    host.resize(300, 300);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QHeaderView* h = t.view->horizontalHeader();
+    for (int i = 0; i < 3; ++i) {
+        const QString heading = t.model->columns()[i];
+        const int text = QFontMetrics(h->font()).horizontalAdvance(heading);
+        EXPECT_GE(h->sectionSize(i), h->sectionSizeHint(i)) << heading.toStdString();
+        EXPECT_GT(h->sectionSize(i), text) << heading.toStdString();
+    }
+    EXPECT_GT(t.view->horizontalScrollBar()->maximum(), 0);  // wider than the room: it scrolls sideways
+}
+
+// Amounts line up on their last digit in every list, whatever the column's alignment.
+TEST_F(TableTest, MoneyIsRightAlignedInAnyColumn) {
+    table.model->set_rows({{{"SP1", "Áo", "1,250,000 VNĐ"}}, {{"SP2", "Bút", "-5,000 VNĐ"}}});
+    const auto align = [&](int r, int c) {
+        return Qt::Alignment(table.model->index(r, c).data(Qt::TextAlignmentRole).toInt());
+    };
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(align(r, 2), Qt::AlignRight | Qt::AlignVCenter) << r;
+        EXPECT_EQ(align(r, 0), Qt::AlignCenter) << r;
+    }
+    EXPECT_EQ(Qt::Alignment(table.model->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt()),
+              Qt::AlignRight | Qt::AlignVCenter);
+    EXPECT_EQ(Qt::Alignment(table.model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt()),
+              Qt::AlignCenter);
+}
+
 }  // namespace
 }  // namespace kova::ui

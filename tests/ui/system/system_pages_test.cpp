@@ -431,8 +431,9 @@ TEST_F(GuidePageTest, ElevenScrollableCardsInOrder) {
     EXPECT_EQ(page()->findChild<QFrame*>("guide_card_11"), nullptr);
     QStringList shortcuts;
     for (QLabel* l : page()->findChild<QFrame*>("guide_card_9")->findChildren<QLabel*>("guide_line")) shortcuts << l->text();
-    EXPECT_EQ(shortcuts, (QStringList{"F1-F7      → Chuyển tab chính",
-                                      "F1=Tổng quan, F2=SP, F3=KH, F4=Nhập, F5=Bán, F6=Tồn kho, F7=Công nợ",
+    EXPECT_EQ(shortcuts, (QStringList{"F1-F12     → Chuyển tab chính",
+                                      "F1=Tổng quan, F2=Sản Phẩm, F3=Khách hàng, F4=Nhập hàng, F5=Bán hàng, F6=Tồn kho, "
+                                      "F7=Trả hàng, F8=Báo giá, F9=Công nợ, F10=Sổ quỹ, F11=Đối soát, F12=Hệ Thống",
                                       "Ctrl+B     → Backup database", "Ctrl+S     → Xuất CSV", "Ctrl+F     → Tìm kiếm nhanh",
                                       "Enter      → Thêm / Xác nhận", "Escape     → Xóa form / Đóng popup",
                                       "Delete     → Xóa dòng đã chọn", "Double-click → Xem chi tiết / Sửa"}));

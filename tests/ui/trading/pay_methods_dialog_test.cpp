@@ -177,5 +177,31 @@ TEST_F(PayMethodsDialogTest, ASplitTakesEachMethodAndGivesChangeOnlyFromCash) {
     EXPECT_EQ(text("SELECT group_concat(DISTINCT ghi_chu) FROM thu_chi"), QString("Bán hàng ") + SALE + " - Khách lẻ");
 }
 
+// A split starts with three empty amounts: the line says nothing is handed over (not the verdict
+// of the method shown before), and confirming records nothing paid: all of it becomes the debt.
+TEST_F(PayMethodsDialogTest, AnEmptySplitSaysNothingIsPaidAndRecordsNothingPaid) {
+    ui::PaymentDialog* p = payment();
+    ASSERT_NE(p, nullptr);
+    key(p, Qt::Key_F3);
+    EXPECT_EQ(p->status_label()->text(), "✅ Đã thanh toán đủ");
+    key(p, Qt::Key_F5);
+    EXPECT_EQ(p->amount_field()->text() + p->transfer_field()->text() + p->wallet_field()->text(), "");
+    EXPECT_EQ(p->status_label()->text(), "⚠️ Thiếu 117,000 VNĐ → ghi CÔNG NỢ");
+
+    // Typing and clearing again ends where it began.
+    p->wallet_field()->setText("117000");
+    EXPECT_EQ(p->status_label()->text(), "✅ Đã thanh toán đủ");
+    p->wallet_field()->clear();
+    EXPECT_EQ(p->status_label()->text(), "⚠️ Thiếu 117,000 VNĐ → ghi CÔNG NỢ");
+
+    press(p, "✅ XÁC NHẬN");
+    settle();
+    EXPECT_EQ(last_box(), "info|✅|Đã thanh toán 0 VNĐ\n⚠️ Công nợ: 117,000 VNĐ");
+    EXPECT_EQ(text("SELECT ma_hd || '|' || da_thanh_toan FROM hoa_don_xuat"), QString(SALE) + "|0.0");
+    EXPECT_EQ(rows_by_method(), "");
+    EXPECT_EQ(text("SELECT loai || '|' || so_tien || '|' || da_tra || '|' || trang_thai || '|' || ghi_chu FROM cong_no"),
+              QString("khach_hang|117000.0|0.0|chua_tra|HĐ ") + SALE);
+}
+
 }  // namespace
 }  // namespace kova

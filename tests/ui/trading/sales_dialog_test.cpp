@@ -315,10 +315,32 @@ TEST_F(SalesDialogTest, LineDialogTellsWhatIsLeftAndRefusesMore) {
     press(line, "✅ Thêm");
     EXPECT_EQ(cart_rows(), QStringList{"1|B|Bút|5|4,500 VNĐ|0%|0 VNĐ|22,500 VNĐ"});
 
+    // All of it in the cart: the card refuses at once instead of asking for a quantity first.
+    dialogs_->clear_calls();
     click_card("B");
-    stock = child("ban_line_dialog")->findChild<QLabel*>("line_stock");
-    EXPECT_EQ(stock->text(), "[B] | Tồn: 5 | Đã thêm: 5 | Có thể: 0");
-    EXPECT_TRUE(stock->styleSheet().contains(ui::color_hex("danger")));
+    EXPECT_EQ(last_box(), "error|⚠️ Vượt tồn kho|'Bút' chỉ còn 5 (đã thêm 5 vào giỏ)!\nKhông thể bán thêm 1.");
+    EXPECT_EQ(child("ban_line_dialog"), nullptr);
+}
+
+TEST_F(SalesDialogTest, ACardWithNothingLeftRefusesAtOnce) {
+    add_product("H", "Hết hàng", 12500, 0);
+    add_product("N", "Âm kho", 12500, 0);
+    exec("UPDATE san_pham SET ton_kho = -2 WHERE ma_sp = 'N'");
+    ui::SalesDialog& d = open_dialog();
+    const struct {
+        const char *ma, *box;
+    } cases[] = {
+        {"H", "error|⚠️ Vượt tồn kho|'Hết hàng' chỉ còn 0 (đã thêm 0 vào giỏ)!\nKhông thể bán thêm 1."},
+        {"N", "error|⚠️ Vượt tồn kho|'Âm kho' chỉ còn -2 (đã thêm 0 vào giỏ)!\nKhông thể bán thêm 1."},
+    };
+    for (const auto& c : cases) {
+        dialogs_->clear_calls();
+        click_card(c.ma);
+        EXPECT_EQ(last_box(), c.box) << c.ma;
+        EXPECT_EQ(dialogs_->calls.size(), 1u) << c.ma;
+        EXPECT_EQ(child("ban_line_dialog"), nullptr) << "no quantity is asked for " << c.ma;
+        EXPECT_TRUE(d.cart().empty());
+    }
 }
 
 TEST_F(SalesDialogTest, DeleteOrBackspaceRemovesTheSelectedLineAndClearEmptiesTheCart) {
