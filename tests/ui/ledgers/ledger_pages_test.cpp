@@ -84,7 +84,7 @@ TEST_F(LedgerPageTest, RepaymentThroughTheDialogMovesDebtInvoiceAndCashBook) {
     ui::RepaymentDialog* dlg = kh->pay();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), "💵 Thu nợ - Chị Lan");
-    EXPECT_EQ(dlg->amount_field()->text(), "1500000");
+    EXPECT_EQ(dlg->amount_field()->text(), "1,500,000");
     EXPECT_EQ(dlg->hint_label()->text(), "✅ Đã thu đủ");
     dlg->amount_field()->setText("2000000");
     EXPECT_EQ(dlg->hint_label()->text(), "💵 Tiền thừa: 500,000 VNĐ");
@@ -264,7 +264,7 @@ TEST_F(LedgerPageTest, CashEntryAddEditDeleteThroughTheDialogs) {
     p->view()->select_row(2);
     ui::CashEntryDialog* edit = p->edit();
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->amount_field()->text(), "120000");
+    EXPECT_EQ(edit->amount_field()->text(), "120,000");
     edit->amount_field()->setText("125000");
     QTest::keyClick(edit->amount_field(), Qt::Key_Return);
     EXPECT_EQ(status_text(), "✅ Đã sửa giao dịch ID=4");

@@ -1,5 +1,6 @@
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -144,6 +145,22 @@ TEST_F(SalesDialogTest, ReturnInTheSearchFieldAddsTheTypedCodeAndMergesRepeats) 
     add_code("   ");
     EXPECT_TRUE(dialogs_->calls.empty());
     EXPECT_EQ(d.cart().size(), 2u);
+}
+
+TEST_F(SalesDialogTest, EmptyCartSaysHowToFillIt) {
+    add_product("A", "Áo", 50000, 10);
+    ui::SalesDialog& d = open_dialog();
+    QLabel* line = d.cart_view()->empty_label();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisibleTo(d.cart_view()));
+    EXPECT_EQ(line->text(),
+              "🛒 Giỏ hàng trống. Quét mã vạch, gõ mã/tên SP rồi bấm \"➕ THÊM\", hoặc bấm vào thẻ sản phẩm.");
+    add_code("A");
+    EXPECT_EQ(d.cart().size(), 1u);
+    EXPECT_FALSE(line->isVisibleTo(d.cart_view()));
+    press("🧹 Xóa Giỏ");
+    EXPECT_TRUE(d.cart().empty());
+    EXPECT_TRUE(line->isVisibleTo(d.cart_view()));
 }
 
 TEST_F(SalesDialogTest, AddByCodeRefusalsLeaveTheCartAsItWas) {
