@@ -79,6 +79,8 @@ TEST_F(SalesPaymentTest, PaymentDialogShowsWhatWillBePostedAndTheChange) {
     for (QPushButton* b : p->quick_buttons()) quick << b->text();
     EXPECT_EQ(quick, (QStringList{"✅ 117,000 VNĐ", "200,000 VNĐ", "500,000 VNĐ", "1,000,000 VNĐ", "2,000,000 VNĐ",
                                   "5,000,000 VNĐ", "10,000,000 VNĐ", "20,000,000 VNĐ"}));
+    // Each shows whole, its unit included.
+    for (QPushButton* b : p->quick_buttons()) EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
 
     struct Case {
         const char* typed;
