@@ -115,9 +115,9 @@ PaymentDialog::PaymentDialog(QWidget* parent, InvoiceKind kind, const InvoiceAmo
         b->setAccessibleName(b->text());
         b->setFlat(true);
         b->setAutoDefault(false);
-        b->setFont(make_font(9, true));
+        b->setFont(make_font(8, true));  // four to a row, each with its " VNĐ"
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 6px 4px; }")
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 6px 2px; }")
                              .arg(color_hex(exact ? "primary" : "accent"), exact ? QStringLiteral("#ffffff")
                                                                                  : color_hex("primary")));
         connect(b, &QPushButton::clicked, this, [this, a] {
