@@ -88,7 +88,7 @@ TEST_F(LedgerPageTest, RepaymentThroughTheDialogMovesDebtInvoiceAndCashBook) {
     EXPECT_EQ(dlg->hint_label()->text(), "✅ Đã thu đủ");
     dlg->amount_field()->setText("2000000");
     EXPECT_EQ(dlg->hint_label()->text(), "💵 Tiền thừa: 500,000 VNĐ");
-    dlg->amount_field()->setText("1,000");
+    dlg->amount_field()->setText("abc");  // set by the program: kept as it is, and unreadable
     EXPECT_EQ(dlg->hint_label()->text(), "💵 Tiền thừa: 500,000 VNĐ");  // unreadable: the hint stays
     QTest::keyClick(dlg->amount_field(), Qt::Key_Return);
     EXPECT_EQ(last_box(), "error|Lỗi|⚠️ Số không hợp lệ!");

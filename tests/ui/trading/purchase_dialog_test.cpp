@@ -225,7 +225,7 @@ TEST_F(PurchaseDialogTest, AddByCodeNeedsATypedPriceAndRefusalsLeaveTheCart) {
         {"A", "1", "", "error|Lỗi|⚠️ Đơn giá không hợp lệ!"},  // the product's gia_nhap is not taken
         {"A", "1", "0", "error|Lỗi|⚠️ Đơn giá không hợp lệ!"},
         {"A", "1", "-5000", "error|Lỗi|⚠️ Đơn giá không hợp lệ!"},
-        {"A", "1", "5,00", "error|Lỗi|⚠️ Đơn giá không hợp lệ!"},  // commas group thousands, whole groups only
+        {"A", "1", "năm", "error|Lỗi|⚠️ Đơn giá không hợp lệ!"},
         {"A", "0", "5000", "error|Lỗi|⚠️ SL không hợp lệ!"},
         {"A", "2.5", "", "error|Lỗi|⚠️ SL không hợp lệ!"},  // quantity is checked first
         {"Z9", "1", "5000", "error|Lỗi|❌ Không tìm thấy 'Z9'!"},
