@@ -276,7 +276,7 @@ TEST_F(SalesDialogTest, CardOpensTheLineDialogWithTheTypedPriceAndNoTier) {
     for (QLabel* l : line->findChildren<QLabel*>()) texts << l->text();
     EXPECT_TRUE(texts.contains("📦 Áo thun cotton cổ tròn size XL"));
     EXPECT_TRUE(texts.contains("[A] | Tồn: 20"));
-    EXPECT_EQ(named_in<QLineEdit>(line, "Giá")->text(), "120000");
+    EXPECT_EQ(named_in<QLineEdit>(line, "Giá")->text(), "120,000");
     EXPECT_EQ(named_in<QLineEdit>(line, "SL")->text(), "1");
 
     named_in<QLineEdit>(line, "SL")->setText("2");
