@@ -1,5 +1,6 @@
 #include "core/trading/cart.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -106,8 +107,11 @@ CartProduct product_for_barcode(const QString& code) {
 // ---------------------------------------------------------------- typed values
 
 std::optional<double> parse_number(const QString& text, std::optional<double> if_empty) {
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
     if (t.isEmpty()) return if_empty;
+    // The amount fields show what is typed with comma thousands; only whole groups count as such.
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+    if (t.contains(QLatin1Char(',')) && grouped.match(t).hasMatch()) t.remove(QLatin1Char(','));
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok || !std::isfinite(v)) return std::nullopt;

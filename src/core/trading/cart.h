@@ -60,8 +60,9 @@ CartProduct product_for_line(const CartLine& line);
 
 // ---------------------------------------------------------------- typed values
 
-// Numbers typed into the dialogs: plain decimals, surrounding blanks ignored. nullopt when the
-// text is not a finite number; `if_empty` when it is empty.
+// Numbers typed into the dialogs: plain decimals, or with comma thousands as the amount fields
+// show them ("1,250,000"; "1,5" is no number), surrounding blanks ignored. nullopt when the text
+// is not a finite number; `if_empty` when it is empty.
 std::optional<double> parse_number(const QString& text, std::optional<double> if_empty = std::nullopt);
 std::optional<qint64> parse_whole(const QString& text, std::optional<qint64> if_empty = std::nullopt);
 

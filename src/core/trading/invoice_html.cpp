@@ -233,11 +233,33 @@ Geometry geometry_of(int tpl) {
     }
 }
 
+// On the 80 mm roll the lines are a receipt's, two rows each: the name across the roll, then
+// quantity × price with the amount at the right. Nothing is squeezed, so nothing is scaled; one
+// line's rows stay together, and every template keeps its own colours around them.
+const char* const RECEIPT_CSS = R"CSS(
+table.receipt tbody { break-inside: avoid; page-break-inside: avoid; }
+table.receipt tbody td { background: transparent; }
+table.receipt tr.item-name td { border-bottom: none; padding-bottom: 0; text-align: left; font-weight: bold; overflow-wrap: anywhere; min-width: 0; }
+table.receipt tr.item-figures td { padding-top: 0; vertical-align: bottom; }
+table.receipt tr.item-figures td.left { min-width: 0; }
+table.receipt .code { font-weight: normal; }
+)CSS";
+
+QString receipt_rules(int tpl) {
+    QString css = QString::fromUtf8(RECEIPT_CSS);
+    if (tpl == K80_TEMPLATE) return css;
+    css += QStringLiteral(".paper { max-width: 80mm; }\n@media print {\n  body { padding: 2mm;%1 }\n"
+                          "  .paper { box-shadow: none; }\n}\n")
+               .arg(tpl == 4 ? QString() : QStringLiteral(" background: #ffffff;"));
+    return css;
+}
+
 // The page is laid out so that amounts and codes stay on one line and names keep a readable
 // width: a template whose own width is too small for this document's amounts grows, and a page
 // narrower than the table is scaled down as a whole when printed. The grey surround of the
 // screen view is not printed.
 QString fit_rules(int tpl, const QString& paper, const std::vector<PrintLine>& lines) {
+    if (paper == QLatin1String("K80")) return receipt_rules(tpl);
     const Geometry g = geometry_of(tpl);
     // Characters of the widest cell per column, never less than the longest word of its heading.
     qsizetype code = 2, qty = 2, price = 3, pct = 4, vat = 4, total = 6;
@@ -326,6 +348,27 @@ QString table_html(int tpl, const std::vector<PrintLine>& lines) {
     }
     h += QStringLiteral("</tbody>\n</table>\n");
     if (tpl == 5) h += QStringLiteral("<div class=\"content-padded\"></div>\n");
+    return h;
+}
+
+// The lines of a receipt: per line one body of two rows, "{n}. {name}" across the roll, then
+// "{code} · {qty} × {price}" (and "VAT {rate}: {tax}" when the line has VAT) left of its amount.
+QString receipt_html(const std::vector<PrintLine>& lines) {
+    QString h = QStringLiteral("<table class=\"receipt\">\n<thead><tr><th class=\"left\">Mặt hàng · SL × Đơn giá</th>"
+                               "<th class=\"right\">T.Tiền (chưa VAT)</th></tr></thead>\n");
+    int n = 0;
+    for (const PrintLine& l : lines) {
+        // Each figure stays whole; the line breaks between them when the roll is too narrow.
+        QString figures = QStringLiteral("<span class=\"code\">%1</span> · <span class=\"nb\">%2 × %3</span>")
+                              .arg(esc(l.ma_sp), QString::number(l.so_luong), amount(l.don_gia));
+        if (round_dong(l.tien_thue) != 0 || round_dong(l.vat_pct) != 0)
+            figures += QStringLiteral(" · <span class=\"nb\">VAT %1: %2</span>").arg(vat_percent_text(l.vat_pct),
+                                                                                   amount(l.tien_thue));
+        h += QStringLiteral("<tbody><tr class=\"item-name\"><td colspan=\"2\">%1. %2</td></tr>"
+                            "<tr class=\"item-figures\"><td class=\"left\">%3</td><td class=\"right\">%4</td></tr></tbody>\n")
+                 .arg(QString::number(++n), esc(l.ten_sp), figures, amount(l.thanh_tien));
+    }
+    h += QStringLiteral("</table>\n");
     return h;
 }
 
@@ -490,7 +533,7 @@ QString render_invoice_html(const InvoicePrint& doc, const ShopHeader& shop, int
 
     h += QStringLiteral("<div class=\"partner\"><b>") + esc(partner_label(doc.kind)) + QStringLiteral(":</b> ") +
          esc(doc.partner) + QStringLiteral("</div>\n");
-    h += table_html(tpl, doc.lines);
+    h += used_paper == QLatin1String("K80") ? receipt_html(doc.lines) : table_html(tpl, doc.lines);
     h += totals_html(tpl, doc.totals, int(doc.lines.size()));
     if (doc.paid.total() > 0)
         h += QStringLiteral("<div class=\"payments\"><b>💳 Đã thanh toán:</b> ") + esc(tender_text(doc.paid)) +

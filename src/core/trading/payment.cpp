@@ -95,9 +95,7 @@ QList<double> quick_amounts(double payable) {
 }
 
 QString quick_amount_label(double amount, double payable) {
-    QString digits = format_money(amount);
-    digits.chop(4);  // " VNĐ"
-    return (amount == payable ? "✅ " : "") + digits + "₫";
+    return (amount == payable ? "✅ " : "") + format_money(amount);
 }
 
 QString whole_number_text(double amount) { return QString::number(std::trunc(amount), 'f', 0); }

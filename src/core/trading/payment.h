@@ -13,7 +13,7 @@ namespace kova {
 // Refuses an empty cart ("Trống" / "⚠️ Thêm SP!") and a discount outside 0..100.
 InvoiceAmounts payment_amounts(InvoiceKind kind, const Cart& cart, double discount_pct = 0);
 
-// The amount typed into a payment field: empty is 0; text that is not a number, or a negative
+// The amount typed into a payment field (plain or with comma thousands): empty is 0; text that is not a number, or a negative
 // number, is refused with "Lỗi" / "⚠️ Số không hợp lệ!". The result is whole đồng.
 double parse_paid_amount(const QString& text);
 
@@ -72,7 +72,7 @@ QString tender_text(const Tender& t);
 // Quick-amount suggestions for a payable total: the total itself, the round notes at or above it,
 // then the next multiples of 10,000 / 50,000 / 100,000 / 500,000 / 1,000,000; at most 8, no repeats.
 QList<double> quick_amounts(double payable);
-// "✅ 117,000₫" for the payable total itself, "200,000₫" for the others.
+// "✅ 117,000 VNĐ" for the payable total itself, "200,000 VNĐ" for the others.
 QString quick_amount_label(double amount, double payable);
 // What a click puts into the amount field: the whole-number part ("117000").
 QString whole_number_text(double amount);

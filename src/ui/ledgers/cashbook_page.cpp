@@ -54,7 +54,7 @@ CashEntryDialog::CashEntryDialog(QWidget* parent, std::optional<qint64> id, cons
     date_ = make_entry_styled(this, 20);
     date_->setText(initial.ngay);
     pair(QStringLiteral("Ngày:"), date_);
-    amount_ = make_entry_styled(this, 20);
+    amount_ = make_amount_entry(this, 20);
     amount_->setText(initial.amount_text);
     pair(QStringLiteral("Số tiền:"), amount_);
     method_ = new MethodPicker(this, false);

@@ -54,7 +54,7 @@ TillDialog::TillDialog(App& app, QWidget* parent)
     expected_ = add_figure(figures, this, 4, QStringLiteral("💰 Tiền dự kiến:"), make_font(14, true), color_hex("primary"));
     expected_->setObjectName("till_expected");
     figures->addWidget(make_form_label(this, QStringLiteral("💵 Tiền thực đếm:")), 5, 0);
-    counted_ = make_entry_styled(this, 14, make_font(13));
+    counted_ = make_amount_entry(this, 14, make_font(13));
     counted_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     link_caption(qobject_cast<QLabel*>(figures->itemAtPosition(5, 0)->widget()), counted_);
     figures->addWidget(counted_, 5, 1);
@@ -106,6 +106,8 @@ TillDialog::TillDialog(App& app, QWidget* parent)
     history_ = make_tree(this, closing_headings(), {40, 130, 100, 90, 90, 90, 95, 95, 130}, Qt::AlignCenter,
                          QStringLiteral("Lịch sử chốt ca"));
     history_.view->setObjectName("till_history");
+    history_.view->set_empty_text(QStringLiteral("Chưa có lần chốt ca nào. Đếm tiền trong két, nhập \"💵 Tiền thực đếm\" "
+                                                 "rồi bấm \"🔒 Chốt ca & In\"."));
     history_.model->tag_configure(QStringLiteral("danger"), {}, color("danger"));
     col->addWidget(history_.container, 1);
 

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -10,12 +11,12 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
-#include "core/store/config.h"
 #include "core/store/spreadsheet.h"
 #include "ui/maintenance/progress_parts.h"
 #include "ui/masterdata/page_parts.h"
@@ -62,6 +63,21 @@ SheetData read_with_busy_bar(App& app, const QString& path) {
     return data;
 }
 
+// The folder of the last file chosen for an import, for this run of the program.
+QString& last_import_folder() {
+    static QString folder;
+    return folder;
+}
+
+// Spreadsheets live with the user's documents, never in the program's own folder.
+QString import_start_folder() {
+    const QString last = last_import_folder();
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
 }  // namespace
 
 void import_dialog(App& app, const QString& key) {
@@ -70,8 +86,9 @@ void import_dialog(App& app, const QString& key) {
     const QString path = dialogs().choose_open_file(
         QStringLiteral("Chọn file Excel/CSV để import ") + import_entity_icon(*entity),
         QStringLiteral("Excel & CSV (*.xlsx *.xls *.csv);;Excel files (*.xlsx *.xls);;CSV files (*.csv);;All files (*.*)"),
-        base_dir());
+        import_start_folder());
     if (path.isEmpty()) return;
+    last_import_folder() = QFileInfo(path).absolutePath();
 
     SheetData sheet;
     try {
@@ -197,6 +214,7 @@ void ImportDialog::run_step() {
             else QTimer::singleShot(0, this, [this] { run_step(); });
         } catch (...) {
             job_.reset();  // rolls back
+            progress_->hide();
             set_progress_line(progress_line_, {});
             throw;
         }
@@ -206,6 +224,9 @@ void ImportDialog::run_step() {
 void ImportDialog::finish() {
     const ImportOutcome outcome = job_->commit();
     job_.reset();
+    // The run is over: no "⏳ Đang import …" behind the result.
+    progress_->hide();
+    set_progress_line(progress_line_, {});
     if (outcome.errors.isEmpty()) dialogs().info(QStringLiteral("Kết quả Import"), import_result_text(outcome));
     else dialogs().warning(QStringLiteral("Kết quả Import"), import_result_text(outcome));
     app_.run_operation(QString::fromLatin1(reload_operation(entity_.key)));

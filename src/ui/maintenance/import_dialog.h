@@ -16,7 +16,8 @@ namespace kova::ui {
 
 class App;
 
-// The import of one entity: file chooser, reading (off the UI thread, with a busy bar), then the
+// The import of one entity: file chooser (opening in the folder of the last file chosen while it
+// exists, else the user's documents folder), reading (off the UI thread, with a busy bar), then the
 // mapping dialog, shown modal over the window. Returns without a dialog when the user cancels
 // or the file is refused.
 void import_dialog(App& app, const QString& key);
@@ -33,6 +34,7 @@ public:
 
     bool running() const { return job_ != nullptr; }
     QProgressBar* progress() const { return progress_; }
+    QLabel* progress_line() const { return progress_line_; }
 
     // _do_import: checks the mapping and starts the import.
     void do_import();

@@ -37,6 +37,8 @@ void EmployeesMixin::build_employees() {
     tree_ = make_tree(page, {"ID", "Họ tên", "SĐT", "Chức vụ", "Lương CB", "Hoa hồng %", "Ngày vào", "Trạng thái"},
                       {30, 160, 100, 100, 100, 80, 90, 80}, Qt::AlignCenter, QStringLiteral("Danh sách nhân viên"));
     tree_.view->setObjectName("emp_tree");
+    tree_.view->set_empty_text(QStringLiteral("Chưa có nhân viên nào. Điền họ tên ở khung \"📝 Chi tiết nhân viên\" "
+                                              "bên dưới rồi bấm \"➕ Thêm\"."));
     connect(tree_.view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { guarded([this] { emp_select(); }); });
     column->addWidget(tree_.container, 1);

@@ -115,6 +115,8 @@ StockCountDialog::StockCountDialog(App& app, QWidget* parent)
     view_->setAccessibleName(QStringLiteral("Phiếu kiểm kho"));
     view_->setModel(model_);
     view_->set_base_widths({90, 230, 60, 80, 80, 85, 110, 120});
+    view_->set_empty_text(QStringLiteral("Phiếu kiểm kho chưa có sản phẩm. Bấm \"📦 Tất cả SP\", chọn danh mục rồi bấm "
+                                         "\"📂 Theo danh mục\", hoặc quét mã vạch."));
     view_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed);
     col->addWidget(view_, 1);

@@ -41,11 +41,13 @@ void ScriptedDialogs::report_unexpected(const Call& call) {
         qWarning().noquote() << "ScriptedDialogs:" << line;
 }
 
-void ScriptedDialogs::info(const QString& title, const QString& text) { calls.push_back({"info", title, text, {}}); }
-void ScriptedDialogs::warning(const QString& title, const QString& text) {
-    calls.push_back({"warning", title, text, {}});
+void ScriptedDialogs::message(const QString& kind, const QString& title, const QString& text) {
+    calls.push_back({kind, title, text, {}});
+    if (on_message) on_message(calls.back());
 }
-void ScriptedDialogs::error(const QString& title, const QString& text) { calls.push_back({"error", title, text, {}}); }
+void ScriptedDialogs::info(const QString& title, const QString& text) { message("info", title, text); }
+void ScriptedDialogs::warning(const QString& title, const QString& text) { message("warning", title, text); }
+void ScriptedDialogs::error(const QString& title, const QString& text) { message("error", title, text); }
 
 bool ScriptedDialogs::ask_yes_no(const QString& title, const QString& text) {
     calls.push_back({"ask_yes_no", title, text, {}});

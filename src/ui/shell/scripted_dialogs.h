@@ -31,6 +31,9 @@ public:
     bool browser_result = true;       // what open_in_browser reports
     // Called for every unexpected question; tests set it to fail the test.
     std::function<void(const QString&)> on_unexpected;
+    // Called as an info, warning or error box shows: a test looks at the window behind the box
+    // as the user sees it then.
+    std::function<void(const Call&)> on_message;
 
     ScriptedDialogs& answer_yes_no(bool yes) { yes_no_answers.push_back(yes); return *this; }
     ScriptedDialogs& answer_text(std::optional<QString> text) { text_answers.push_back(std::move(text)); return *this; }
@@ -63,6 +66,7 @@ public:
 
 private:
     void report_unexpected(const Call& call);
+    void message(const QString& kind, const QString& title, const QString& text);
     // The next queued text answer, for the last recorded call.
     std::optional<QString> next_text();
 };

@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QResizeEvent>
 #include <algorithm>
 #include <memory>
@@ -373,6 +374,44 @@ void TableView::fit_columns() {
 void TableView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     fit_columns();
+    if (empty_) empty_->setGeometry(viewport()->rect().adjusted(16, 12, -16, -12));
+}
+
+void TableView::setModel(QAbstractItemModel* model) {
+    for (const QMetaObject::Connection& c : model_watch_) disconnect(c);
+    model_watch_.clear();
+    QTableView::setModel(model);
+    if (model) {
+        const auto update = [this] { update_empty(); };
+        model_watch_ = {connect(model, &QAbstractItemModel::modelReset, this, update),
+                        connect(model, &QAbstractItemModel::rowsInserted, this, update),
+                        connect(model, &QAbstractItemModel::rowsRemoved, this, update),
+                        connect(model, &QAbstractItemModel::layoutChanged, this, update)};
+    }
+    update_empty();
+}
+
+void TableView::set_empty_text(const QString& text) {
+    if (!empty_) {
+        empty_ = new QLabel(viewport());
+        empty_->setObjectName("empty_hint");
+        empty_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        empty_->setWordWrap(true);
+        empty_->setTextFormat(Qt::PlainText);
+        empty_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        empty_->setFont(FONT_LABEL());
+        empty_->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; padding-top: 24px; }")
+                                  .arg(color_hex("text_light")));
+        empty_->setGeometry(viewport()->rect().adjusted(16, 12, -16, -12));
+    }
+    empty_->setText(text);
+    empty_->setAccessibleName(text);
+    update_empty();
+}
+
+void TableView::update_empty() {
+    if (!empty_) return;
+    empty_->setVisible(!empty_->text().isEmpty() && (!model() || model()->rowCount() == 0));
 }
 
 std::optional<int> TableView::selected_row() const {

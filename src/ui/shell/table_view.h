@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
+
 namespace kova::ui {
 
 // Row tags every table knows (pages tag row i "even" when i is even, else "odd").
@@ -138,12 +140,21 @@ public:
     std::optional<int> selected_row() const;
     void select_row(int row);  // also scrolls it into view
 
+    // A short line over the table while its model has no rows: what is missing and what to press.
+    // Empty text: no line. Clicks go through it to the table.
+    void set_empty_text(const QString& text);
+    QLabel* empty_label() const { return empty_; }
+    void setModel(QAbstractItemModel* model) override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fit_columns();
+    void update_empty();
     std::vector<int> base_widths_;
+    QLabel* empty_ = nullptr;
+    std::vector<QMetaObject::Connection> model_watch_;  // the model's row changes, for the empty line
 };
 
 struct Table {

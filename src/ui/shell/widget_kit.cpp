@@ -8,10 +8,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyleFactory>
@@ -24,6 +26,7 @@
 #include <cmath>
 
 #include "core/common/one_line.h"
+#include "core/store/money.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/figure_label.h"
 
@@ -418,6 +421,110 @@ QSize StyledEntry::minimumSizeHint() const {
 
 StyledEntry* make_entry_styled(QWidget* parent, int width_chars, const QFont& font, const QString& placeholder) {
     return new StyledEntry(parent, width_chars, font, placeholder);
+}
+
+// ================================================================ amount field
+
+namespace {
+
+struct AmountDigits {
+    QString digits;        // "" for an empty text
+    qsizetype zeros = 0;   // leading zeros dropped
+};
+
+// The digits of a whole amount written in `text`, leading zeros dropped; nullopt when the text
+// is no whole amount. Commas anywhere are the field's own separators (or ones typed between
+// them); dots group thousands only in full groups ("1.250.000"); a fraction of zeros is dropped
+// ("117000.00") and any other fraction refused.
+std::optional<AmountDigits> amount_digits(const QString& text) {
+    QString t;
+    for (const QChar ch : text)
+        if (!ch.isSpace()) t += ch;
+    for (const QString& unit : {QStringLiteral("VNĐ"), QStringLiteral("VND"), QStringLiteral("đ"), QStringLiteral("₫")})
+        if (t.endsWith(unit, Qt::CaseInsensitive)) {
+            t.chop(unit.size());
+            break;
+        }
+    static const QRegularExpression dot_groups(QStringLiteral("^\\d{1,3}(\\.\\d{3})+$"));
+    static const QRegularExpression comma_digits(QStringLiteral("^[\\d,]*(\\.0*)?$"));
+    AmountDigits a;
+    if (dot_groups.match(t).hasMatch()) {
+        a.digits = t.remove(QLatin1Char('.'));
+    } else if (comma_digits.match(t).hasMatch()) {
+        const qsizetype dot = t.indexOf(QLatin1Char('.'));
+        a.digits = (dot < 0 ? t : t.left(dot)).remove(QLatin1Char(','));
+        if (dot >= 0 && a.digits.isEmpty()) return std::nullopt;  // ".0" is no amount
+    } else {
+        return std::nullopt;
+    }
+    while (a.zeros + 1 < a.digits.size() && a.digits[a.zeros] == QLatin1Char('0')) ++a.zeros;
+    a.digits.remove(0, a.zeros);
+    if (a.digits.size() > AmountEntry::MAX_DIGITS) return std::nullopt;
+    return a;
+}
+
+QString group_thousands(const QString& digits) {
+    QString out;
+    out.reserve(digits.size() + digits.size() / 3);
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += QLatin1Char(',');
+        out += digits[i];
+    }
+    return out;
+}
+
+// Rewrites what arrives as grouped digits; the cursor stays after the same digit it followed.
+class AmountValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override {
+        const auto a = amount_digits(input);
+        if (!a) return Invalid;
+        qsizetype before = 0;
+        for (qsizetype i = 0; i < std::min<qsizetype>(pos, input.size()); ++i)
+            if (input[i].isDigit()) ++before;
+        before = std::clamp<qsizetype>(before - a->zeros, 0, a->digits.size());
+        input = group_thousands(a->digits);
+        pos = 0;
+        for (qsizetype seen = 0; pos < input.size() && seen < before; ++pos)
+            if (input[pos].isDigit()) ++seen;
+        return Acceptable;
+    }
+};
+
+}  // namespace
+
+AmountEntry::AmountEntry(QWidget* parent, int width_chars, const QFont& font)
+    : StyledEntry(parent, width_chars, font, {}) {
+    setValidator(new AmountValidator(this));
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setInputMethodHints(Qt::ImhDigitsOnly);
+}
+
+std::optional<double> AmountEntry::value() const {
+    const auto a = amount_digits(text());
+    if (!a || a->digits.isEmpty()) return std::nullopt;
+    return a->digits.toDouble();
+}
+
+void AmountEntry::set_value(double amount) {
+    const double whole = round_dong(amount);
+    setText(std::isfinite(amount) && whole >= 0 ? QString::number(whole, 'f', 0) : QString());
+}
+
+void AmountEntry::keyPressEvent(QKeyEvent* event) {
+    // A separator is the field's own: the key takes the digit beyond it instead.
+    if (!hasSelectedText()) {
+        const QString t = text();
+        const int at = cursorPosition();
+        if (event->key() == Qt::Key_Backspace && at > 0 && t[at - 1] == QLatin1Char(',')) cursorBackward(false);
+        else if (event->key() == Qt::Key_Delete && at < t.size() && t[at] == QLatin1Char(',')) cursorForward(false);
+    }
+    StyledEntry::keyPressEvent(event);
+}
+
+AmountEntry* make_amount_entry(QWidget* parent, int width_chars, const QFont& font) {
+    return new AmountEntry(parent, width_chars, font);
 }
 
 // ================================================================ quantity field

@@ -145,6 +145,31 @@ private:
 StyledEntry* make_entry_styled(QWidget* parent, int width_chars = 22, const QFont& font = FONT_LABEL(),
                                const QString& placeholder = {});
 
+// ---------------------------------------------------------------- amount field
+
+// An amount of whole đồng, right-aligned: only digits go in, and they show with comma thousands
+// as they are typed ("1250000" shows "1,250,000"). A paste of a written amount ("1.250.000 đ",
+// "1,250,000 VNĐ", "117000.00") is taken as that amount; text that is no whole amount is refused
+// and the field keeps what it had. Backspace or Delete next to a separator removes the digit
+// beyond it. text() is what shows; value() the number.
+class AmountEntry : public StyledEntry {
+    Q_OBJECT
+public:
+    AmountEntry(QWidget* parent, int width_chars, const QFont& font);
+    // nullopt while the field is empty.
+    std::optional<double> value() const;
+    // Whole đồng (rounded); a negative or non-finite amount empties the field.
+    void set_value(double amount);
+
+    // Enough for any shop's amount and still exact in a double.
+    static constexpr int MAX_DIGITS = 15;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+AmountEntry* make_amount_entry(QWidget* parent, int width_chars = 14, const QFont& font = FONT_LABEL());
+
 // ---------------------------------------------------------------- quantity field
 
 // "−" field "+": the buttons and the mouse wheel step the number in the field within

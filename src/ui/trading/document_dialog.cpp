@@ -41,6 +41,10 @@ QFrame* DocumentDialog::build_cart(QWidget* parent, const DocumentColors& colors
     panel_ = make_cart_panel(parent, prefix_, colors, caption, widths, std::move(remove_keys),
                              {[this] { _del_cart(); }, [this] { _clear_cart(); }, [this] { _save(0); },
                               [this] { _payment(); }});
+    panel_.tree.view->set_empty_text(
+        kind_ == InvoiceKind::Sales
+            ? QStringLiteral("🛒 Giỏ hàng trống. Quét mã vạch, gõ mã/tên SP rồi bấm \"➕ THÊM\", hoặc bấm vào thẻ sản phẩm.")
+            : QStringLiteral("🛒 Chưa có hàng nhập. Gõ mã SP, số lượng, giá rồi bấm \"➕ Thêm\", hoặc bấm vào thẻ sản phẩm."));
     return panel_.frame;
 }
 

@@ -357,7 +357,7 @@ KeyDialog* open_line_dialog(QWidget* parent, InvoiceKind kind, const QString& ob
     QtySpinBox* qty = make_qty_spinbox(dlg, 1, 9999, 1, 4, make_font(14));
     qty->field()->setAccessibleName(QStringLiteral("SL"));
     add_form_pair(grid, 0, 0, make_form_label(dlg, QStringLiteral("SL:")), qty);
-    StyledEntry* gia = make_entry_styled(dlg, 10, make_font(14));
+    StyledEntry* gia = make_amount_entry(dlg, 10, make_font(14));
     gia->setAccessibleName(QStringLiteral("Giá"));
     gia->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     gia->setText(whole_number_text(price));

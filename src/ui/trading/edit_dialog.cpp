@@ -100,7 +100,7 @@ QWidget* InvoiceEditDialog::build_add_row(QWidget* parent) {
     row->addSpacing(6);
 
     const QString price_caption = QStringLiteral("Giá:");
-    price_ = make_entry_styled(bar, 12);
+    price_ = make_amount_entry(bar, 12);
     row->addWidget(link_caption(caption(bar, price_caption), price_));
     price_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(price_);

@@ -184,10 +184,20 @@ QWidget* InvoiceDialog::build_paper(const InvoicePrint& doc) {
                  {i % 2 == 0 ? TAG_ODD : TAG_EVEN});
     }
     rows.commit();
-    const int header_h = tree.view->horizontalHeader()->sizeHint().height();
-    // Room for the horizontal scroll bar a narrow window brings, so it never hides the last row.
-    tree.view->setFixedHeight(header_h + 34 * int(doc.lines.size()) +
-                              tree.view->horizontalScrollBar()->sizeHint().height() + 4);
+    // A long name wraps onto more lines of its row instead of ending in "…"; the table is as tall
+    // as its rows, and grows again when a narrower window wraps more.
+    TableView* view = tree.view;
+    view->setWordWrap(true);
+    view->setTextElideMode(Qt::ElideNone);
+    view->verticalHeader()->setMinimumSectionSize(34);
+    const auto fit_rows = [view] {
+        view->resizeRowsToContents();
+        // Room for the horizontal scroll bar a narrow window brings, so it never hides the last row.
+        view->setFixedHeight(view->horizontalHeader()->sizeHint().height() + view->verticalHeader()->length() +
+                             view->horizontalScrollBar()->sizeHint().height() + 4);
+    };
+    connect(view->horizontalHeader(), &QHeaderView::sectionResized, view, fit_rows);
+    fit_rows();
     col->addWidget(tree.container);
 
     col->addWidget(rule(paper, 2, "primary"));

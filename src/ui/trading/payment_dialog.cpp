@@ -69,7 +69,7 @@ PaymentDialog::PaymentDialog(QWidget* parent, InvoiceKind kind, const InvoiceAmo
     const QString caption = sales ? QStringLiteral("💰 Tiền khách đưa:") : QStringLiteral("💰 Tiền thanh toán:");
     QLabel* prompt = make_label(cash_rows_, caption, FONT_LABEL());
     cash_col->addWidget(prompt, 0, Qt::AlignHCenter);
-    amount_ = make_entry_styled(cash_rows_, 14, make_font(18));
+    amount_ = make_amount_entry(cash_rows_, 14, make_font(18));
     link_caption(prompt, amount_);
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cash_col->addWidget(amount_, 0, Qt::AlignHCenter);
@@ -84,7 +84,7 @@ PaymentDialog::PaymentDialog(QWidget* parent, InvoiceKind kind, const InvoiceAmo
         QLabel* label = make_label(row, text, FONT_LABEL());
         line->addStretch(1);
         line->addWidget(label);
-        field = make_entry_styled(row, 12, make_font(14));
+        field = make_amount_entry(row, 12, make_font(14));
         link_caption(label, field);
         field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(field);
@@ -115,9 +115,9 @@ PaymentDialog::PaymentDialog(QWidget* parent, InvoiceKind kind, const InvoiceAmo
         b->setAccessibleName(b->text());
         b->setFlat(true);
         b->setAutoDefault(false);
-        b->setFont(make_font(9, true));
+        b->setFont(make_font(8, true));  // four to a row, each with its " VNĐ"
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 6px 4px; }")
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; padding: 6px 2px; }")
                              .arg(color_hex(exact ? "primary" : "accent"), exact ? QStringLiteral("#ffffff")
                                                                                  : color_hex("primary")));
         connect(b, &QPushButton::clicked, this, [this, a] {

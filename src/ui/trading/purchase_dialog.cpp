@@ -75,7 +75,7 @@ QWidget* PurchaseDialog::build_add_bar(QWidget* parent) {
     row->addWidget(link_caption(caption(bar, QStringLiteral("SL:")), qty_));
     row->addWidget(qty_);
 
-    price_ = make_entry_styled(bar, 12);
+    price_ = make_amount_entry(bar, 12);
     row->addWidget(link_caption(caption(bar, QStringLiteral("Giá:")), price_));
     // The price is the last thing typed for a line, so Enter there adds it too.
     connect(price_, &QLineEdit::returnPressed, this, add);

@@ -60,7 +60,8 @@ QuotationDialog::QuotationDialog(App& app, QWidget* parent)
     add_captioned(add, box, QStringLiteral("SP:"), product_);
     qty_ = make_qty_spinbox(box, 1, 9999, 1, 4);
     add_captioned(add, box, QStringLiteral("SL:"), qty_);
-    price_ = make_form_entry(box, QStringLiteral("Giá:"), 12);
+    price_ = make_amount_entry(box, 12);
+    price_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     add_captioned(add, box, QStringLiteral("Giá:"), price_);
     add->addWidget(make_btn(box, QStringLiteral("➕ Thêm"), [this] { _add(); }, "success", 8));
     add->addStretch(1);
@@ -68,6 +69,7 @@ QuotationDialog::QuotationDialog(App& app, QWidget* parent)
 
     tree_ = make_tree(this, {"#", "Mã SP", "Tên SP", "SL", "Đơn giá", "Thành tiền"}, {30, 100, 200, 50, 100, 120},
                       Qt::AlignCenter, QStringLiteral("Hàng báo giá"));
+    tree_.view->set_empty_text(QStringLiteral("Báo giá chưa có hàng. Gõ mã SP, số lượng, giá rồi bấm \"➕ Thêm\"."));
     col->addWidget(tree_.container, 1);
     total_ = make_label(this, QString(), make_font(13, true), color_hex("danger"));
     col->addWidget(total_);
@@ -139,6 +141,7 @@ QuotationPage::QuotationPage(App& app) : QWidget(app.page_frame(QStringLiteral("
 
     tree_ = make_tree(this, {"Mã BG", "Ngày", "KH", "Tổng tiền", "HH", "Trạng thái"}, {120, 100, 160, 120, 100, 90},
                       Qt::AlignCenter, QStringLiteral("Báo giá"));
+    tree_.view->set_empty_text(QStringLiteral("Chưa có báo giá nào. Bấm \"➕ Tạo Báo Giá Mới\" để lập báo giá."));
     connect(tree_.view, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { _bg_view(); }); });
     column->addWidget(tree_.container, 1);
 

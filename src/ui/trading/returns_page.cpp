@@ -100,6 +100,7 @@ SupplierReturnDialog::SupplierReturnDialog(App& app, QWidget* parent)
 
     tree_ = make_tree(this, {"Mã SP", "Tên SP", "Đã nhập", "Giá nhập", "Trả lại", "Thành tiền"}, {90, 170, 70, 90, 65, 100},
                       Qt::AlignCenter, QStringLiteral("Hàng trả nhà cung cấp"));
+    tree_.view->set_empty_text(QStringLiteral("Chưa có hàng để trả. Chọn đơn nhập rồi bấm \"🔄 Tải SP từ đơn nhập\"."));
     col->addWidget(tree_.container, 1);
     total_ = add_return_total(this, col);
     add_save_buttons(this, col, [this] { _save(); });
@@ -159,13 +160,15 @@ CustomerReturnDialog::CustomerReturnDialog(App& app, QWidget* parent)
 
     tree_ = make_tree(this, {"Mã SP", "Tên SP", "Đã bán", "Còn trả", "Giá bán", "Trả lại", "T.Tiền"},
                       {90, 170, 65, 65, 90, 65, 100}, Qt::AlignCenter, QStringLiteral("Hàng khách trả"));
+    tree_.view->set_empty_text(QStringLiteral("Chưa có hàng khách trả. Chọn đơn bán rồi bấm \"🔄 Tải SP từ đơn bán\"."));
     connect(tree_.view, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { _edit_quantity(index.row()); });
     col->addWidget(tree_.container, 1);
     total_ = add_return_total(this, col);
 
     QHBoxLayout* third = row_in(col);
-    fee_ = make_form_entry(this, QStringLiteral("Phí trả hàng:"), 10);
+    fee_ = make_amount_entry(this, 10);
+    fee_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fee_->setText(QStringLiteral("0"));
     add_captioned(third, this, QStringLiteral("Phí trả hàng:"), fee_);
     note_ = make_form_entry(this, QStringLiteral("Ghi chú:"), 26);
@@ -278,6 +281,8 @@ ReturnTab::ReturnTab(App& app, ReturnKind kind, QWidget* parent) : QWidget(paren
                           Qt::AlignCenter, QStringLiteral("Phiếu trả nhà cung cấp"))
               : make_tree(this, {"Mã PT", "Ngày", "Khách hàng", "Số SP", "Tổng tiền", "Phí trả", "Ghi chú"},
                           {120, 100, 150, 60, 120, 90, 150}, Qt::AlignCenter, QStringLiteral("Phiếu trả khách hàng"));
+    tree_.view->set_empty_text(s ? QStringLiteral("Chưa có phiếu trả hàng nhập nào. Bấm \"➕ Tạo Phiếu Trả NCC\" để lập phiếu.")
+                                 : QStringLiteral("Chưa có phiếu trả hàng bán nào. Bấm \"➕ Tạo Phiếu Trả KH\" để lập phiếu."));
     connect(tree_.view, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { view(); }); });
     col->addWidget(tree_.container, 1);
 

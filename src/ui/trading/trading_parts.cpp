@@ -82,7 +82,7 @@ void AmountDialog::add_amount(const QString& caption, const QString& initial, co
     col_->addSpacing(6);
     QLabel* prompt = make_label(this, caption, FONT_LABEL());
     col_->addWidget(prompt, 0, Qt::AlignHCenter);
-    amount_ = make_entry_styled(this, 14, make_font(16));
+    amount_ = make_amount_entry(this, 14, make_font(16));
     link_caption(prompt, amount_);
     amount_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount_->setText(initial);

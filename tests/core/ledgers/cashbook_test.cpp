@@ -133,7 +133,7 @@ TEST_F(CashBookTest, RefusedEntriesWriteNothing) {
     };
     const std::vector<Case> cases{
         {{"thu", "", "abc", "", ""}, "⚠️ Số tiền không hợp lệ!"},
-        {{"thu", "", "1,000", "", ""}, "⚠️ Số tiền không hợp lệ!"},
+        {{"thu", "", "1,00", "", ""}, "⚠️ Số tiền không hợp lệ!"},  // commas group whole thousands only
         {{"thu", "", "", "", ""}, "⚠️ Số tiền phải > 0!"},
         {{"thu", "", "-1", "", ""}, "⚠️ Số tiền phải > 0!"},
         {{"thu", "01/03/2025", "10", "", ""}, "⚠️ Ngày không hợp lệ: '01/03/2025'\nNhập ngày dạng YYYY-MM-DD (ví dụ 2025-03-31)."},

@@ -95,7 +95,7 @@ TEST_F(DebtTest, UnreadableOrNonPositiveAmountsAndVanishedDebtsWriteNothing) {
         QString title, text;
     };
     const std::vector<Case> cases{
-        {id, "1,000", "Lỗi", "⚠️ Số không hợp lệ!"},  // separators are not a plain number
+        {id, "1,00", "Lỗi", "⚠️ Số không hợp lệ!"},  // commas group whole thousands only
         {id, "một trăm", "Lỗi", "⚠️ Số không hợp lệ!"},
         {id, "nan", "Lỗi", "⚠️ Số không hợp lệ!"},
         {id, "", "Lỗi", "⚠️ Số tiền phải > 0!"},
@@ -236,7 +236,8 @@ TEST_F(DebtTest, HintFollowsTheTypedAmount) {
         {DebtKind::Customer, "500000", "Sau thu: còn nợ 1,000,000 VNĐ"},
         {DebtKind::Customer, "1500000", "✅ Đã thu đủ"},
         {DebtKind::Customer, "2000000", "💵 Tiền thừa: 500,000 VNĐ"},
-        {DebtKind::Customer, "2,000,000", std::nullopt},
+        {DebtKind::Customer, "2,000,000", "💵 Tiền thừa: 500,000 VNĐ"},  // as the amount field shows it
+        {DebtKind::Customer, "2,00,000", std::nullopt},
         {DebtKind::Supplier, "1", "Sau trả: còn nợ 1,499,999 VNĐ"},
         {DebtKind::Supplier, "1500000", "✅ Đã trả đủ"},
     };

@@ -83,7 +83,9 @@ TEST(InvoiceGolden, HostileTextNeverReachesThePageRaw) {
         EXPECT_FALSE(html.contains(QLatin1String("'><script>"))) << p.tpl;
         EXPECT_TRUE(html.contains(QStringLiteral("Nguyễn &quot;Bé&quot; &amp; Co&#39;s &lt;b&gt;Shop&lt;/b&gt;"))) << p.tpl;
         // The line cell and the total round 62.5 the same way.
-        EXPECT_TRUE(html.contains(QLatin1String("<td class=\"right\">63</td>"))) << p.tpl;
+        EXPECT_TRUE(html.contains(p.paper == QLatin1String("K80") ? QLatin1String("VAT 5%: 63")
+                                                                   : QLatin1String("<td class=\"right\">63</td>")))
+            << p.tpl;
         EXPECT_TRUE(html.contains(QLatin1String("13%"))) << p.tpl;
     }
 }

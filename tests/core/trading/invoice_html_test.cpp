@@ -350,7 +350,8 @@ TEST_F(InvoiceHtmlTest, TemplatesDifferInShopLineTableHeadAndFooter) {
         const QString html = page(sample(), with_mail, c.tpl, "A4");
         EXPECT_TRUE(html.contains(c.info));
         EXPECT_TRUE(html.contains(QString("<div class=\"footer\">🙏 Hẹn gặp lại<br>%1</div>").arg(c.printed)));
-        EXPECT_EQ(html.contains("<th class=\"left\" style=\"width:24%\">Tên SP</th>"), c.tpl != 5);
+        // Template 6 is a receipt on the roll, without the columns.
+        EXPECT_EQ(html.contains("<th class=\"left\" style=\"width:24%\">Tên SP</th>"), c.tpl != 5 && c.tpl != 6);
         EXPECT_EQ(html.contains("</table>\n<div class=\"content-padded\"></div>"), c.tpl == 5);
     }
     // Without an e-mail no template shows an e-mail part.
@@ -371,6 +372,46 @@ TEST_F(InvoiceHtmlTest, LineRowsAndNotes) {
     doc.ghichu = "  Giao trước 5 giờ ";
     EXPECT_TRUE(page(doc, shop(), 4, "A4")
                     .contains("<div class=\"notes\"><b>📝 Ghi chú:</b> Giao trước 5 giờ</div>"));
+}
+
+TEST_F(InvoiceHtmlTest, TheRollGetsAReceiptWithEachNameOnItsOwnLine) {
+    InvoicePrint doc = sample();
+    doc.lines[0].vat_pct = 8;
+    doc.lines[0].tien_thue = 8000;
+    doc.lines[0].don_gia = 1234567;
+    doc.lines[1].ten_sp = "Bánh không đường 300g <hộp> & \"quà\" — loại đặc biệt dành cho người ăn kiêng";
+    const QString first = "<tbody><tr class=\"item-name\"><td colspan=\"2\">1. Nước mắm</td></tr>"
+                          "<tr class=\"item-figures\"><td class=\"left\"><span class=\"code\">A01</span> · <span class=\"nb\">2 × "
+                          "1,234,567</span> · <span class=\"nb\">VAT 8%: 8,000</span></td><td class=\"right\">100,000</td>"
+                          "</tr></tbody>";
+    const QString second = "<tbody><tr class=\"item-name\"><td colspan=\"2\">2. Bánh không đường 300g &lt;hộp&gt; &amp; "
+                           "&quot;quà&quot; — loại đặc biệt dành cho người ăn kiêng</td></tr>"
+                           "<tr class=\"item-figures\"><td class=\"left\"><span class=\"code\">B02</span> · <span class=\"nb\">1 × "
+                           "20,000</span></td><td class=\"right\">20,000</td></tr></tbody>";
+    // Every template on the roll, and template 6 whatever paper is asked.
+    const std::pair<int, const char*> receipts[] = {{1, "K80"}, {2, "K80"}, {3, "K80"}, {4, "K80"},
+                                                    {5, "K80"}, {6, "K80"}, {6, "A4"}};
+    for (const auto& [tpl, paper] : receipts) {
+        SCOPED_TRACE(testing::Message() << tpl << " " << paper);
+        const QString html = page(doc, shop(), tpl, paper);
+        EXPECT_TRUE(html.contains(first));
+        EXPECT_TRUE(html.contains(second));
+        EXPECT_EQ(html.count("<tr class=\"item-name\">"), 2);
+        EXPECT_FALSE(html.contains("<th>VAT%</th>")) << "no eight columns on 80 mm";
+        EXPECT_FALSE(html.contains("zoom:")) << "nothing is shrunk to fit";
+        EXPECT_TRUE(html.contains("table.receipt tbody { break-inside: avoid;")) << "a line's rows stay together";
+        EXPECT_EQ(grand_of(html), format_money(120000));
+    }
+    // Pages keep the table, where a long name wraps in its cell rather than being cut.
+    for (const char* paper : {"A4", "A5", "A6", "A7"}) {
+        SCOPED_TRACE(paper);
+        const QString html = page(doc, shop(), 1, paper);
+        EXPECT_FALSE(html.contains("item-name"));
+        EXPECT_TRUE(html.contains("<td class=\"left\">Bánh không đường 300g &lt;hộp&gt; &amp; &quot;quà&quot; — loại đặc "
+                                  "biệt dành cho người ăn kiêng</td>"));
+        EXPECT_TRUE(html.contains("td.left { overflow-wrap: anywhere;"));
+        EXPECT_FALSE(html.contains("text-overflow")) << "no name ends in an ellipsis";
+    }
 }
 
 TEST_F(InvoiceHtmlTest, DateIsTheDocumentsOwnDateElseToday) {

@@ -19,9 +19,10 @@ TEST(QuickAmounts, ExactLists) {
 }
 
 TEST(QuickAmounts, Labels) {
-    EXPECT_EQ(quick_amount_label(117000, 117000), "✅ 117,000₫");
-    EXPECT_EQ(quick_amount_label(1000000, 117000), "1,000,000₫");
-    EXPECT_EQ(quick_amount_label(23456789, 23456789), "✅ 23,456,789₫");
+    // One currency text, as on every other amount.
+    EXPECT_EQ(quick_amount_label(117000, 117000), "✅ 117,000 VNĐ");
+    EXPECT_EQ(quick_amount_label(1000000, 117000), "1,000,000 VNĐ");
+    EXPECT_EQ(quick_amount_label(23456789, 23456789), "✅ 23,456,789 VNĐ");
     EXPECT_EQ(whole_number_text(23460000), "23460000");
     EXPECT_EQ(whole_number_text(8333.9), "8333");
 }
@@ -49,7 +50,10 @@ TEST(CounterPayment, TypedAmount) {
     EXPECT_EQ(parse_paid_amount(""), 0);
     EXPECT_EQ(parse_paid_amount(" 200000 "), 200000);
     EXPECT_EQ(parse_paid_amount("99.5"), 100);
-    for (const char* bad : {"-1", "abc", "1,000", "inf"}) {
+    // As the amount fields show it: comma thousands in whole groups.
+    EXPECT_EQ(parse_paid_amount("1,250,000"), 1250000);
+    EXPECT_EQ(parse_paid_amount(" 1,000 "), 1000);
+    for (const char* bad : {"-1", "abc", "1,5", "1,0000", ",000", "1,,000", "12,50,000", "inf"}) {
         const Refusal r = refusal_of([&] { parse_paid_amount(bad); });
         EXPECT_EQ(r.title, "Lỗi") << bad;
         EXPECT_EQ(r.text, "⚠️ Số không hợp lệ!") << bad;

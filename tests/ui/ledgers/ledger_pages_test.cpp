@@ -86,13 +86,13 @@ TEST_F(LedgerPageTest, RepaymentThroughTheDialogMovesDebtInvoiceAndCashBook) {
     ui::RepaymentDialog* dlg = kh->pay();
     ASSERT_NE(dlg, nullptr);
     EXPECT_EQ(dlg->windowTitle(), "💵 Thu nợ - Chị Lan");
-    EXPECT_EQ(dlg->amount_field()->text(), "1500000");
+    EXPECT_EQ(dlg->amount_field()->text(), "1,500,000");
     EXPECT_EQ(dlg->hint_label()->text(), "Sau thu: còn nợ 0 VNĐ");  // until the amount changes
     dlg->amount_field()->setText("1500000.0");
     EXPECT_EQ(dlg->hint_label()->text(), "✅ Đã thu đủ");
     dlg->amount_field()->setText("2000000");
     EXPECT_EQ(dlg->hint_label()->text(), "💵 Tiền thừa: 500,000 VNĐ");
-    dlg->amount_field()->setText("1,000");
+    dlg->amount_field()->setText("abc");  // set by the program: kept as it is, and unreadable
     EXPECT_EQ(dlg->hint_label()->text(), "💵 Tiền thừa: 500,000 VNĐ");  // unreadable: the hint stays
     QTest::keyClick(dlg->amount_field(), Qt::Key_Return);
     EXPECT_EQ(last_box(), "error|Lỗi|⚠️ Số không hợp lệ!");
@@ -292,7 +292,7 @@ TEST_F(LedgerPageTest, CashEntryAddEditDeleteThroughTheDialogs) {
     p->view()->select_row(2);
     ui::CashEntryDialog* edit = p->edit();
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->amount_field()->text(), "120000");
+    EXPECT_EQ(edit->amount_field()->text(), "120,000");
     EXPECT_EQ(edit->method_picker()->mode(), ui::PayMode::Cash);
     edit->amount_field()->setText("125000");
     QTest::keyClick(edit->amount_field(), Qt::Key_F4);

@@ -48,7 +48,7 @@ TEST_F(TillDialogTest, ClosingWithADifferenceRecordsItPrintsTheReportAndShowsThe
     type_pieces(d, 50000, "1");
     type_pieces(d, 10000, "1");
     type_pieces(d, 5000, "1");
-    EXPECT_EQ(d->counted_field()->text(), "65000");
+    EXPECT_EQ(d->counted_field()->text(), "65,000");
     EXPECT_EQ(d->difference_label()->text(), "-5,000 VNĐ (thiếu)");
     d->note_field()->insert("Thiếu <5k>");  // typed through the input method
     press(d, "🔒 Chốt ca & In");
@@ -85,7 +85,7 @@ TEST_F(TillDialogTest, TheSalesPageClosesTheTillTooAndAStaleShiftIsShownAfresh) 
     ASSERT_NE(d, nullptr);
     // A count by note taken back leaves nothing counted.
     type_pieces(d, 20000, "3");
-    EXPECT_EQ(d->counted_field()->text(), "60000");
+    EXPECT_EQ(d->counted_field()->text(), "60,000");
     QTest::keyClick(d->piece_fields().at(4), Qt::Key_Backspace);
     EXPECT_TRUE(d->counted_field()->text().isEmpty());
     EXPECT_TRUE(d->difference_label()->text().isEmpty());
@@ -104,7 +104,7 @@ TEST_F(TillDialogTest, TheSalesPageClosesTheTillTooAndAStaleShiftIsShownAfresh) 
                           "tra rồi chốt ca lại.");
     EXPECT_EQ(count("chot_ca"), 0);
     EXPECT_EQ(d->expected_label()->text(), "75,000 VNĐ");
-    EXPECT_EQ(d->counted_field()->text(), "70000");
+    EXPECT_EQ(d->counted_field()->text(), "70,000");
     EXPECT_EQ(d->difference_label()->text(), "-5,000 VNĐ (thiếu)");
 
     press(d, "🔒 Chốt ca & In");

@@ -1,6 +1,9 @@
 #include "ui/maintenance/import_dialog.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QProgressBar>
+#include <QStandardPaths>
 
 #include "../masterdata/page_fixture.h"
 #include "core/store/config.h"
@@ -136,6 +139,53 @@ TEST_F(ImportDialogTest, RequiredColumnsMustBeMapped) {
     EXPECT_EQ(last_box(), "error|Lỗi|⚠️ Cột bắt buộc 'Tên SP' chưa được ánh xạ! Vui lòng chọn cột tương ứng.");
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_EQ(count("san_pham"), 0);
+}
+
+TEST_F(ImportDialogTest, ChooserOpensInTheDocumentsThenWhereTheLastFileWas) {
+    const QString documents = home() + "/Documents";
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_EQ(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)), QDir(documents));
+    const QString sheet = write_file("Bảng tính/hang.csv", "Tên SP\n");  // header only: refused after reading
+    const QString sheets = QFileInfo(sheet).absolutePath();
+    open("sanpham");
+    const auto start_folders = [&](std::initializer_list<QString> answers) {
+        dialogs_->clear_calls();
+        for (const QString& a : answers) {
+            dialogs_->answer_open_file(a);
+            click("📥 Import Excel");
+        }
+        QStringList out;
+        for (const auto& c : dialogs_->of_kind("open_file")) out << QDir::cleanPath(c.text);
+        return out;
+    };
+    // Never the program's folder: the documents first, then the folder of the file chosen, also
+    // when that file was refused; a cancelled chooser changes nothing.
+    EXPECT_EQ(start_folders({"", sheet, ""}), (QStringList{documents, documents, sheets}));
+    EXPECT_EQ(dialogs_->count("error"), 1);
+    EXPECT_EQ(start_folders({""}), QStringList{sheets});
+    // The folder is gone: back to the documents.
+    ASSERT_TRUE(QDir(sheets).removeRecursively());
+    EXPECT_EQ(start_folders({""}), QStringList{documents});
+}
+
+TEST_F(ImportDialogTest, ProgressTextClearsWhenTheRunEnds) {
+    ui::ImportDialog* dlg = start_import("sanpham", write_file("big.csv", big_product_csv(1000)));
+    ASSERT_NE(dlg, nullptr);
+    QString line_at_result = "<no result>";
+    bool bar_at_result = true;
+    dialogs_->on_message = [&](const ui::ScriptedDialogs::Call& call) {
+        if (call.title != "Kết quả Import") return;
+        line_at_result = dlg->progress_line()->text();
+        bar_at_result = dlg->progress()->isVisible();
+    };
+    press(dlg, "✅ Import 1000 dòng vào hệ thống");
+    EXPECT_EQ(dlg->progress_line()->text(), "⏳ Đang import 0/1000 dòng...");
+    ASSERT_TRUE(wait_until([&] { return dialogs_->last_titled("Kết quả Import") != nullptr; }));
+    dialogs_->on_message = nullptr;
+    // Behind the result nothing says it is still importing.
+    EXPECT_EQ(line_at_result, "");
+    EXPECT_FALSE(bar_at_result);
+    EXPECT_EQ(count("san_pham"), 1000);
 }
 
 TEST_F(ImportDialogTest, ClosingWhileItRunsStoresNothing) {

@@ -1,5 +1,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QApplication>
 #include <QSignalSpy>
@@ -190,6 +191,48 @@ TEST_F(TableTest, MoneyIsRightAlignedInAnyColumn) {
               Qt::AlignRight | Qt::AlignVCenter);
     EXPECT_EQ(Qt::Alignment(table.model->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt()),
               Qt::AlignCenter);
+}
+
+TEST_F(TableTest, EmptyLineShowsOnlyWhileThereAreNoRows) {
+    host.resize(600, 300);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(table.view->empty_label(), nullptr);  // a table without a line keeps its plain look
+    table.view->set_empty_text("Chưa có sản phẩm nào. Bấm \"➕ Thêm\".");
+    QLabel* line = table.view->empty_label();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), "Chưa có sản phẩm nào. Bấm \"➕ Thêm\".");
+    EXPECT_EQ(line->accessibleName(), line->text());
+    EXPECT_TRUE(line->testAttribute(Qt::WA_TransparentForMouseEvents));  // clicks reach the table
+    EXPECT_TRUE(table.view->viewport()->rect().contains(line->geometry()));
+
+    // Every way rows come and go.
+    table.model->set_rows({{{"A", "B", "1"}, {}, {}}});
+    EXPECT_FALSE(line->isVisible());
+    table.model->remove_row(0);
+    EXPECT_TRUE(line->isVisible());
+    table.model->append_row({{"A", "B", "1"}, {}, {}});
+    EXPECT_FALSE(line->isVisible());
+    table.model->clear();
+    EXPECT_TRUE(line->isVisible());
+    table.model->builder().add({"A", "B", "1"}).commit();
+    EXPECT_FALSE(line->isVisible());
+
+    // A view given another model follows that one.
+    TableModel other({"X"});
+    table.view->setModel(&other);
+    EXPECT_TRUE(line->isVisible());
+    other.append_row({{"x"}, {}, {}});
+    EXPECT_FALSE(line->isVisible());
+    table.model->clear();  // the old model no longer speaks for the view
+    EXPECT_FALSE(line->isVisible());
+    table.view->setModel(table.model);
+
+    // An empty text takes the line away.
+    table.model->clear();
+    table.view->set_empty_text({});
+    EXPECT_FALSE(line->isVisible());
 }
 
 }  // namespace

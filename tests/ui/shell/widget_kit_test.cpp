@@ -1,5 +1,6 @@
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QEnterEvent>
 #include <QGridLayout>
@@ -305,6 +306,120 @@ TEST(StyledEntry, PlaceholderIsNeverTheText) {
     EXPECT_EQ(e->text(), "");  // focused and left empty: still empty, the placeholder shows again
     // Width follows the character count asked for.
     EXPECT_LT(make_entry_styled(&host, 5)->sizeHint().width(), e->sizeHint().width());
+}
+
+// ---------------------------------------------------------------- amount field
+
+class AmountEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* lay = new QGridLayout(&host);
+        lay->addWidget(e);
+        host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        e->setFocus();
+    }
+    // Pastes text at the cursor as Ctrl+V does.
+    void paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        e->paste();
+    }
+    QWidget host;
+    AmountEntry* e = make_amount_entry(&host);
+};
+
+TEST_F(AmountEntryTest, DigitsShowGroupedAsTheyAreTypedAndReadBackAsTheNumber) {
+    EXPECT_EQ(e->value(), std::nullopt);
+    const struct {
+        const char* key;
+        const char* shown;
+    } steps[] = {{"1", "1"},         {"2", "12"},         {"5", "125"},           {"0", "1,250"},
+                 {"0", "12,500"},    {"0", "125,000"},    {"0", "1,250,000"}};
+    for (const auto& s : steps) {
+        QTest::keyClicks(e, s.key);
+        EXPECT_EQ(e->text(), s.shown);
+        EXPECT_EQ(e->cursorPosition(), e->text().size()) << "typing at the end stays at the end";
+    }
+    EXPECT_EQ(e->value(), 1250000.0);
+    EXPECT_EQ(e->alignment() & Qt::AlignRight, Qt::AlignRight);
+    // Nothing but digits goes in: letters, signs and separators typed are ignored.
+    QTest::keyClicks(e, "a-., ");
+    EXPECT_EQ(e->text(), "1,250,000");
+    EXPECT_EQ(e->value(), 1250000.0);
+    // A field the program fills shows the same way.
+    e->setText("117000");
+    EXPECT_EQ(e->text(), "117,000");
+    e->set_value(23456789.6);
+    EXPECT_EQ(e->text(), "23,456,790");
+    e->set_value(-5);
+    EXPECT_EQ(e->text(), "");
+    EXPECT_EQ(e->value(), std::nullopt);
+}
+
+TEST_F(AmountEntryTest, CursorStaysAfterTheSameDigitWhileSeparatorsMove) {
+    e->setText("250000");  // "250,000"
+    e->setCursorPosition(0);
+    QTest::keyClicks(e, "1");
+    EXPECT_EQ(e->text(), "1,250,000");
+    EXPECT_EQ(e->cursorPosition(), 1);  // after the "1" typed
+    e->setCursorPosition(5);            // "1,250|,000"
+    QTest::keyClick(e, Qt::Key_Backspace);
+    EXPECT_EQ(e->text(), "125,000");
+    EXPECT_EQ(e->cursorPosition(), 3);  // "125|,000"
+    // Next to a separator Backspace and Delete take the digit beyond it, never just the comma.
+    QTest::keyClick(e, Qt::Key_Delete);
+    EXPECT_EQ(e->text(), "12,500");
+    EXPECT_EQ(e->cursorPosition(), 4);  // still after the "5": "12,5|00"
+    e->setCursorPosition(3);            // "12,|500"
+    QTest::keyClick(e, Qt::Key_Backspace);
+    EXPECT_EQ(e->text(), "1,500");
+    EXPECT_EQ(e->cursorPosition(), 1);
+    // Leading zeros go; the cursor keeps to its digit.
+    e->setText("0");
+    e->setCursorPosition(1);
+    QTest::keyClicks(e, "7");
+    EXPECT_EQ(e->text(), "7");
+    EXPECT_EQ(e->cursorPosition(), 1);
+    e->setCursorPosition(0);
+    QTest::keyClicks(e, "00");
+    EXPECT_EQ(e->text(), "7");
+    // Selected digits are replaced by what is typed.
+    e->setText("1250000");
+    e->selectAll();
+    QTest::keyClicks(e, "9");
+    EXPECT_EQ(e->text(), "9");
+}
+
+TEST_F(AmountEntryTest, PastedAmountsAreTakenAndOddTextIsRefused) {
+    const struct {
+        const char* pasted;
+        const char* shown;  // into an empty field; "" = refused, the field stays empty
+    } cases[] = {
+        {"1250000", "1,250,000"},       {"1,250,000", "1,250,000"},   {"1.250.000", "1,250,000"},
+        {"1.250.000 đ", "1,250,000"},   {"1,250,000 VNĐ", "1,250,000"}, {" 200 000 ₫ ", "200,000"},
+        {"117000.00", "117,000"},       {"007", "7"},
+        {"1.5", ""},                    {"12.50", ""},                  {"-5000", ""},
+        {"abc", ""},                    {"12a", ""},                    {"1e6", ""},
+        {"1234567890123456", ""},  // more digits than any amount: refused rather than cut
+    };
+    for (const auto& c : cases) {
+        e->clear();
+        paste(QString::fromUtf8(c.pasted));
+        EXPECT_EQ(e->text(), QString::fromUtf8(c.shown)) << c.pasted;
+    }
+    // A refused paste leaves what was there, cursor included.
+    e->setText("5000");
+    e->setCursorPosition(1);
+    paste("xin chào");
+    EXPECT_EQ(e->text(), "5,000");
+    EXPECT_EQ(e->cursorPosition(), 1);
+    // A pasted amount in the middle joins the digits around it.
+    e->setText("10");
+    e->setCursorPosition(1);
+    paste("000");
+    EXPECT_EQ(e->text(), "10,000");
+    EXPECT_EQ(e->cursorPosition(), 5);  // after the pasted digits: "1000|0" grouped as "10,00|0"
+    EXPECT_EQ(e->value(), 10000.0);
 }
 
 // ---------------------------------------------------------------- captions and live text

@@ -139,6 +139,36 @@ TEST_F(InvoiceDialogTest, PreviewShowsPartnerLinesAndOnlyTheTotalsThatApply) {
     EXPECT_TRUE(dialogs_->calls.empty());
 }
 
+TEST_F(InvoiceDialogTest, LongNamesWrapInThePreviewAndEveryRowShows) {
+    const QString name = "Bánh không đường 300g hộp quà loại đặc biệt dành cho người ăn kiêng, giao kèm túi giấy";
+    exec("INSERT INTO san_pham (id, ma_sp, ten_sp, gia_ban, ton_kho) VALUES (3, 'C03', '" + name + "', 1000, 10)");
+    exec("INSERT INTO hoa_don_xuat (id, ma_hd, ngay_ban, tong_tien, giam_gia, tien_thue) "
+         "VALUES (2, 'HDX-L', '2026-03-05', 3000, 0, 0)");
+    exec("INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien, vat_pct, tien_thue) "
+         "VALUES (2, 3, 1, 1000, 1000, 0, 0), (2, 2, 2, 1000, 2000, 0, 0)");
+    open(DocKind::Sales, 2);
+    QApplication::processEvents();
+    auto* table = dialog_->findChild<QTableView*>("invoice_lines");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->model()->index(0, 2).data().toString(), name);
+    EXPECT_EQ(table->textElideMode(), Qt::ElideNone);
+    EXPECT_TRUE(table->wordWrap());
+    // The name's row is as tall as its wrapped lines need; the table as tall as all its rows.
+    const int name_width = table->columnWidth(2);
+    const QFontMetrics fm(table->font());
+    const int needed = fm.boundingRect(QRect(0, 0, name_width - 8, 10000), Qt::TextWordWrap, name).height();
+    ASSERT_GT(fm.horizontalAdvance(name), name_width) << "the case needs a name wider than its column";
+    EXPECT_GE(table->rowHeight(0), needed);
+    EXPECT_GT(table->rowHeight(0), table->rowHeight(1));
+    EXPECT_GE(table->viewport()->height(), table->rowHeight(0) + table->rowHeight(1));
+    // A narrower window wraps more, and the table grows with it.
+    const int tall = table->rowHeight(0);
+    dialog_->resize(560, dialog_->height());
+    QApplication::processEvents();
+    EXPECT_GT(table->rowHeight(0), tall);
+    EXPECT_GE(table->viewport()->height(), table->rowHeight(0) + table->rowHeight(1));
+}
+
 TEST_F(InvoiceDialogTest, LineCellsAndTotalsRoundAHalfAlike) {
     // 12.5 % of 500 is 62.5 đồng: the rate, the line's VAT and the VAT total all round up.
     exec("INSERT INTO hoa_don_xuat (id, ma_hd, ngay_ban, tong_tien, giam_gia, tien_thue) "

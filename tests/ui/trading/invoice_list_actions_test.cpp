@@ -90,7 +90,7 @@ TEST_F(InvoiceListActionTest, LaterPaymentReadsTheStoreAndReloadsOnlyTheList) {
     EXPECT_EQ(label(dlg, "later_total"), "Tổng tiền: 117,000 VNĐ");
     EXPECT_EQ(label(dlg, "later_paid"), "Đã trả: 57,000 VNĐ");
     EXPECT_EQ(label(dlg, "later_remaining"), "Còn nợ: 60,000 VNĐ");
-    EXPECT_EQ(dlg->amount_field()->text(), "60000");
+    EXPECT_EQ(dlg->amount_field()->text(), "60,000");
     EXPECT_EQ(dlg->status_label()->text(), "Sau TT: còn nợ 0 VNĐ");
 
     struct Live {

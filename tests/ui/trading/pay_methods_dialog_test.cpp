@@ -55,8 +55,8 @@ TEST_F(PayMethodsDialogTest, CashIsChosenAtFirstAndTheKeysSwitchWithoutCarryingH
         const char* wallet_text;
     };
     const Step steps[] = {
-        {Qt::Key_F3, ui::PayMode::Transfer, false, true, false, "117000", ""},
-        {Qt::Key_F4, ui::PayMode::Wallet, false, false, true, "", "117000"},
+        {Qt::Key_F3, ui::PayMode::Transfer, false, true, false, "117,000", ""},
+        {Qt::Key_F4, ui::PayMode::Wallet, false, false, true, "", "117,000"},
         {Qt::Key_F5, ui::PayMode::Split, true, true, true, "", ""},
         {Qt::Key_F2, ui::PayMode::Cash, true, false, false, "", ""},
     };

@@ -225,7 +225,7 @@ TEST_F(PurchaseDialogTest, AddByCodeNeedsATypedPriceAndRefusalsLeaveTheCart) {
         {"A", "1", "", "error|Lỗi|⚠️ Đơn giá không hợp lệ!"},  // the product's gia_nhap is not taken
         {"A", "1", "0", "error|Lỗi|⚠️ Đơn giá không hợp lệ!"},
         {"A", "1", "-5000", "error|Lỗi|⚠️ Đơn giá không hợp lệ!"},
-        {"A", "1", "5,000", "error|Lỗi|⚠️ Đơn giá không hợp lệ!"},
+        {"A", "1", "năm", "error|Lỗi|⚠️ Đơn giá không hợp lệ!"},
         {"A", "0", "5000", "error|Lỗi|⚠️ SL không hợp lệ!"},
         {"A", "2.5", "", "error|Lỗi|⚠️ SL không hợp lệ!"},  // quantity is checked first
         {"Z9", "1", "5000", "error|Lỗi|❌ Không tìm thấy 'Z9'!"},
@@ -284,7 +284,7 @@ TEST_F(PurchaseDialogTest, CardOpensTheLineDialogWithThePurchasePriceAndNoStockL
     EXPECT_TRUE(texts.contains("📦 Áo thun cotton cổ tròn size XL"));
     QLabel* stock = line->findChild<QLabel*>("line_stock");
     EXPECT_EQ(stock->text(), "[A] | Tồn: 3");
-    EXPECT_EQ(named_in<QLineEdit>(line, "Giá")->text(), "75000");  // gia_nhap as a whole number
+    EXPECT_EQ(named_in<QLineEdit>(line, "Giá")->text(), "75,000");  // gia_nhap as a whole amount
     EXPECT_EQ(named_in<QLineEdit>(line, "SL")->text(), "1");
 
     // Values the line dialog refuses, over itself; it stays for a correction.

@@ -1,5 +1,6 @@
 #include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -146,6 +147,22 @@ TEST_F(SalesDialogTest, ReturnInTheSearchFieldAddsTheTypedCodeAndMergesRepeats) 
     EXPECT_EQ(d.cart().size(), 2u);
 }
 
+TEST_F(SalesDialogTest, EmptyCartSaysHowToFillIt) {
+    add_product("A", "Áo", 50000, 10);
+    ui::SalesDialog& d = open_dialog();
+    QLabel* line = d.cart_view()->empty_label();
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisibleTo(d.cart_view()));
+    EXPECT_EQ(line->text(),
+              "🛒 Giỏ hàng trống. Quét mã vạch, gõ mã/tên SP rồi bấm \"➕ THÊM\", hoặc bấm vào thẻ sản phẩm.");
+    add_code("A");
+    EXPECT_EQ(d.cart().size(), 1u);
+    EXPECT_FALSE(line->isVisibleTo(d.cart_view()));
+    press("🧹 Xóa Giỏ");
+    EXPECT_TRUE(d.cart().empty());
+    EXPECT_TRUE(line->isVisibleTo(d.cart_view()));
+}
+
 TEST_F(SalesDialogTest, AddByCodeRefusalsLeaveTheCartAsItWas) {
     add_product("A", "Áo", 50000, 5);
     add_product("H", "Hết hàng", 1000, 0);
@@ -259,7 +276,7 @@ TEST_F(SalesDialogTest, CardOpensTheLineDialogWithTheTypedPriceAndNoTier) {
     for (QLabel* l : line->findChildren<QLabel*>()) texts << l->text();
     EXPECT_TRUE(texts.contains("📦 Áo thun cotton cổ tròn size XL"));
     EXPECT_TRUE(texts.contains("[A] | Tồn: 20"));
-    EXPECT_EQ(named_in<QLineEdit>(line, "Giá")->text(), "120000");
+    EXPECT_EQ(named_in<QLineEdit>(line, "Giá")->text(), "120,000");
     EXPECT_EQ(named_in<QLineEdit>(line, "SL")->text(), "1");
 
     named_in<QLineEdit>(line, "SL")->setText("2");

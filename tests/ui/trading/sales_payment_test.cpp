@@ -77,8 +77,10 @@ TEST_F(SalesPaymentTest, PaymentDialogShowsWhatWillBePostedAndTheChange) {
 
     QStringList quick;
     for (QPushButton* b : p->quick_buttons()) quick << b->text();
-    EXPECT_EQ(quick, (QStringList{"✅ 117,000₫", "200,000₫", "500,000₫", "1,000,000₫", "2,000,000₫", "5,000,000₫",
-                                  "10,000,000₫", "20,000,000₫"}));
+    EXPECT_EQ(quick, (QStringList{"✅ 117,000 VNĐ", "200,000 VNĐ", "500,000 VNĐ", "1,000,000 VNĐ", "2,000,000 VNĐ",
+                                  "5,000,000 VNĐ", "10,000,000 VNĐ", "20,000,000 VNĐ"}));
+    // Each shows whole, its unit included.
+    for (QPushButton* b : p->quick_buttons()) EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
 
     struct Case {
         const char* typed;
@@ -95,10 +97,15 @@ TEST_F(SalesPaymentTest, PaymentDialogShowsWhatWillBePostedAndTheChange) {
         EXPECT_EQ(p->status_label()->text(), c.status) << c.typed;
     }
     QTest::mouseClick(p->quick_buttons()[1], Qt::LeftButton);
-    EXPECT_EQ(p->amount_field()->text(), "200000");
+    EXPECT_EQ(p->amount_field()->text(), "200,000");
     QTest::mouseClick(p->quick_buttons()[0], Qt::LeftButton);
-    EXPECT_EQ(p->amount_field()->text(), "117000");
+    EXPECT_EQ(p->amount_field()->text(), "117,000");
     EXPECT_EQ(p->status_label()->text(), "✅ Đã thanh toán đủ");
+    // Typed at the counter: the digits group as they come and the line reads the number.
+    p->amount_field()->clear();
+    QTest::keyClicks(p->amount_field(), "1250000");
+    EXPECT_EQ(p->amount_field()->text(), "1,250,000");
+    EXPECT_EQ(p->status_label()->text(), "💵 Tiền thừa trả khách: 1,133,000 VNĐ");
 
     press(p, "❌ Hủy");
     EXPECT_EQ(child<ui::PaymentDialog>("payment_dialog"), nullptr);
