@@ -114,7 +114,8 @@ TEST_F(AppTest, BannerAndGuideNameTheKeysAsTheyAreBound) {
     ASSERT_EQ(keys.title, "⌨️ PHÍM TẮT");
     EXPECT_EQ(keys.lines[0], "F1-F12     → Chuyển tab chính");
     std::map<QString, QString> guide;
-    for (const QString& pair : keys.lines[1].split(", ")) guide[pair.section('=', 0, 0)] = pair.section('=', 1);
+    for (const QString& line : keys.lines.filter(QRegularExpression("^F[0-9]+=")))
+        for (const QString& pair : line.split(", ")) guide[pair.section('=', 0, 0)] = pair.section('=', 1);
     EXPECT_EQ(guide, opened);
 
     ASSERT_EQ(ctrl.size(), 3);

@@ -14,13 +14,19 @@ namespace kova::ui {
 
 namespace {
 
-// "F1-F12     → Chuyển tab chính" and "F1=Tổng quan, F2=Sản Phẩm, …": the keys as they are bound.
+// "F1-F12     → Chuyển tab chính", then "F1=Tổng quan, F2=Sản Phẩm, …" six keys a line (a line
+// that has to wrap is squeezed on a short screen): the keys as they are bound.
 QStringList function_key_lines() {
     const auto& keys = FUNCTION_KEYS();
-    QStringList pairs;
-    for (const FunctionKey& f : keys) pairs << f.name() + "=" + f.page_text;
     const QString range = keys.front().name() + "-" + keys.back().name();
-    return {range.leftJustified(10) + " → Chuyển tab chính", pairs.join(", ")};
+    QStringList out{range.leftJustified(10) + " → Chuyển tab chính"};
+    QStringList pairs;
+    for (const FunctionKey& f : keys) {
+        pairs << f.name() + "=" + f.page_text;
+        if (pairs.size() == 6) out << pairs.join(", "), pairs.clear();
+    }
+    if (!pairs.isEmpty()) out << pairs.join(", ");
+    return out;
 }
 
 }  // namespace

@@ -164,16 +164,19 @@ TEST_F(TableTest, ColumnsShareExtraWidthInProportion) {
 TEST_F(TableTest, HeadingsAreNeverCut) {
     Table t = make_tree(&host, {"STT", "Trạng thái thanh toán", "Tỷ suất"}, {20, 40, 30}, Qt::AlignCenter);
     host.layout()->addWidget(t.container);
-    host.resize(300, 300);
+    host.resize(200, 300);
     host.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     QHeaderView* h = t.view->horizontalHeader();
+    int total = 0;
     for (int i = 0; i < 3; ++i) {
         const QString heading = t.model->columns()[i];
         const int text = QFontMetrics(h->font()).horizontalAdvance(heading);
         EXPECT_GE(h->sectionSize(i), h->sectionSizeHint(i)) << heading.toStdString();
         EXPECT_GT(h->sectionSize(i), text) << heading.toStdString();
+        total += h->sectionSize(i);
     }
+    ASSERT_GT(total, t.view->viewport()->width());
     EXPECT_GT(t.view->horizontalScrollBar()->maximum(), 0);  // wider than the room: it scrolls sideways
 }
 

@@ -9,6 +9,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QStyle>
+#include <QTextLayout>
+#include <cmath>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -156,7 +159,24 @@ TEST_F(InvoiceDialogTest, LongNamesWrapInThePreviewAndEveryRowShows) {
     // The name's row is as tall as its wrapped lines need; the table as tall as all its rows.
     const int name_width = table->columnWidth(2);
     const QFontMetrics fm(table->font());
-    const int needed = fm.boundingRect(QRect(0, 0, name_width - 8, 10000), Qt::TextWordWrap, name).height();
+    // Laid out as the view's cells lay out text: wrapped at word boundaries (or anywhere in a word
+    // too long for the line), inside the cell's text margins.
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    QTextLayout layout(name, table->font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    qreal text_height = 0;
+    int line_count = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(name_width - 2 * margin);
+        text_height += line.height();
+        ++line_count;
+    }
+    layout.endLayout();
+    ASSERT_GE(line_count, 2);
+    const int needed = int(std::ceil(text_height));
     ASSERT_GT(fm.horizontalAdvance(name), name_width) << "the case needs a name wider than its column";
     EXPECT_GE(table->rowHeight(0), needed);
     EXPECT_GT(table->rowHeight(0), table->rowHeight(1));

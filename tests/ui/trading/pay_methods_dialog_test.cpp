@@ -90,7 +90,7 @@ TEST_F(PayMethodsDialogTest, AScreenReadersToggleChoosesTheMethodThePaymentIsSto
     EXPECT_FALSE(checked(p, ui::PayMode::Cash));
     EXPECT_EQ(p->method_picker()->mode(), ui::PayMode::Wallet);
     EXPECT_TRUE(p->wallet_field()->isVisible());
-    EXPECT_EQ(p->wallet_field()->text(), "117000");
+    EXPECT_EQ(p->wallet_field()->text(), "117,000");
     ASSERT_TRUE(test::accessible_action(wallet, QAccessibleActionInterface::toggleAction()));
     EXPECT_TRUE(checked(p, ui::PayMode::Wallet));
     EXPECT_EQ(p->method_picker()->mode(), ui::PayMode::Wallet);
