@@ -421,7 +421,7 @@ TEST_F(GuidePageTest, ElevenScrollableCardsInOrder) {
                                 "👥 KHÁCH HÀNG & NHÀ CUNG CẤP",
                                 QString::fromUtf8("\U0001F9D1\u200D\U0001F4BC NHÂN VIÊN & PHÂN QUYỀN"), "⚙️ CẤU HÌNH",
                                 "🖨️ IN HÓA ĐƠN", "⌨️ PHÍM TẮT", "💡 MẸO"};
-    const std::vector<int> line_counts = {6, 8, 8, 12, 3, 5, 4, 3, 4, 9, 7};
+    const std::vector<int> line_counts = {6, 8, 8, 12, 3, 5, 4, 3, 4, 10, 7};
     for (int i = 0; i < titles.size(); ++i) {
         auto* card = page()->findChild<QFrame*>(QStringLiteral("guide_card_%1").arg(i));
         ASSERT_NE(card, nullptr) << i;
@@ -432,7 +432,7 @@ TEST_F(GuidePageTest, ElevenScrollableCardsInOrder) {
     QStringList shortcuts;
     for (QLabel* l : page()->findChild<QFrame*>("guide_card_9")->findChildren<QLabel*>("guide_line")) shortcuts << l->text();
     EXPECT_EQ(shortcuts, (QStringList{"F1-F12     → Chuyển tab chính",
-                                      "F1=Tổng quan, F2=Sản Phẩm, F3=Khách hàng, F4=Nhập hàng, F5=Bán hàng, F6=Tồn kho, "
+                                      "F1=Tổng quan, F2=Sản Phẩm, F3=Khách hàng, F4=Nhập hàng, F5=Bán hàng, F6=Tồn kho",
                                       "F7=Trả hàng, F8=Báo giá, F9=Công nợ, F10=Sổ quỹ, F11=Đối soát, F12=Hệ Thống",
                                       "Ctrl+B     → Backup database", "Ctrl+S     → Xuất CSV", "Ctrl+F     → Tìm kiếm nhanh",
                                       "Enter      → Thêm / Xác nhận", "Escape     → Xóa form / Đóng popup",
