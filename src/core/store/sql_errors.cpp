@@ -15,11 +15,6 @@ int primary_code(const SQLite::Exception& e) { return extended_code(e) & 0xff; }
 
 }  // namespace
 
-bool is_busy_or_locked(const SQLite::Exception& e) {
-    const int primary = primary_code(e);
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
 bool is_foreign_key_error(const SQLite::Exception& e) { return extended_code(e) == SQLITE_CONSTRAINT_FOREIGNKEY; }
 
 bool is_unique_error(const SQLite::Exception& e) {

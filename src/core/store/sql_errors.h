@@ -9,7 +9,6 @@ namespace kova {
 
 // What kind of refusal a store error is, by SQLite's extended result code. Callers that report
 // these cases differently ask here instead of reading message texts.
-bool is_busy_or_locked(const SQLite::Exception& e);   // SQLITE_BUSY*, SQLITE_LOCKED*
 bool is_foreign_key_error(const SQLite::Exception& e);  // SQLITE_CONSTRAINT_FOREIGNKEY
 bool is_unique_error(const SQLite::Exception& e);       // SQLITE_CONSTRAINT_UNIQUE / _PRIMARYKEY
 
