@@ -18,6 +18,8 @@
 #include "ui/shell/scripted_dialogs.h"
 #include "ui/shell/sidebar.h"
 #include "ui/system/guide_page.h"
+#include "ui/masterdata/page_parts.h"
+#include "ui/trading/trading_parts.h"
 
 namespace kova::ui {
 namespace {
@@ -154,6 +156,30 @@ TEST_F(AppTest, ThePageShownOwnsTheStatusLine) {
     press(Qt::Key_F12);
     app.on_settings_sub_click("backup");
     EXPECT_EQ(app.status_left()->text(), "🟢 Sẵn sàng");
+}
+
+// After a posting the pages re-read; only the page in view reports on the status line, so the
+// sales page never says "✅ Dashboard đã được làm mới".
+TEST_F(AppTest, OnlyThePageInViewReportsAfterAPosting) {
+    App& app = open_as("admin", "all");
+    app.navigate_to("ban");  // built, then left
+    app.navigate_to("sanpham");
+    app.set_status("✅ Đã lưu đơn HDX-2026-03-09-0001", "#16a34a");
+    ui::refresh_after_posting(app, "refresh_ban_tab");
+    ui::refresh_after_posting(app, "refresh_dashboard");
+    ui::refresh_dashboard(app);
+    EXPECT_EQ(app.status_left()->text(), "✅ Đã lưu đơn HDX-2026-03-09-0001");
+    // The list in view reports its rows.
+    app.navigate_to("ban");
+    app.set_status("✅ Đã lưu đơn HDX-2026-03-09-0001", "#16a34a");
+    ui::refresh_after_posting(app, "refresh_ban_tab");
+    const QString list = app.status_left()->text();
+    EXPECT_TRUE(list.contains("đơn bán hàng")) << list.toStdString();
+    ui::refresh_after_posting(app, "refresh_dashboard");
+    ui::refresh_dashboard(app);
+    EXPECT_EQ(app.status_left()->text(), list);
+    app.navigate_to("dashboard");
+    EXPECT_EQ(app.status_left()->text(), "✅ Dashboard đã được làm mới");
 }
 
 TEST_F(AppTest, CashierReachesOnlyPermittedPages) {

@@ -156,6 +156,7 @@ void add_form_pair(QGridLayout* grid, int row, int pair, QLabel* label, QWidget*
 }
 
 void refresh_dashboard(App& app) {
+    const App::StatusHold hold(app, QStringLiteral("refresh_dashboard"));
     try {
         app.run_operation(QStringLiteral("refresh_dashboard"));
     } catch (const std::exception& e) {

@@ -53,7 +53,8 @@ void reset_combo_items(QComboBox* combo, const QStringList& items);
 // the label is linked to the field as its caption.
 void add_form_pair(QGridLayout* grid, int row, int pair, QLabel* label, QWidget* field, int field_span = 1);
 
-// Refreshes the dashboard after a change; a failure only warns on the console.
+// Refreshes the dashboard after a change; it reports on the status line only when it is the page
+// in view. A failure only warns on the console.
 void refresh_dashboard(App& app);
 // Opens the spreadsheet import for an entity ("sanpham", "danhmuc", "khachhang", "ncc") through
 // the operation "import_dialog:{entity}"; `after` runs when it ran. Without it, tells the user.

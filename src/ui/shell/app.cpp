@@ -379,8 +379,13 @@ void App::refresh_of(const QString& key) {
     if (const PageRow* page = find_page(key)) guarded_refresh(page->refresh);
 }
 
+bool App::page_in_view_refreshed_by(const QString& refresh) const {
+    const PageRow* page = current_tab_key_.isEmpty() ? nullptr : find_page(current_tab_key_);
+    return page && page->refresh == refresh;
+}
+
 void App::set_status(const QString& message, const QString& color) {
-    if (!status_left_) return;
+    if (!status_left_ || status_holds_ > 0) return;
     set_live_text(status_left_, message);
     // Setting a style sheet re-polishes the label even when it is the same one.
     const QString style = label_style(color);

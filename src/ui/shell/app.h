@@ -49,8 +49,27 @@ public:
     // on; the first time at its usual size where the screen has room for it, else maximized.
     void show_window();
 
-    // The status line; ignored until the status bar exists.
+    // The status line; ignored until the status bar exists, and while a StatusHold is alive.
     void set_status(const QString& message, const QString& color = QStringLiteral("#94a3b8"));
+    // While it lives, `refresh` (a page's refresh operation, run after a posting) leaves the status
+    // line alone unless it re-reads the page in view: the dashboard re-read behind the sales page
+    // must not say "✅ Dashboard đã được làm mới" there.
+    class StatusHold {
+    public:
+        StatusHold(App& app, const QString& refresh) : app_(app), held_(!app.page_in_view_refreshed_by(refresh)) {
+            if (held_) ++app_.status_holds_;
+        }
+        ~StatusHold() {
+            if (held_) --app_.status_holds_;
+        }
+        StatusHold(const StatusHold&) = delete;
+        StatusHold& operator=(const StatusHold&) = delete;
+
+    private:
+        App& app_;
+        bool held_;
+    };
+    bool page_in_view_refreshed_by(const QString& refresh) const;
 
     void navigate_to(const QString& key);
     void on_settings_sub_click(const QString& key);
@@ -115,6 +134,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    int status_holds_ = 0;
     void build_ui();
     QWidget* build_content_header(QWidget* parent);
     void build_system_page();

@@ -26,6 +26,39 @@ namespace {
 constexpr Qt::Alignment MONEY_ALIGNMENT = Qt::AlignRight | Qt::AlignVCenter;
 bool is_money(QStringView text) { return text.endsWith(u"VNĐ"); }
 
+// A number, amount, percentage, date or time, or a code (invoice, product, barcode): read as one
+// item, so a cut one ("100000…", "HDX-2025-01-01-99…") reads as another.
+bool is_figure(QStringView text) {
+    text = text.trimmed();
+    if (text.endsWith(u"VNĐ"))
+        text = text.chopped(3).trimmed();
+    else if (text.endsWith(u'%'))
+        text.chop(1);
+    if (text.startsWith(u'-') || text.startsWith(u'+')) text = text.mid(1);
+    if (text.isEmpty() || !text.front().isDigit()) return false;
+    for (QChar c : text)
+        if (!c.isDigit() && !QStringView(u",.:/- ").contains(c)) return false;
+    return true;
+}
+
+bool is_code(QStringView text) {
+    if (text.isEmpty() || text.size() > 40) return false;
+    bool digit = false;
+    for (QChar c : text) {
+        if (c.isDigit())
+            digit = true;
+        else if (!(c.isLetter() || c == u'-' || c == u'_' || c == u'.' || c == u'/'))
+            return false;
+    }
+    return digit;
+}
+
+bool shown_whole(QStringView text) { return is_figure(text) || is_code(text); }
+
+// Rows looked at for the widest figure of a column: enough for what the page shows first, few
+// enough that a list of a hundred thousand rows does not pay for it.
+constexpr int FIGURE_SAMPLE_ROWS = 200;
+
 }  // namespace
 
 QStringView TableModel::cell(int row, int column) const {
@@ -354,8 +387,10 @@ void TableView::fit_columns() {
     if (n == 0) return;
     std::vector<int> w(size_t(n), 100);
     for (int i = 0; i < n && i < int(base_widths_.size()); ++i) w[size_t(i)] = std::max(base_widths_[size_t(i)], 1);
-    // A heading is never cut: its column is at least as wide as the heading needs.
+    // A heading is never cut: its column is at least as wide as the heading needs; nor is a figure.
     for (int i = 0; i < n; ++i) w[size_t(i)] = std::max(w[size_t(i)], horizontalHeader()->sectionSizeHint(i));
+    for (int i = 0; i < n && i < int(figure_widths_.size()); ++i)
+        w[size_t(i)] = std::max(w[size_t(i)], figure_widths_[size_t(i)]);
     long long sum = 0;
     for (int x : w) sum += x;
     const int avail = viewport()->width();
@@ -371,6 +406,32 @@ void TableView::fit_columns() {
     for (int i = 0; i < n; ++i) horizontalHeader()->resizeSection(i, w[size_t(i)]);
 }
 
+void TableView::measure_figures() {
+    figure_widths_.clear();
+    QAbstractItemModel* m = model();
+    if (!m) return;
+    const int rows = std::min(m->rowCount(), FIGURE_SAMPLE_ROWS);
+    const int cols = m->columnCount();
+    figure_widths_.assign(size_t(std::max(cols, 0)), 0);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int c = 0; c < cols; ++c) {
+        // Digits are of one width in the fonts we use: the longest figure or code is the widest.
+        QModelIndex longest;
+        qsizetype longest_size = 0;
+        for (int r = 0; r < rows; ++r) {
+            const QModelIndex at = m->index(r, c);
+            const QString text = at.data().toString();
+            if (text.size() > longest_size && shown_whole(text)) {
+                longest = at;
+                longest_size = text.size();
+            }
+        }
+        if (longest.isValid())
+            figure_widths_[size_t(c)] = itemDelegateForIndex(longest)->sizeHint(option, longest).width() + 2;
+    }
+}
+
 void TableView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     fit_columns();
@@ -382,13 +443,29 @@ void TableView::setModel(QAbstractItemModel* model) {
     model_watch_.clear();
     QTableView::setModel(model);
     if (model) {
-        const auto update = [this] { update_empty(); };
+        const auto update = [this] {
+            update_empty();
+            measure_figures();
+            fit_columns();
+        };
+        const auto inserted = [this](const QModelIndex&, int first, int) {
+            update_empty();
+            if (first >= FIGURE_SAMPLE_ROWS) return;  // a later page of a long list
+            measure_figures();
+            fit_columns();
+        };
         model_watch_ = {connect(model, &QAbstractItemModel::modelReset, this, update),
-                        connect(model, &QAbstractItemModel::rowsInserted, this, update),
+                        connect(model, &QAbstractItemModel::rowsInserted, this, inserted),
                         connect(model, &QAbstractItemModel::rowsRemoved, this, update),
-                        connect(model, &QAbstractItemModel::layoutChanged, this, update)};
+                        connect(model, &QAbstractItemModel::layoutChanged, this, update),
+                        connect(model, &QAbstractItemModel::dataChanged, this,
+                                [this, inserted](const QModelIndex& from, const QModelIndex& to) {
+                                    inserted(from, from.row(), to.row());
+                                })};
     }
     update_empty();
+    measure_figures();
+    fit_columns();
 }
 
 void TableView::set_empty_text(const QString& text) {

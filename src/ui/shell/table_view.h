@@ -130,7 +130,9 @@ private:
 };
 
 // The table view of make_tree: 34-px rows of one height, single-row selection, no editing. Its
-// columns keep the given widths and share any extra width in proportion to them.
+// columns keep the given widths, widened where a heading, or a figure or code of the first rows
+// (amount, count, percentage, date, invoice or product code) would be cut, and share any extra
+// width in proportion to them.
 class TableView : public QTableView {
     Q_OBJECT
 public:
@@ -152,7 +154,9 @@ protected:
 private:
     void fit_columns();
     void update_empty();
+    void measure_figures();
     std::vector<int> base_widths_;
+    std::vector<int> figure_widths_;  // per column: the widest figure or code among the first rows
     QLabel* empty_ = nullptr;
     std::vector<QMetaObject::Connection> model_watch_;  // the model's row changes, for the empty line
 };

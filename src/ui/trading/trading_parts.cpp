@@ -19,6 +19,7 @@
 namespace kova::ui {
 
 void refresh_after_posting(App& app, const QString& operation) {
+    const App::StatusHold hold(app, operation);
     try {
         if (!app.run_operation(operation)) return;  // the page is not there (yet)
     } catch (const std::exception& e) {

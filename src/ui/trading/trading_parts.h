@@ -20,8 +20,8 @@ class TransferQr;
 
 // The pieces the document dialogs (sales, purchase, edit, quotation) share.
 
-// Runs a list or dashboard refresh after a posting; a failure (or a missing operation) only
-// prints "[WARN] refresh {operation} failed: {error}".
+// Runs a list or dashboard refresh after a posting; only the page in view reports on the status
+// line (App::StatusHold). A failure (or a missing operation) only prints "[WARN] refresh {operation} failed: {error}".
 void refresh_after_posting(App& app, const QString& operation);
 
 // A modal dialog over `parent` that does not block its caller: shown with show(), deleted when

@@ -180,6 +180,40 @@ TEST_F(TableTest, HeadingsAreNeverCut) {
     EXPECT_GT(t.view->horizontalScrollBar()->maximum(), 0);  // wider than the room: it scrolls sideways
 }
 
+// "100000…", "110,000,000,000,002 V…", "HDX-2025-01-01-99…": a figure or a code wider than its
+// column widens the column, as a heading does; names still share the room and may be cut.
+TEST_F(TableTest, FiguresAndCodesAreNeverCut) {
+    Table t = make_tree(&host, {"Tên", "Tồn", "Giá trị", "Ngày", "Ghi chú", "Mã HĐ"}, {60, 30, 40, 30, 40, 30},
+                        Qt::AlignCenter);
+    host.layout()->addWidget(t.container);
+    host.resize(300, 300);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const QString long_name = "Bánh quy bơ sữa nhập khẩu hộp thiếc lớn";
+    t.model->set_rows({{{"Áo", "5", "1,000 VNĐ", "2025-01-01", "ok", "HDX-2025-01-01-0001"}, {}, {}},
+                       {{long_name, "1000000000", "110,000,000,000,002 VNĐ", "2025-01-01 07:01:21", long_name,
+                         "HDX-2025-01-01-100000"},
+                        {},
+                        {}},
+                       {{"Bút", "-12", "-5,000 VNĐ", "", "10%", "SP00001"}, {}, {}}});
+    QApplication::processEvents();
+    QHeaderView* h = t.view->horizontalHeader();
+    for (int r = 0; r < 3; ++r)
+        for (int c : {1, 2, 3, 5}) {
+            const QModelIndex at = t.model->index(r, c);
+            EXPECT_GE(h->sectionSize(c), t.view->sizeHintForIndex(at).width()) << r << "," << c;
+        }
+    // A name is neither: its column keeps its share and the name is cut.
+    EXPECT_LT(h->sectionSize(0), t.view->sizeHintForIndex(t.model->index(1, 0)).width());
+    EXPECT_LT(h->sectionSize(4), t.view->sizeHintForIndex(t.model->index(1, 4)).width());
+    // A figure put in later, as a row edit, widens its column too.
+    const int before = h->sectionSize(1);
+    t.model->set_row(0, {{"Áo", "123456789012345", "1,000 VNĐ", "2025-01-01", "ok"}, {}, {}});
+    QApplication::processEvents();
+    EXPECT_GT(h->sectionSize(1), before);
+    EXPECT_GE(h->sectionSize(1), t.view->sizeHintForIndex(t.model->index(0, 1)).width());
+}
+
 // Amounts line up on their last digit in every list, whatever the column's alignment.
 TEST_F(TableTest, MoneyIsRightAlignedInAnyColumn) {
     table.model->set_rows({{{"SP1", "Áo", "1,250,000 VNĐ"}}, {{"SP2", "Bút", "-5,000 VNĐ"}}});
