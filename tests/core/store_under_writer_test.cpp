@@ -194,9 +194,8 @@ TEST_F(UnderWriterTest, DailyCopyInTheBackgroundHoldsOneCommittedStateWhileWrite
 }
 
 // A copy asked for while the day's copy is on its way waits for it rather than writing the same
-// file at the same time; a copy abandoned half-way (the program closed at the login) leaves no
-// file behind.
-TEST_F(UnderWriterTest, BackgroundCopyIsWaitedForByTheNextAndLeavesNothingWhenAbandoned) {
+// file at the same time; a program closed right away (at the login) still leaves the day's copy.
+TEST_F(UnderWriterTest, BackgroundCopyIsWaitedForByTheNextAndFinishedWhenTheProgramCloses) {
     fill_products(3000);
     set_fixed_now(QDateTime(QDate(2026, 3, 3), QTime(8, 0)));
     const QStringList files = {"kova_backup_20260303.db"};
@@ -209,10 +208,9 @@ TEST_F(UnderWriterTest, BackgroundCopyIsWaitedForByTheNextAndLeavesNothingWhenAb
         EXPECT_EQ(QDir(backup_dir()).entryList(QDir::Files | QDir::Hidden), files);
         ASSERT_TRUE(QFile::remove(*now));
     }
-    { BackgroundBackup abandoned(/*pages_per_step=*/1); }
-    const QStringList left = QDir(backup_dir()).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_TRUE(left.isEmpty() || left == files) << left.join(", ").toStdString();
-    for (const QString& f : left) expect_whole(backup_dir() + "/" + f);
+    { BackgroundBackup closed_at_once(/*pages_per_step=*/1); }
+    EXPECT_EQ(QDir(backup_dir()).entryList(QDir::Files | QDir::Hidden), files);
+    expect_whole(backup_dir() + "/" + files.front());
 }
 
 TEST_F(UnderWriterTest, MoveCopiesTheCommittedStateAndLeavesTheOldStoreToItsWriter) {

@@ -95,12 +95,10 @@ std::optional<QString> backup_database(const std::optional<CopyPace>& pace) { re
 BackgroundBackup::BackgroundBackup(int pages_per_step) {
     CopyPace pace;
     pace.pages_per_step = pages_per_step;
-    pace.stop = [this] { return stop_.load(); };
     result_ = std::async(std::launch::async, [day = day_copy(), pace] { return take(day, pace); });
 }
 
 BackgroundBackup::~BackgroundBackup() {
-    stop_ = true;
     if (result_.valid()) result_.wait();
 }
 

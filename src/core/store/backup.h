@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <atomic>
 #include <future>
 #include <optional>
 
@@ -22,8 +21,7 @@ std::optional<QString> backup_database(const std::optional<CopyPace>& pace = std
 class BackgroundBackup {
 public:
     explicit BackgroundBackup(int pages_per_step = 256);
-    // Waits for the copy; one not yet finished is abandoned between two steps and leaves nothing
-    // behind (the next start takes it).
+    // Waits for the copy to end: a program closed at the login still leaves the day's copy.
     ~BackgroundBackup();
     BackgroundBackup(const BackgroundBackup&) = delete;
     BackgroundBackup& operator=(const BackgroundBackup&) = delete;
@@ -33,7 +31,6 @@ public:
     std::optional<QString> wait();
 
 private:
-    std::atomic<bool> stop_{false};
     std::future<std::optional<QString>> result_;
     std::optional<std::optional<QString>> taken_;
 };
