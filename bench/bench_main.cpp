@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "big_shop.h"
 #include "startup_probe.h"
 
 // The performance table. Each benchmark's progress goes to standard error as it runs; at the end
@@ -24,13 +25,21 @@
 // Goals a benchmark declares itself with counters (goals.h): goal_ms (under so many ms, e.g. what
 // a cashier does at the counter), screen (the row lays out and paints the screen as well: judged by
 // goal_ms alone, its ratio shown for information), peak_mb with goal_mb (a memory row, shown in
-// MB). The last column marks each goal met (✅) or missed (❌). A row's time is the median of its
+// MB), steady (what the cashier does: its ten-year row is met only within 1.2× of its one-year
+// row). The last column marks each goal met (✅) or missed (❌). A row's time is the median of its
 // repetitions when there are several (--benchmark_repetitions), else the mean over its iterations.
+//
+// The benchmarks run on the one-year shop; every one that used the big shop (big_shop.h) runs
+// again on the ten-year shop, and its row "… · 10 years" follows its one-year row, paired with
+// the ten-year raw twin. KOVA_BENCH_ONE_YEAR=1 leaves the second run out.
 
 namespace {
 
+using kova::bench::Era;
+
 struct Row {
     std::string function, args, label, error;
+    Era era = Era::OneYear;
     std::vector<double> times_ms;  // one per repetition
     double median_ms = -1;         // from the median aggregate, when reported
     std::map<std::string, double> counters;
@@ -53,7 +62,8 @@ struct Row {
     std::string title() const {
         std::string t = function.substr(function.rfind("BM_", 0) == 0 ? 3 : 0);
         if (!args.empty()) t += "/" + args;
-        if (!label.empty()) t += " (" + label + ")";
+        if (!label.empty() && label != kova::bench::era_name(era)) t += " (" + label + ")";
+        if (era == Era::TenYears) t += " · 10 years";
         return t;
     }
     static inline const std::string RAW = "RawSql";
@@ -83,6 +93,9 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        if (kova::bench::take_big_shop_used() && era_ == Era::OneYear && !runs.empty())
+            again_.push_back(runs.front().run_name.function_name +
+                             (runs.front().run_name.args.empty() ? "" : "/" + runs.front().run_name.args));
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             Row& row = find(run.run_name.function_name, run.run_name.args);
@@ -96,24 +109,56 @@ public:
         }
     }
 
-    void Finalize() override {
-        ConsoleReporter::Finalize();
+    void set_era(Era e) { era_ = e; }
+
+    // The benchmarks to run again on the ten-year shop, as a filter; empty for none.
+    std::string ten_year_filter() const {
+        std::string f;
+        for (const std::string& name : again_) f += (f.empty() ? "" : "|") + escaped(name);
+        return f.empty() ? f : "^(" + f + ")(/|$)";
+    }
+
+    // The table, once every run is over (Finalize ends each run).
+    void print_table() const {
         std::cout << "| Measured | Time | Raw SQL | Ratio | Goal | Met |\n|---|---:|---:|---:|---|:-:|\n";
-        for (const Row& row : rows_) {
+        const auto print = [&](const Row& row) {
             const Row* raw = row.is_raw() ? nullptr : twin_of(row);
-            if (row.is_raw() && paired(row)) continue;
-            std::cout << line(row, raw) << "\n";
+            if (row.is_raw() && paired(row)) return;
+            std::cout << line(row, raw, row.era == Era::TenYears ? sibling(row, Era::OneYear) : nullptr) << "\n";
+        };
+        for (const Row& row : rows_) {
+            if (row.era != Era::OneYear) continue;
+            print(row);
+            if (const Row* ten = sibling(row, Era::TenYears)) print(*ten);
         }
+        for (const Row& row : rows_)
+            if (row.era == Era::TenYears && !sibling(row, Era::OneYear)) print(row);
         std::cout << std::flush;
     }
 
 private:
+    static std::string escaped(const std::string& name) {
+        std::string out;
+        for (char c : name) {
+            if (std::strchr("\\^$.|?*+()[]{}", c)) out += '\\';
+            out += c;
+        }
+        return out;
+    }
+
+    const Row* sibling(const Row& row, Era e) const {
+        for (const Row& r : rows_)
+            if (r.era == e && r.function == row.function && r.args == row.args) return &r;
+        return nullptr;
+    }
+
     Row& find(const std::string& function, const std::string& args) {
         for (Row& r : rows_)
-            if (r.function == function && r.args == args) return r;
+            if (r.function == function && r.args == args && r.era == era_) return r;
         Row row;
         row.function = function;
         row.args = args;
+        row.era = era_;
         rows_.push_back(std::move(row));
         return rows_.back();
     }
@@ -121,7 +166,7 @@ private:
     const Row* twin_of(const Row& row) const {
         const Row* best = nullptr;
         for (const Row& r : rows_) {
-            if (!r.is_raw() || r.args != row.args) continue;
+            if (!r.is_raw() || r.args != row.args || r.era != row.era) continue;
             if (row.function.rfind("BM_" + r.stem(), 0) != 0) continue;
             if (!best || r.stem().size() > best->stem().size()) best = &r;
         }
@@ -131,7 +176,8 @@ private:
         return std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) { return !r.is_raw() && twin_of(r) == &raw; });
     }
 
-    static std::string line(const Row& row, const Row* raw) {
+    // `one_year`: the one-year row of a ten-year row.
+    static std::string line(const Row& row, const Row* raw, const Row* one_year) {
         std::string time, raw_time, ratio, goal, met;
         const auto judge = [&](bool ok) { met += ok ? "✅" : "❌"; };
         if (!row.error.empty()) {
@@ -155,11 +201,19 @@ private:
                 goal += std::string(goal.empty() ? "" : ", ") + "< " + fixed(row.counter("goal_ms"), 0) + " ms";
                 judge(row.time_ms() < row.counter("goal_ms"));
             }
+            if (row.counter("steady") >= 0 && one_year && one_year->error.empty() && one_year->time_ms() > 0) {
+                const double r = row.time_ms() / one_year->time_ms();
+                if (ratio.empty()) ratio = fixed(r, 2) + "× 1 year";
+                goal += std::string(goal.empty() ? "" : ", ") + "≤ 1.2× 1 year";
+                judge(r <= 1.2);
+            }
         }
         return "| " + row.title() + " | " + time + " | " + raw_time + " | " + ratio + " | " + goal + " | " + met + " |";
     }
 
     std::vector<Row> rows_;
+    Era era_ = Era::OneYear;
+    std::vector<std::string> again_;
 };
 
 }  // namespace
@@ -173,6 +227,13 @@ int main(int argc, char** argv) {
     if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     TableReporter table;
     ::benchmark::RunSpecifiedBenchmarks(&table);
+    const std::string again = table.ten_year_filter();
+    if (!again.empty() && qEnvironmentVariableIntValue("KOVA_BENCH_ONE_YEAR") == 0) {
+        kova::bench::set_era(Era::TenYears);
+        table.set_era(Era::TenYears);
+        ::benchmark::RunSpecifiedBenchmarks(&table, again);
+    }
+    table.print_table();
     ::benchmark::Shutdown();
     return 0;
 }

@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "core/auth/auth.h"
 #include "core/store/config.h"
@@ -18,12 +20,24 @@ namespace {
 // Bump whenever the generated content changes: the cached file is named after it.
 constexpr int GENERATOR_VERSION = 2;
 
-constexpr int LIST_PRODUCTS = 20000;
-constexpr int LIST_CUSTOMERS = 2000;
-constexpr int LIST_SUPPLIERS = 200;
-constexpr int LIST_SALES = 100000;
-constexpr int LIST_LINES_PER_SALE = 4;
-constexpr int LIST_PURCHASES = 10000;
+// How big a generated shop is. Sales, purchases and quotations are spread evenly over `days`
+// from `first_day`; partners and products are picked at random from all of them.
+struct Shape {
+    const char* file_stem;
+    int products, customers, suppliers, sales, purchases, quotations;
+    QDate first_day;
+    int days;             // the span the invoices are spread over
+    int quotation_days;   // the span of the quotations' days
+};
+constexpr int LINES_PER_SALE = 4;
+constexpr int LINES_PER_PURCHASE = 3;
+
+// 2024 alone: the shop every benchmark knew first.
+const Shape ONE_YEAR{"big_shop", 20000, 2000, 200, 100000, 10000, 5000, QDate(2024, 1, 1), 366, 365};
+// 2015 to 2024 of a busier shop, the last year as busy as the one-year shop's.
+const Shape TEN_YEARS{"big_shop_ten_years", 50000, 20000, 500, 1000000, 100000, 50000, QDate(2015, 1, 1), 3653, 3652};
+
+const Shape& shape_of(Era e) { return e == Era::TenYears ? TEN_YEARS : ONE_YEAR; }
 
 const char* const CATEGORIES[] = {"Đồ uống", "Bánh kẹo", "Gia vị",   "Mì gói",  "Sữa",     "Văn phòng phẩm",
                                   "Gia dụng", "Hoá mỹ phẩm", "Đồ hộp", "Gạo",     "Dầu ăn", "Chung"};
@@ -49,7 +63,7 @@ void insert_products(SQLite::Database& db, const QString& code_format, int first
 // Every thirtieth sale brought back two days later (one of its first line, refunded at its price),
 // every fiftieth purchase sent back likewise, and 5,000 quotations of three lines over the year,
 // their states in turn.
-void generate_returns_and_quotations(SQLite::Database& db) {
+void generate_returns_and_quotations(SQLite::Database& db, const Shape& shape) {
     db.exec(R"SQL(
         INSERT INTO phieu_tra_ban (ma_pt, ngay_tra, hd_xuat_id, kh_id, kh_ten, tong_tien, phi_tra_hang, ghi_chu)
         SELECT printf('PTB-%06d', h.id), date(h.ngay_ban, '+2 days'), h.id, h.kh_id, COALESCE(k.ten_kh, ''),
@@ -77,10 +91,9 @@ void generate_returns_and_quotations(SQLite::Database& db) {
     SQLite::Statement ql(db, "INSERT INTO chi_tiet_bg (bg_id, sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien) "
                              "SELECT ?, id, ma_sp, ten_sp, 2, gia_ban, 2 * gia_ban FROM san_pham WHERE id = ?");
     const char* const states[] = {"moi", "da_duyet", "huy", "moi"};
-    constexpr int QUOTATIONS = 5000;
-    for (int n = 1; n <= QUOTATIONS; ++n) {
-        const QDate day = QDate(2024, 1, 1).addDays(n * 365 / QUOTATIONS);
-        const int customer = n % 3 ? 1 + n * 7 % LIST_CUSTOMERS : 0;
+    for (int n = 1; n <= shape.quotations; ++n) {
+        const QDate day = shape.first_day.addDays(qint64(n) * shape.quotation_days / shape.quotations);
+        const int customer = n % 3 ? 1 + n * 7 % shape.customers : 0;
         q.reset();
         kova::bind_text(q, 1, QString("BG-%1").arg(n, 5, 10, QLatin1Char('0')));
         kova::bind_text(q, 2, day.toString("yyyy-MM-dd"));
@@ -95,14 +108,14 @@ void generate_returns_and_quotations(SQLite::Database& db) {
         for (int k = 0; k < 3; ++k) {
             ql.reset();
             ql.bind(1, id);
-            ql.bind(2, 1 + (n * 13 + k * 4999) % LIST_PRODUCTS);
+            ql.bind(2, 1 + (n * 13 + k * 4999) % shape.products);
             ql.exec();
         }
     }
     db.exec("UPDATE bao_gia SET tong_tien = (SELECT SUM(thanh_tien) FROM chi_tiet_bg WHERE bg_id = bao_gia.id)");
 }
 
-void generate(SQLite::Database& db) {
+void generate(SQLite::Database& db, const Shape& shape) {
     SQLite::Transaction tx(db);
     {
         SQLite::Statement d(db, "INSERT OR IGNORE INTO danh_muc (ten_danh_muc) VALUES (?)");
@@ -111,15 +124,15 @@ void generate(SQLite::Database& db) {
             d.bind(1, c);
             d.exec();
         }
-        insert_products(db, QStringLiteral("SP%1"), 1, LIST_PRODUCTS);
+        insert_products(db, QStringLiteral("SP%1"), 1, shape.products);
         SQLite::Statement c(db, "INSERT INTO khach_hang (ten_kh) VALUES (?)");
-        for (int i = 1; i <= LIST_CUSTOMERS; ++i) {
+        for (int i = 1; i <= shape.customers; ++i) {
             c.reset();
             kova::bind_text(c, 1, QString("Khách %1").arg(i));
             c.exec();
         }
         SQLite::Statement s(db, "INSERT INTO nha_cung_cap (ten_ncc) VALUES (?)");
-        for (int i = 1; i <= LIST_SUPPLIERS; ++i) {
+        for (int i = 1; i <= shape.suppliers; ++i) {
             s.reset();
             kova::bind_text(s, 1, QString("Nhà cung cấp %1").arg(i));
             s.exec();
@@ -138,14 +151,14 @@ void generate(SQLite::Database& db) {
     SQLite::Statement cash(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu) VALUES (?, ?, ?, ?, ?)");
     SQLite::Statement debt(db, "INSERT INTO cong_no (loai, doi_tac_id, so_tien, da_tra, trang_thai, ghi_chu, "
                                "ngay_phat_sinh) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    const QDateTime start(QDate(2024, 1, 1), QTime(7, 0));
+    const QDateTime start(shape.first_day, QTime(7, 0));
     // One invoice with its lines, cash entry and debt. Sales and purchases interleave by time.
     const auto post = [&](bool sales, int n, int of) {
-        const int lines = sales ? LIST_LINES_PER_SALE : 3;
-        const QDateTime at = start.addSecs(qint64(n - 1) * 366 * 86400 / of + qint64(rng() % 600));
+        const int lines = sales ? LINES_PER_SALE : LINES_PER_PURCHASE;
+        const QDateTime at = start.addSecs(qint64(n - 1) * shape.days * 86400 / of + qint64(rng() % 600));
         const QString date = at.date().toString("yyyy-MM-dd");
         const QString ma = QString("%1-%2-%3").arg(sales ? "HDX" : "HDN", date).arg(n, 5, 10, QLatin1Char('0'));
-        const int partner = int(rng() % ((sales ? LIST_CUSTOMERS : LIST_SUPPLIERS) + 1));  // 0: walk-in
+        const int partner = int(rng() % ((sales ? shape.customers : shape.suppliers) + 1));  // 0: walk-in
         struct L {
             int sp;
             double qty, price, vat;
@@ -153,7 +166,7 @@ void generate(SQLite::Database& db) {
         std::vector<L> ls;
         double goods = 0, vat = 0;
         for (int k = 0; k < lines; ++k) {
-            const int sp = int(rng() % LIST_PRODUCTS) + 1;
+            const int sp = int(rng() % shape.products) + 1;
             const L l{sp, double(1 + rng() % 3), (sales ? 1300.0 : 1000.0) * (sp % 300 + 1), double((sp % 3) * 5)};
             goods += l.qty * l.price;
             vat += l.qty * l.price * l.vat / 100;
@@ -207,41 +220,60 @@ void generate(SQLite::Database& db) {
             debt.exec();
         }
     };
-    for (int s = 1, p = 1; s <= LIST_SALES || p <= LIST_PURCHASES;) {
-        if (p > LIST_PURCHASES || (s <= LIST_SALES && s * LIST_PURCHASES < p * LIST_SALES)) post(true, s++, LIST_SALES);
-        else post(false, p++, LIST_PURCHASES);
+    for (qint64 s = 1, p = 1; s <= shape.sales || p <= shape.purchases;) {
+        if (p > shape.purchases || (s <= shape.sales && s * shape.purchases < p * shape.sales))
+            post(true, int(s++), shape.sales);
+        else post(false, int(p++), shape.purchases);
     }
-    generate_returns_and_quotations(db);
+    generate_returns_and_quotations(db, shape);
     tx.commit();
 }
 
-// Generates the store in a scratch HOME and moves the finished file into place, so an
-// interrupted run leaves no half-made cache behind.
-void make_cache(const QString& target) {
-    QTemporaryDir scratch;
+// Generates the store in a scratch HOME beside the target and moves the finished file into place,
+// so an interrupted run leaves no half-made cache behind. The generator's own connection writes
+// without a journal or syncing and keeps the whole store in its cache: a crash only loses the
+// scratch file, and the ten-year shop is made in minutes rather than in an hour.
+void make_cache(const QString& target, const Shape& shape) {
+    QTemporaryDir scratch(QFileInfo(target).absolutePath() + QStringLiteral("/.generating-XXXXXX"));
+    if (!scratch.isValid()) qFatal("cannot make a scratch folder beside %s", qPrintable(target));
     UseHome use(scratch.path());
     kova::ensure_data_dirs();
     kova::init_database();
     kova::set_admin_password(BIG_SHOP_PASSWORD);
+    kova::close_db();  // the journal mode changes only with no other connection open
+    const QString path = kova::get_db_path();
     {
-        auto db = kova::get_db();
-        generate(db);
-        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        SQLite::Database db = kova::open_db(path, false);
+        db.exec("PRAGMA journal_mode = OFF");
+        db.exec("PRAGMA synchronous = OFF");
+        db.exec("PRAGMA cache_size = -1048576");  // 1 GiB
+        db.exec("PRAGMA temp_store = MEMORY");
+        generate(db, shape);
+        db.exec("PRAGMA journal_mode = WAL");  // as every store of this program is
     }
-    kova::close_db();  // the file is copied next
-    const QString part = target + ".part";
-    QFile::remove(part);
-    if (!QFile::copy(kova::get_db_path(), part) || !QFile::rename(part, target))
-        qFatal("cannot write the big shop to %s", qPrintable(target));
+    if (!QFile::rename(path, target)) qFatal("cannot write the big shop to %s", qPrintable(target));
 }
 
 }  // namespace
 
-QString big_shop_file() {
+namespace {
+Era g_era = Era::OneYear;
+bool g_big_shop_used = false;
+}  // namespace
+
+Era era() { return g_era; }
+void set_era(Era e) { g_era = e; }
+const char* era_name(Era e) { return e == Era::TenYears ? "10 years" : "1 year"; }
+void note_big_shop_used() { g_big_shop_used = true; }
+bool take_big_shop_used() { return std::exchange(g_big_shop_used, false); }
+
+QString big_shop_file(Era e) {
+    note_big_shop_used();
+    const Shape& shape = shape_of(e);
     const QString dir = qEnvironmentVariableIsEmpty("KOVA_BENCH_CACHE") ? QCoreApplication::applicationDirPath()
                                                                          : qEnvironmentVariable("KOVA_BENCH_CACHE");
-    const QString file = QDir(dir).filePath(QStringLiteral("big_shop_v%1.db").arg(GENERATOR_VERSION));
-    if (!QFile::exists(file)) make_cache(file);
+    const QString file = QDir(dir).filePath(QStringLiteral("%1_v%2.db").arg(shape.file_stem).arg(GENERATOR_VERSION));
+    if (!QFile::exists(file)) make_cache(file, shape);
     return file;
 }
 
@@ -275,9 +307,6 @@ int step_all(SQLite::Statement& st, int columns) {
     return n;
 }
 
-InvoiceListShop& list_shop() {
-    static ShopCopy s;
-    return s;
-}
+InvoiceListShop& list_shop() { return for_this_era<ShopCopy>(); }
 
 }  // namespace kova::bench

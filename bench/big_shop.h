@@ -3,24 +3,41 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <memory>
 
-// The big shop the page, list and ledger benchmarks share: 20,000 products in twelve categories,
-// 2,000 customers, 200 suppliers, a year (2024) of 100,000 sales with 400,000 lines, 10,000
-// purchases, their debts and cash entries, 3,333 customer returns, 200 returns to suppliers and
-// 5,000 quotations. Generated once and kept beside the benchmark program (keyed by the
-// generator's version); every run works on a fresh copy in its own HOME, so a benchmark that
-// writes never changes what the next run measures.
+// The big shop the page, list and ledger benchmarks share, in two sizes:
+// - one year: 20,000 products in twelve categories, 2,000 customers, 200 suppliers, a year (2024)
+//   of 100,000 sales with 400,000 lines, 10,000 purchases, their debts and cash entries, 3,333
+//   customer returns, 200 returns to suppliers and 5,000 quotations;
+// - ten years: 50,000 products, 20,000 customers, 500 suppliers, 2015 to 2024 with 1,000,000 sales
+//   and 4,000,000 lines, 100,000 purchases, their debts and cash entries, 33,333 customer returns,
+//   2,000 returns to suppliers and 50,000 quotations (about a gigabyte).
+// Each is generated once and kept beside the benchmark program (keyed by the generator's
+// version); every run works on a fresh copy in its own HOME, so a benchmark that writes never
+// changes what the next run measures. The benchmarks run on the one-year shop first; those that
+// used it run again on the ten-year shop (bench_main.cpp), each taking the shop of the era.
 
 namespace kova::bench {
 
 // The administrator's password in every copy, for benchmarks that log in.
 inline constexpr const char* BIG_SHOP_PASSWORD = "matkhau-bench";
 
-// The generated store file, made on first use: <kova_bench's folder>/big_shop_v<N>.db, or under
-// KOVA_BENCH_CACHE when that names a folder.
-QString big_shop_file();
+// Which of the two shops the benchmarks now run on.
+enum class Era { OneYear, TenYears };
+Era era();
+void set_era(Era e);
+const char* era_name(Era e);  // "1 year", "10 years"
 
-// A copy of the big shop in a fresh HOME (with `extra_products` more products, SPX000001…,
+// Marks the running benchmark as one that depends on the shop's size; bench_main takes the mark
+// after each benchmark to know which to run again on the ten-year shop.
+void note_big_shop_used();
+bool take_big_shop_used();
+
+// The generated store file, made on first use: <kova_bench's folder>/big_shop_v<N>.db (one year)
+// or big_shop_ten_years_v<N>.db, or under KOVA_BENCH_CACHE when that names a folder.
+QString big_shop_file(Era e = era());
+
+// A copy of the era's big shop in a fresh HOME (with `extra_products` more products, SPX000001…,
 // priced and stocked like the others).
 struct ShopCopy {
     QTemporaryDir home;
@@ -39,6 +56,16 @@ bool shown_other_than_startup_warning(const Calls& calls) {
     for (const auto& c : calls)
         if (c.title != QStringLiteral("⚠️ Cảnh báo")) return true;
     return false;
+}
+
+// One T (made from the shop of the era, e.g. a ShopCopy) per era, kept for the whole run.
+template <typename T>
+T& for_this_era() {
+    static std::unique_ptr<T> shops[2];
+    std::unique_ptr<T>& s = shops[int(era())];
+    if (!s) s = std::make_unique<T>();
+    note_big_shop_used();
+    return *s;
 }
 
 using InvoiceListShop = ShopCopy;

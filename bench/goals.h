@@ -15,6 +15,10 @@ inline void set_screen_goal_ms(benchmark::State& state, double ms) {
     state.counters["screen"] = 1;
 }
 
+// What the cashier does: on the ten-year shop the row is met only within 1.2× of the same row on
+// the one-year shop, so that years of history do not slow the counter.
+inline void set_steady_goal(benchmark::State& state) { state.counters["steady"] = 1; }
+
 // The row measures memory: `mb` megabytes, met when under `goal`.
 inline void set_goal_mb(benchmark::State& state, double mb, double goal) {
     state.counters["peak_mb"] = mb;

@@ -90,6 +90,7 @@ void page_reload(benchmark::State& state, bool paint) {
     state.counters["rows"] = page->model()->row_count();
     if (kova::bench::shown_other_than_startup_warning(dialogs->calls)) state.SkipWithError("a message was shown");
     if (paint) kova::bench::set_screen_goal_ms(state, 100);
+    else kova::bench::set_goal_ms(state, 100);  // a page the cashier opens daily
     app.reset();
     kova::CURRENT_USER().reset();
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "big_shop.h"
+#include "goals.h"
 #include "core/auth/auth.h"
 #include "core/ledgers/cashbook.h"
 #include "core/ledgers/debts.h"
@@ -168,11 +169,16 @@ void page_refresh(benchmark::State& state, const QString& key, const QString& op
     kova::CURRENT_USER().reset();
 }
 
-void BM_DebtsPageRefresh(benchmark::State& state) { page_refresh(state, "debt", "refresh_debt", nullptr); }
+// Pages the cashier opens daily: under 100 ms as well.
+void BM_DebtsPageRefresh(benchmark::State& state) {
+    page_refresh(state, "debt", "refresh_debt", nullptr);
+    kova::bench::set_goal_ms(state, 100);
+}
 BENCHMARK(BM_DebtsPageRefresh)->Unit(benchmark::kMillisecond);
 
 void BM_CashBookFirstScreenPageRefresh(benchmark::State& state) {
     page_refresh(state, "cashbook", "refresh_cashbook", &RANGES[state.range(0)]);
+    kova::bench::set_goal_ms(state, 100);
 }
 BENCHMARK(BM_CashBookFirstScreenPageRefresh)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 

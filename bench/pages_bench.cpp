@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "admin_window.h"
 #include "big_shop.h"
 #include "goals.h"
 #include "core/auth/auth.h"
@@ -98,22 +99,12 @@ const std::vector<PageCase>& page_cases() {
     return cases;
 }
 
-// The main window on the big shop, logged in as the administrator, the start-up warning recorded.
+// The main window on the big shop.
 struct Window {
     UseListShop use;
-    kova::ui::ScopedScriptedDialogs dialogs;
-    std::unique_ptr<kova::ui::App> app;
-    Window() {
-        kova::CURRENT_USER() = kova::User{1, "admin", "Quản trị viên", "admin", "all"};
-        app = std::make_unique<kova::ui::App>();
-        app->build_after_login();
-        app->show();
-        QCoreApplication::processEvents();
-    }
-    ~Window() {
-        app.reset();
-        kova::CURRENT_USER().reset();
-    }
+    kova::bench::AdminWindow window;
+    kova::ui::ScopedScriptedDialogs& dialogs = window.dialogs;
+    std::unique_ptr<kova::ui::App>& app = window.app;
 };
 
 void BM_PageRefresh(benchmark::State& state) {

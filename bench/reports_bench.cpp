@@ -240,6 +240,7 @@ struct Window {
 void BM_DashboardPageRefresh(benchmark::State& state) {
     Window w("dashboard");
     for (auto _ : state) w.app->run_operation("refresh_dashboard");
+    kova::bench::set_goal_ms(state, 100);  // a page the cashier opens daily
 }
 BENCHMARK(BM_DashboardPageRefresh)->Unit(benchmark::kMillisecond);
 
@@ -261,6 +262,7 @@ void BM_BestSellersPage(benchmark::State& state) {
     p->from_field()->set_text(QString::fromLatin1(r.from));
     p->to_field()->set_text(QString::fromLatin1(r.to));
     for (auto _ : state) p->best_sellers();
+    if (state.range(0) == 1) kova::bench::set_goal_ms(state, 1000);  // a whole year
 }
 BENCHMARK(BM_BestSellersPage)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
@@ -268,12 +270,14 @@ void BM_MonthProfitPage(benchmark::State& state) {
     Window w("thongke");
     auto* p = w.page<kova::ui::StatisticsPage>("thongke");
     for (auto _ : state) p->month_profit();
+    kova::bench::set_goal_ms(state, 1000);  // a whole year, month by month
 }
 BENCHMARK(BM_MonthProfitPage)->Unit(benchmark::kMillisecond);
 
 void BM_InventoryPageRefresh(benchmark::State& state) {
     Window w("inventory");
     for (auto _ : state) w.app->run_operation("refresh_inventory");
+    kova::bench::set_goal_ms(state, 100);  // a page the cashier opens daily
 }
 BENCHMARK(BM_InventoryPageRefresh)->Unit(benchmark::kMillisecond);
 

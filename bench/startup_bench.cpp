@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +13,8 @@
 #include <sys/resource.h>
 
 #include "big_shop.h"
+#include "core/store/backup.h"
+#include "core/store/config.h"
 #include "goals.h"
 #include "startup_probe.h"
 #include "ui/shell/app.h"
@@ -56,6 +59,12 @@ long long own_peak_kb() {
     std::_Exit(0);  // the measurement is over; nothing after it is measured or needed
 }
 
+const QStringList BUSIEST_PAGES = {"sanpham", "inventory", "ban", "nhap", "debt", "cashbook", "dashboard"};
+const QStringList MAIN_PAGES = {"dashboard", "sanpham",  "khachhang",      "nhap",    "ban",     "inventory",
+                                "returns",   "quotation", "debt",          "cashbook", "reconciliation", "thongke"};
+const QStringList SETTINGS_PAGES = {"ncc",        "employees", "users",  "customer_types", "categories",
+                                    "shopinfo",   "backup",    "guide",  "capnhat"};
+
 class Probe : public QObject {
 public:
     explicit Probe(QString mode) : mode_(std::move(mode)) {}
@@ -80,8 +89,17 @@ protected:
         } else if (auto* app = qobject_cast<kova::ui::App*>(watched)) {
             say("main_shown", now_ns());
             if (mode_ == "memory") {
-                for (const char* key : {"sanpham", "inventory", "ban", "nhap", "debt", "cashbook", "dashboard"}) {
-                    app->navigate_to(QString::fromLatin1(key));
+                for (const QString& key : BUSIEST_PAGES) {
+                    app->navigate_to(key);
+                    QCoreApplication::processEvents();
+                }
+            } else if (mode_ == "every_page") {
+                for (const QString& key : MAIN_PAGES) {
+                    app->navigate_to(key);
+                    QCoreApplication::processEvents();
+                }
+                for (const QString& key : SETTINGS_PAGES) {
+                    app->on_settings_sub_click(key);
                     QCoreApplication::processEvents();
                 }
             }
@@ -135,10 +153,21 @@ struct StartShop {
     }
 };
 
-// Times from `from` (or the child's start) to `to`, one child per iteration.
-void time_child(benchmark::State& state, const char* mode, const char* from, const char* to) {
-    static StartShop shop;
+// The start of a new day: no copy of the store taken yet (and no scratch file of a copy a child
+// left half-made when it ended at the login).
+void forget_todays_backup(const QString& home) {
+    UseHome use(home);
+    QDir dir(kova::backup_dir());
+    for (const QString& f : dir.entryList(QDir::Files | QDir::Hidden)) dir.remove(f);
+}
+
+// Times from `from` (or the child's start) to `to`, one child per iteration; with `first_of_day`,
+// each start takes the day's first copy of the store.
+void time_child(benchmark::State& state, const char* mode, const char* from, const char* to,
+                bool first_of_day = false) {
+    StartShop& shop = for_this_era<StartShop>();
     for (auto _ : state) {
+        if (first_of_day) forget_todays_backup(shop.copy.home.path());
         const ChildRun r = run_child(QString::fromLatin1(mode), shop.copy.home.path());
         if (!r.error.isEmpty()) {
             state.SkipWithError(r.error.toStdString().c_str());
@@ -161,22 +190,61 @@ void BM_LoginToMainWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_LoginToMainWindow)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// A session on 100,000 products: log in, then the product list, stock, both invoice lists, debts,
-// cash book and dashboard.
-void BM_PeakMemory100kProducts(benchmark::State& state) {
-    StartShop shop(80000);
+// The same on the day's first start, whose copy of the store goes on in the background.
+void BM_StartupToLoginFirstOfDay(benchmark::State& state) {
+    time_child(state, "startup", nullptr, "login_shown", true);
+    set_goal_ms(state, 500);
+}
+BENCHMARK(BM_StartupToLoginFirstOfDay)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_LoginToMainWindowFirstOfDay(benchmark::State& state) {
+    time_child(state, "login", "enter", "main_shown", true);
+    set_goal_ms(state, 400);
+}
+BENCHMARK(BM_LoginToMainWindowFirstOfDay)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The day's copy itself, taken in steps in the background as at a day's first start (a yardstick:
+// nothing waits for it).
+void BM_DailyBackupInBackground(benchmark::State& state) {
+    StartShop& shop = for_this_era<StartShop>();
+    UseHome use(shop.copy.home.path());
+    for (auto _ : state) {
+        state.PauseTiming();
+        forget_todays_backup(shop.copy.home.path());
+        state.ResumeTiming();
+        kova::BackgroundBackup daily;
+        if (!daily.wait()) {
+            state.SkipWithError("the copy was not taken");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_DailyBackupInBackground)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The peak memory of a child session in `mode` on the shop, against `goal_mb`.
+void peak_memory(benchmark::State& state, const StartShop& shop, const char* mode, double goal_mb) {
     double peak_kb = 0;
     for (auto _ : state) {
-        const ChildRun r = run_child(QStringLiteral("memory"), shop.copy.home.path());
+        const ChildRun r = run_child(QString::fromLatin1(mode), shop.copy.home.path());
         if (!r.error.isEmpty()) {
             state.SkipWithError(r.error.toStdString().c_str());
             return;
         }
         peak_kb = std::max(peak_kb, double(r.marks.at(QStringLiteral("peak_kb"))));
     }
-    set_goal_mb(state, peak_kb / 1024, 250);
+    set_goal_mb(state, peak_kb / 1024, goal_mb);
 }
+
+// A session on 100,000 products: log in, then the product list, stock, both invoice lists, debts,
+// cash book and dashboard.
+void BM_PeakMemory100kProducts(benchmark::State& state) { peak_memory(state, StartShop(80000), "memory", 250); }
 BENCHMARK(BM_PeakMemory100kProducts)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A session that logs in and visits every page.
+void BM_PeakMemoryEveryPage(benchmark::State& state) {
+    peak_memory(state, for_this_era<StartShop>(), "every_page", 300);
+}
+BENCHMARK(BM_PeakMemoryEveryPage)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,7 +6,8 @@
 //   startup  "login_shown", then exits;
 //   login    "login_shown", fills in the administrator and presses the login button, "enter",
 //            "main_shown", then exits;
-//   memory   as login, then shows the busiest pages and exits.
+//   memory   as login, then shows the busiest pages and exits;
+//   every_page  as login, then shows every page and every settings page and exits.
 // Every mode ends with "peak_kb <maximum resident set in KiB>" from the OS.
 
 namespace kova::bench {

@@ -1,6 +1,8 @@
 // The backup copy, the store move and the merge while another connection writes to the store:
 // a copy holds one committed state, and a move or merge either waits for the writer and succeeds or
 // refuses with the busy message, every file left whole.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <atomic>
 #include <chrono>
@@ -47,9 +49,18 @@ protected:
     }
 };
 
-// Commits on its own connection until stopped. Each commit adds a product and sets a counter in
-// another table to the number of such products, so a copy taken from one committed state holds
-// both equal, and a torn one does not.
+// One commit of a writer: a product added, and a counter in another table set to the number of
+// such products, so a copy taken from one committed state holds both equal, and a torn one does not.
+void commit_one(SQLite::Database& db) {
+    db.exec("BEGIN IMMEDIATE");
+    db.exec(std::string("INSERT INTO san_pham (ma_sp, ten_sp) SELECT 'W' || (COUNT(*) + 1), 'ghi song song' "
+                        "FROM san_pham WHERE ") + WRITTEN);
+    db.exec(std::string("UPDATE cau_hinh SET gia_tri = (SELECT COUNT(*) FROM san_pham WHERE ") + WRITTEN +
+            ") WHERE khoa = 'so_lan_ghi'");
+    db.exec("COMMIT");
+}
+
+// Commits on its own connection until stopped (commit_one).
 class CommittingWriter {
 public:
     explicit CommittingWriter(const QString& path) : thread_([this, path] { run(path); }) {}
@@ -69,12 +80,7 @@ private:
             // may: the file itself changes while copies are taken.
             db.exec("PRAGMA wal_autocheckpoint = 1");
             while (!stop_) {
-                db.exec("BEGIN IMMEDIATE");
-                db.exec(std::string("INSERT INTO san_pham (ma_sp, ten_sp) SELECT 'W' || (COUNT(*) + 1), 'ghi song song' "
-                                    "FROM san_pham WHERE ") + WRITTEN);
-                db.exec(std::string("UPDATE cau_hinh SET gia_tri = (SELECT COUNT(*) FROM san_pham WHERE ") + WRITTEN +
-                        ") WHERE khoa = 'so_lan_ghi'");
-                db.exec("COMMIT");
+                commit_one(db);
                 ++commits_;
             }
         } catch (const std::exception& e) {
@@ -137,6 +143,74 @@ TEST_F(UnderWriterTest, DailyBackupHoldsTheCommittedStateWhileAWriteIsOpen) {
     ASSERT_TRUE(daily);
     expect_whole(*daily);
     EXPECT_EQ(dump_store(*daily), committed);
+}
+
+// A copy in steps while a posting commits after every step: no posting waits (the short busy time
+// would refuse it), the copy does not start over (it would never end) and holds the state it began
+// with.
+TEST_F(UnderWriterTest, CopyInStepsHoldsTheStateItBeganWithWhilePostingsCommitBetweenSteps) {
+    fill_products(3000);
+    test::ShortBusyWait short_wait(200);
+    SQLite::Database poster = open_db(live());
+    const QString committed = dump_store(live());
+    const qint64 pages = SQLite::Database(live().toStdString()).execAndGet("PRAGMA page_count").getInt64();
+    qint64 steps = 0;
+    CopyPace pace;
+    pace.pages_per_step = 4;
+    pace.pause = std::chrono::milliseconds(0);
+    pace.stop = [&] {
+        commit_one(poster);
+        return ++steps > 2 * pages;  // a copy that starts over runs into this and fails
+    };
+    const QString dest = home() + QStringLiteral("/USB/từng bước.db");
+
+    ASSERT_NO_THROW(copy_store(live(), dest, /*replace=*/true, /*keep_time=*/true, pace));
+
+    EXPECT_GE(steps, pages / 4 - 1);
+    expect_whole(dest);
+    EXPECT_EQ(dump_store(dest), committed);
+    EXPECT_EQ(written_in(live()), (std::pair<qint64, qint64>{steps, steps}));
+}
+
+// The day's copy taken in the background while another connection keeps committing.
+TEST_F(UnderWriterTest, DailyCopyInTheBackgroundHoldsOneCommittedStateWhileWritersGoOn) {
+    fill_products(3000);
+    set_fixed_now(QDateTime(QDate(2026, 3, 2), QTime(8, 0)));
+    CommittingWriter writer(live());
+    const qint64 before = writer.commits();
+    BackgroundBackup daily(/*pages_per_step=*/2);
+    const std::optional<QString> path = daily.wait();
+    const qint64 after = writer.commits();
+    writer.stop();
+    ASSERT_EQ(writer.failure(), "");
+
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, QFileInfo(backup_dir() + "/kova_backup_20260302.db").absoluteFilePath());
+    expect_whole(*path);
+    const auto [rows, counter] = written_in(*path);
+    EXPECT_EQ(rows, counter);
+    EXPECT_GE(rows, before);
+    EXPECT_LE(rows, after);
+}
+
+// A copy asked for while the day's copy is on its way waits for it rather than writing the same
+// file at the same time; a program closed right away (at the login) still leaves the day's copy.
+TEST_F(UnderWriterTest, BackgroundCopyIsWaitedForByTheNextAndFinishedWhenTheProgramCloses) {
+    fill_products(3000);
+    set_fixed_now(QDateTime(QDate(2026, 3, 3), QTime(8, 0)));
+    const QStringList files = {"kova_backup_20260303.db"};
+    {
+        BackgroundBackup daily(/*pages_per_step=*/1);
+        const std::optional<QString> now = backup_database();
+        ASSERT_TRUE(now);
+        EXPECT_EQ(daily.wait(), now);
+        expect_whole(*now);
+        EXPECT_EQ(QDir(backup_dir()).entryList(QDir::Files | QDir::Hidden), files);
+        ASSERT_TRUE(QFile::remove(*now));
+    }
+    { BackgroundBackup closed_at_once(/*pages_per_step=*/1); }
+    EXPECT_EQ(QDir(backup_dir()).entryList(QDir::Files | QDir::Hidden), files);
+    expect_whole(backup_dir() + "/" + files.front());
 }
 
 TEST_F(UnderWriterTest, MoveCopiesTheCommittedStateAndLeavesTheOldStoreToItsWriter) {

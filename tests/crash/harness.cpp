@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/store/config.h"
 #include "core/store/db.h"
 #include "crash/crash.h"
 #include "support/books.h"
@@ -111,6 +112,18 @@ int run_harness(const QString& driver, int kills, quint64 seed, int max_ms) {
         return 1;
     }
     const QString dir = tmp.path();
+    // A shop's own store (a ten-year benchmark shop, say) instead of a new one: its products keep
+    // the stock they hold apart from their documents, so that is the baseline the books go by.
+    const QString from = qEnvironmentVariable("KOVA_CRASH_STORE");
+    if (!from.isEmpty()) {
+        qputenv("HOME", dir.toUtf8());
+        ensure_data_dirs();
+        if (!QFile::copy(from, get_db_path())) {
+            std::fprintf(stderr, "cannot copy %s\n", qPrintable(from));
+            return 1;
+        }
+        QFile(get_db_path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
     open_store(dir);
     QFile log(dir + "/driver.log");
     if (!log.open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -120,7 +133,11 @@ int run_harness(const QString& driver, int kills, quint64 seed, int max_ms) {
     std::printf("crash test: %d kills, seed %llu, store %s\n", kills, static_cast<unsigned long long>(seed), qPrintable(dir));
     std::fflush(stdout);
     std::mt19937_64 rng(seed);
-    const test::StockBaseline nothing_before_documents;
+    const test::StockBaseline nothing_before_documents = [&] {
+        if (from.isEmpty()) return test::StockBaseline{};
+        auto db = get_db();
+        return test::stock_baseline(db);
+    }();
     qint64 actions = 0, refusals = 0;
     for (int k = 1; k <= kills; ++k) {
         const quint64 run_seed = rng();

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <chrono>
+#include <mutex>
 
 #include "core/common/clock.h"
 #include "core/store/config.h"
@@ -26,6 +28,10 @@ void checkpoint(const QString& db_path) {
     }
 }
 
+// One copy at a time: the day's copy taken in the background and a copy asked for meanwhile (the
+// backup button, the copy at closing) would write the same file.
+std::mutex g_one_copy;
+
 bool expired(const NamedCopy& copy, const QDateTime& now) {
     if (copy.kind == CopyKind::Daily) return copy.time.date().daysTo(now.date()) > RETENTION_DAYS;
     return copy.time.msecsTo(now) > RETENTION_MS;
@@ -33,9 +39,8 @@ bool expired(const NamedCopy& copy, const QDateTime& now) {
 
 // Goes by the names this program gives its copies, never by a file's time: a file copied or moved
 // here by the user keeps an old time and is not ours to delete, nor is the store in use.
-void delete_old_copies(const QString& dir) {
-    const QDateTime now = kova::now();
-    const QString live = QFileInfo(get_db_path()).canonicalFilePath();
+void delete_old_copies(const QString& dir, const QString& db_path, const QDateTime& now) {
+    const QString live = QFileInfo(db_path).canonicalFilePath();
     const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files | QDir::NoSymLinks);
     for (const QFileInfo& f : files) {
         const auto named = named_copy(f.fileName());
@@ -45,22 +50,27 @@ void delete_old_copies(const QString& dir) {
     }
 }
 
-}  // namespace
+// The day's copy as the caller's store, folder and clock name it; taken later on another thread,
+// it must not read them there (a restore or a test may change them meanwhile).
+struct DayCopy {
+    QString db_path, dir;
+    QDateTime now;
+};
 
-std::optional<QString> backup_database() {
+DayCopy day_copy() { return {get_db_path(), backup_dir(), kova::now()}; }
+
+std::optional<QString> take(const DayCopy& day, const std::optional<CopyPace>& pace) {
+    const std::lock_guard<std::mutex> one(g_one_copy);
     try {
-        const QString db_path = get_db_path();
-        if (!QFileInfo(db_path).isFile()) return std::nullopt;
+        if (!QFileInfo(day.db_path).isFile()) return std::nullopt;
 
         close_db();
 
-        checkpoint(db_path);
+        checkpoint(day.db_path);
 
-        const QString dir = backup_dir();
-        if (!QDir().mkpath(dir)) return std::nullopt;
-        const QString dest = QFileInfo(dir + QStringLiteral("/kova_backup_") +
-                                       kova::now().date().toString(QStringLiteral("yyyyMMdd")) +
-                                       QStringLiteral(".db"))
+        if (!QDir().mkpath(day.dir)) return std::nullopt;
+        const QString dest = QFileInfo(day.dir + QStringLiteral("/kova_backup_") +
+                                       day.now.date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".db"))
                                  .absoluteFilePath();
         const QFileInfo existing(dest);
         if (existing.exists()) {
@@ -68,14 +78,37 @@ std::optional<QString> backup_database() {
         } else {
             // Through SQLite's backup, not the file's bytes: another connection may fold its
             // journal into the file while it is read, and a byte copy would then mix two states.
-            copy_store(db_path, dest, /*replace=*/false, /*keep_time=*/true);
+            copy_store(day.db_path, dest, /*replace=*/false, /*keep_time=*/true, pace);
         }
 
-        delete_old_copies(dir);
+        delete_old_copies(day.dir, day.db_path, day.now);
         return dest;
     } catch (const std::exception&) {  // StoreCopyError among them
         return std::nullopt;
     }
+}
+
+}  // namespace
+
+std::optional<QString> backup_database(const std::optional<CopyPace>& pace) { return take(day_copy(), pace); }
+
+BackgroundBackup::BackgroundBackup(int pages_per_step) {
+    CopyPace pace;
+    pace.pages_per_step = pages_per_step;
+    result_ = std::async(std::launch::async, [day = day_copy(), pace] { return take(day, pace); });
+}
+
+BackgroundBackup::~BackgroundBackup() {
+    if (result_.valid()) result_.wait();
+}
+
+bool BackgroundBackup::finished() const {
+    return taken_ || result_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+std::optional<QString> BackgroundBackup::wait() {
+    if (!taken_) taken_ = result_.get();
+    return *taken_;
 }
 
 }  // namespace kova

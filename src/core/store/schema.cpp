@@ -386,6 +386,12 @@ CREATE INDEX IF NOT EXISTS idx_cttb_sp ON chi_tiet_tra_ban(sp_id);
 CREATE INDEX IF NOT EXISTS idx_lsg_sp ON lich_su_gia(sp_id);
 CREATE INDEX IF NOT EXISTS idx_sp_mavach ON san_pham(ma_vach);
 CREATE INDEX IF NOT EXISTS idx_sp_barcode ON san_pham(barcode);
+-- An invoice's debt rows are found by the invoice's number in their notes. Years of debts made a
+-- later payment scan them all; the notes the postings write ("HĐ HDX-…") are found by their start
+-- instead, and only the others are scanned (see rows_naming). The condition is the one there.
+CREATE INDEX IF NOT EXISTS idx_cn_loai_ghichu ON cong_no(loai, ghi_chu);
+CREATE INDEX IF NOT EXISTS idx_cn_ghichu_khac ON cong_no(loai) WHERE NOT (ghi_chu GLOB 'HĐ HD*' AND
+    instr(substr(ghi_chu, 4), ' ') = 0 AND instr(substr(ghi_chu, 6), 'HD') = 0);
 )SQL";
 
 std::set<std::string> columns_of(SQLite::Database& db, const char* table) {

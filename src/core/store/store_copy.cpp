@@ -10,6 +10,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "core/common/clock.h"
 #include "core/common/errors.h"
@@ -33,12 +34,33 @@ SQLite::Database open_source(const QString& path) {
     return SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE, busy_timeout_ms());
 }
 
-// Copies every page of `from` into `to` in one step, under a read lock on the source and the
-// write lock of the destination.
-void backup_pages(SQLite::Database& from, SQLite::Database& to) {
+// Steps the backup `b` to its end in steps of the pace's size. The source's read transaction,
+// begun before the first step, keeps every step on the one state it saw; a step that finds the
+// destination busy is tried again after the pause.
+int step_paced(sqlite3_backup* b, SQLite::Database& from, const CopyPace& pace) {
+    SQLite::Transaction snapshot(from, SQLite::TransactionBehavior::DEFERRED);
+    from.execAndGet("SELECT COUNT(*) FROM sqlite_master");  // begins the read
+    for (;;) {
+        const int rc = sqlite3_backup_step(b, std::max(1, pace.pages_per_step));
+        if (rc == SQLITE_DONE) return rc;
+        if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) return rc;
+        if (pace.stop && pace.stop()) throw StoreCopyError(QStringLiteral("Đã dừng sao lưu."));
+        std::this_thread::sleep_for(pace.pause);
+    }
+}
+
+// Copies every page of `from` into `to`: in one step under a read lock on the source and the
+// write lock of the destination, or with a pace in steps (see CopyPace).
+void backup_pages(SQLite::Database& from, SQLite::Database& to, const std::optional<CopyPace>& pace = std::nullopt) {
     sqlite3_backup* b = sqlite3_backup_init(to.getHandle(), "main", from.getHandle(), "main");
     if (!b) throw StoreCopyError(QString::fromUtf8(sqlite3_errmsg(to.getHandle())));
-    const int step = sqlite3_backup_step(b, -1);
+    int step = SQLITE_OK;
+    try {
+        step = pace ? step_paced(b, from, *pace) : sqlite3_backup_step(b, -1);
+    } catch (...) {
+        sqlite3_backup_finish(b);
+        throw;
+    }
     const int finish = sqlite3_backup_finish(b);
     if (step == SQLITE_DONE && finish == SQLITE_OK) return;
     const int rc = step != SQLITE_DONE ? step : finish;
@@ -100,11 +122,11 @@ private:
 };
 
 // Fills `scratch` with a checked, self-contained copy of `src`.
-void copy_into(const QString& src, const QString& scratch) {
+void copy_into(const QString& src, const QString& scratch, const std::optional<CopyPace>& pace = std::nullopt) {
     try {
         SQLite::Database from = open_source(src);
         SQLite::Database to(scratch.toStdString(), SQLite::OPEN_READWRITE, busy_timeout_ms());
-        backup_pages(from, to);
+        backup_pages(from, to, pace);
         // One file without a journal beside it, whichever mode the source was in.
         to.exec("PRAGMA journal_mode = DELETE");
     } catch (const SQLite::Exception& e) {
@@ -171,13 +193,14 @@ void check_store_file(const QString& path) {
     }
 }
 
-void copy_store(const QString& src, const QString& dest, bool replace, bool keep_time) {
+void copy_store(const QString& src, const QString& dest, bool replace, bool keep_time,
+                const std::optional<CopyPace>& pace) {
     const QString target = QFileInfo(dest).absoluteFilePath();
     if (QFileInfo(src).absoluteFilePath() == target)
         throw StoreCopyError(QStringLiteral("Nơi lưu trùng với file dữ liệu đang dùng."));
     close_db();  // the destination may be a store some thread's connection still holds
     Scratch scratch(target);
-    copy_into(src, scratch.path());
+    copy_into(src, scratch.path(), pace);
 
     QFile copy(scratch.path());
     if (!copy.setPermissions(QFileInfo(src).permissions()))

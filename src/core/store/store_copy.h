@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <optional>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -27,7 +29,20 @@ private:
 // when `replace` is set (otherwise the existing file stays and the call succeeds). The copy gets
 // the source's permission bits and, with `keep_time`, the time of the source's last change.
 // Throws StoreCopyError; nothing is left behind then.
-void copy_store(const QString& src, const QString& dest, bool replace = true, bool keep_time = true);
+//
+// With a `pace`, the pages go over in steps of at most `pages_per_step`, with a pause between
+// steps, so a copy of a big store taken while the shop works leaves it the disk and the processor.
+// The source's read of one committed state is held from the first step to the last: in the
+// write-ahead mode every store of this program is in, writers go on committing meanwhile and are
+// never made to wait, and the copy does not start over when they do. `stop`, asked between steps,
+// abandons the copy (StoreCopyError, nothing left behind).
+struct CopyPace {
+    int pages_per_step = 256;
+    std::chrono::milliseconds pause{2};
+    std::function<bool()> stop;
+};
+void copy_store(const QString& src, const QString& dest, bool replace = true, bool keep_time = true,
+                const std::optional<CopyPace>& pace = std::nullopt);
 
 // Throws StoreCopyError unless the file opens as an SQLite database that passes integrity_check.
 void check_store_file(const QString& path);

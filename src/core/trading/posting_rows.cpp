@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 #include "core/common/clock.h"
 #include "core/common/errors.h"
@@ -49,16 +51,44 @@ qsizetype naming_at(const QString& note, const QString& stem, qsizetype from) {
 
 bool names_document(const QString& note, const QString& stem) { return naming_at(note, stem, 0) >= 0; }
 
+namespace {
+
+// A debt note as the postings write it: "HĐ " and one invoice number, with no space and no other
+// "HD" after its start. An invoice number ("HD…") can occur in such a note only right after "HĐ ",
+// so the notes of this shape that name it are those that start with "HĐ {number}", found through
+// idx_cn_loai_ghichu; every other note is scanned through idx_cn_ghichu_khac, whose condition this
+// is, word for word.
+constexpr const char* POSTED_DEBT_NOTE =
+    "(ghi_chu GLOB 'HĐ HD*' AND instr(substr(ghi_chu, 4), ' ') = 0 AND instr(substr(ghi_chu, 6), 'HD') = 0)";
+
+// The start that the notes of that shape naming `stem` have, when the stem is an invoice number
+// (with or without "HĐ " before it).
+std::optional<QString> posted_debt_note_start(const QString& stem) {
+    const QString debt = QStringLiteral("HĐ ");
+    const QString number = stem.startsWith(debt) ? stem.mid(debt.size()) : stem;
+    if (!number.startsWith(QLatin1String("HD")) || number.contains(QLatin1Char(' '))) return std::nullopt;
+    return debt + number;
+}
+
+}  // namespace
+
 // instr() narrows the scan; names_document() decides.
 std::vector<qint64> rows_naming(SQLite::Database& db, const char* table, const char* column, const char* value,
                                 const QString& stem) {
+    const bool debts_by_kind = column && std::string_view(table) == "cong_no" && std::string_view(column) == "loai";
+    const std::optional<QString> start = debts_by_kind ? posted_debt_note_start(stem) : std::nullopt;
     // "+" keeps SQLite on one pass over the table instead of an index walk with a lookup per row.
-    SQLite::Statement q(db, column ? sql({"SELECT id, ghi_chu FROM ", table, " WHERE +", column,
-                                          " = ? AND instr(ghi_chu, ?) > 0 ORDER BY id"})
-                                   : sql({"SELECT id, ghi_chu FROM ", table, " WHERE instr(ghi_chu, ?) > 0 ORDER BY id"}));
+    SQLite::Statement q(db, start ? sql({"SELECT id, ghi_chu FROM cong_no WHERE loai = ?1 AND ghi_chu >= ?3 AND "
+                                         "ghi_chu < ?3 || char(1114111) UNION SELECT id, ghi_chu FROM cong_no "
+                                         "WHERE loai = ?1 AND NOT ", POSTED_DEBT_NOTE,
+                                         " AND instr(ghi_chu, ?2) > 0 ORDER BY id"})
+                            : column ? sql({"SELECT id, ghi_chu FROM ", table, " WHERE +", column,
+                                            " = ? AND instr(ghi_chu, ?) > 0 ORDER BY id"})
+                                     : sql({"SELECT id, ghi_chu FROM ", table, " WHERE instr(ghi_chu, ?) > 0 ORDER BY id"}));
     int i = 1;
     if (column) q.bind(i++, value);
     bind_text(q, i, stem);
+    if (start) bind_text(q, 3, *start);
     std::vector<qint64> ids;
     while (q.executeStep())
         if (names_document(qtext(q.getColumn(1)), stem)) ids.push_back(q.getColumn(0).getInt64());

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QIcon>
 #include <iostream>
+#include <optional>
 
 #include "core/auth/auth.h"
 #include "core/store/backup.h"
@@ -44,7 +45,10 @@ int run_application() {
         dialogs().error(QStringLiteral("Lỗi"), e.message());
         return 1;
     }
-    if (QFile::exists(db_path)) backup_database();
+    // The day's first copy of a store of years takes seconds: it goes on behind the login and the
+    // counter. A copy asked for meanwhile (the backup button, closing) waits for it.
+    std::optional<BackgroundBackup> daily;
+    if (QFile::exists(db_path)) daily.emplace();
 
     try {
         if (admin_password_unset()) {
