@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QIcon>
 #include <iostream>
+#include <memory>
 
 #include "core/auth/auth.h"
 #include "core/store/backup.h"
@@ -56,13 +57,13 @@ int run_application() {
         return 1;
     }
 
-    App app;
-    switch (app.start()) {
+    std::unique_ptr<App> app;
+    switch (App::start(app)) {
         case App::Start::LoginAbandoned: return 0;
         case App::Start::Failed: return 1;
         case App::Start::Ready: break;
     }
-    app.show_window();
+    app->show_window();
     std::cout << App::console_banner().toStdString() << std::flush;
     return QApplication::exec();
 }
