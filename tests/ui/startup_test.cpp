@@ -162,6 +162,11 @@ void when(std::function<bool()> ready, std::function<void()> step) {
     });
 }
 
+// The whole store, row by row, as the store tests compare it.
+struct StoreDump : test::StoreTest {
+    using StoreTest::dump_store;
+};
+
 int app_windows() {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<App*>(w) != nullptr;
@@ -188,7 +193,7 @@ TEST_F(StartupTest, WindowBuiltDuringThePasswordCheckIsShownOnlyForTheRightPassw
     bool shown_for_right = false;
     std::optional<User> user_after_right;
     when([&] { return (login = qobject_cast<LoginDialog*>(QApplication::activeModalWidget())) != nullptr; }, [&] {
-        store_before = test::StoreTest::dump_store(store);
+        store_before = StoreDump::dump_store(store);
         backups_before = backups(home());
         login->password_field()->setText("sai-roi");
         login->login_button()->click();
@@ -198,7 +203,7 @@ TEST_F(StartupTest, WindowBuiltDuringThePasswordCheckIsShownOnlyForTheRightPassw
             shown_for_wrong = watch.shown;
             windows_after_wrong = app_windows();
             user_after_wrong = CURRENT_USER().has_value();
-            store_after = test::StoreTest::dump_store(store);
+            store_after = StoreDump::dump_store(store);
             backups_after = backups(home());
             login->password_field()->setText("quantri");
             login->login_button()->click();
