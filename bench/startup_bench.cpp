@@ -19,6 +19,7 @@
 #include "startup_probe.h"
 #include "ui/shell/app.h"
 #include "ui/shell/login_dialog.h"
+#include "ui/shell/sidebar.h"
 #include "ui/shell/startup.h"
 
 // Start-up to the login dialog, login to the main window and the peak memory of a session, each
@@ -80,7 +81,8 @@ protected:
         if (auto* login = qobject_cast<kova::ui::LoginDialog*>(watched)) {
             say("login_shown", now_ns());
             if (mode_ == "startup") finish();
-            QTimer::singleShot(0, login, [login] {
+            QTimer::singleShot(0, login, [this, login] {
+                if (mode_ == "locate") say_place("login_button", login->login_button(), login);
                 login->user_field()->setText(QStringLiteral("admin"));
                 login->password_field()->setText(QString::fromLatin1(BIG_SHOP_PASSWORD));
                 say("enter", now_ns());
@@ -88,6 +90,19 @@ protected:
             });
         } else if (auto* app = qobject_cast<kova::ui::App*>(watched)) {
             say("main_shown", now_ns());
+            if (mode_ == "locate") {
+                // After the window has taken its size on the screen.
+                QTimer::singleShot(200, app, [this, app] {
+                    for (auto* item : app->findChildren<kova::ui::SidebarItem*>())
+                        if (item->key() == QStringLiteral("ban")) say_place("sidebar_ban", item, app);
+                    app->navigate_to(QStringLiteral("ban"));
+                    QCoreApplication::processEvents();
+                    for (auto* b : app->findChildren<QPushButton*>())
+                        if (b->isVisible() && b->text() == QStringLiteral("➕ Thêm Đơn Bán")) say_place("sales_button", b, app);
+                    finish();
+                });
+                return false;
+            }
             if (mode_ == "memory") {
                 for (const QString& key : BUSIEST_PAGES) {
                     app->navigate_to(key);
@@ -109,6 +124,13 @@ protected:
     }
 
 private:
+    // The centre of `w` in the coordinates of its window.
+    static void say_place(const char* what, QWidget* w, QWidget* window) {
+        const QPoint p = w->mapTo(window, w->rect().center());
+        std::printf("%s %d %d\n", what, p.x(), p.y());
+        std::fflush(stdout);
+    }
+
     QString mode_;
 };
 

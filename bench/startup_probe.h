@@ -8,6 +8,10 @@
 //            "main_shown", then exits;
 //   memory   as login, then shows the busiest pages and exits;
 //   every_page  as login, then shows every page and every settings page and exits.
+//   locate   as login on a real display, and says where the buttons that the on-screen benchmark
+//            clicks are: "login_button X Y" in the login dialog, "sidebar_ban X Y" (the sales
+//            invoice page's row of the sidebar) and "sales_button X Y" ("➕ Thêm Đơn Bán" on that
+//            page) in the main window, then exits.
 // Every mode ends with "peak_kb <maximum resident set in KiB>" from the OS.
 
 namespace kova::bench {

@@ -38,11 +38,13 @@ protected:
         CURRENT_USER().reset();
         TempHomeTest::TearDown();
     }
+    // Types and presses Return, then waits for the answer (the password is checked on another thread).
     static void type_and_enter(LoginDialog& dlg, const QString& user, const QString& password) {
         dlg.user_field()->setText(user);
         dlg.password_field()->clear();
         QTest::keyClicks(dlg.password_field(), password);
         QTest::keyClick(dlg.password_field(), Qt::Key_Return);
+        for (int i = 0; i < 1000 && dlg.checking(); ++i) QTest::qWait(10);
     }
 };
 

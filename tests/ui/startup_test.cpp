@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,6 +134,100 @@ TEST_F(StartupTest, StoreFailingRightAfterTheLoginIsReportedAndEndsTheProgram) {
         for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_EQ(qobject_cast<App*>(w), nullptr);
         other_program.reset();
     }
+    CURRENT_USER().reset();
+}
+
+// Every main window the program makes: whether one was made at all and whether one was shown.
+class WindowWatch : public QObject {
+public:
+    WindowWatch() { qApp->installEventFilter(this); }
+    ~WindowWatch() override { qApp->removeEventFilter(this); }
+    bool made = false, shown = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (qobject_cast<App*>(watched)) {
+            made = true;
+            if (event->type() == QEvent::Show) shown = true;
+        }
+        return false;
+    }
+};
+
+// Runs `step` once `ready` holds (checked every 10 ms on the event loop).
+void when(std::function<bool()> ready, std::function<void()> step) {
+    QTimer::singleShot(10, [ready, step] {
+        if (ready()) step();
+        else when(ready, step);
+    });
+}
+
+// The whole store, row by row, as the store tests compare it.
+struct StoreDump : test::StoreTest {
+    using StoreTest::dump_store;
+};
+
+int app_windows() {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<App*>(w) != nullptr;
+    return n;
+}
+
+QStringList backups(const QString& home) {
+    return QDir(home + "/.kova/backups").entryList(QDir::Files, QDir::Name);
+}
+
+// The window is built while the password is checked: a wrong password must leave nothing of it
+// behind (nothing shown, nothing kept, the store and the backups as they were, the same message as
+// ever), and the right one then shows it.
+TEST_F(StartupTest, WindowBuiltDuringThePasswordCheckIsShownOnlyForTheRightPassword) {
+    init_database();
+    set_admin_password("quantri");
+    const QString store = home() + "/.kova/kova_data.db";
+    WindowWatch watch;
+    LoginDialog* login = nullptr;
+    QString store_before, store_after, message;
+    QStringList backups_before, backups_after;
+    bool made_for_wrong = false, shown_for_wrong = false, user_after_wrong = true;
+    int windows_after_wrong = -1;
+    bool shown_for_right = false;
+    std::optional<User> user_after_right;
+    when([&] { return (login = qobject_cast<LoginDialog*>(QApplication::activeModalWidget())) != nullptr; }, [&] {
+        store_before = StoreDump::dump_store(store);
+        backups_before = backups(home());
+        login->password_field()->setText("sai-roi");
+        login->login_button()->click();
+        when([&] { return !login->checking(); }, [&] {
+            message = login->message_label()->text();
+            made_for_wrong = watch.made;
+            shown_for_wrong = watch.shown;
+            windows_after_wrong = app_windows();
+            user_after_wrong = CURRENT_USER().has_value();
+            store_after = StoreDump::dump_store(store);
+            backups_after = backups(home());
+            login->password_field()->setText("quantri");
+            login->login_button()->click();
+            when([&] { return watch.shown; }, [&] {
+                shown_for_right = app_windows() == 1;
+                user_after_right = CURRENT_USER();
+                QApplication::quit();
+            });
+        });
+    });
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_application(), 0);
+    testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(made_for_wrong);  // the window was being built while the wrong password was checked
+    EXPECT_FALSE(shown_for_wrong);
+    EXPECT_EQ(windows_after_wrong, 0);
+    EXPECT_FALSE(user_after_wrong);
+    EXPECT_EQ(message, "❌ Sai tài khoản hoặc mật khẩu!");
+    EXPECT_EQ(store_after, store_before);
+    EXPECT_EQ(backups_after, backups_before);
+    EXPECT_TRUE(shown_for_right);
+    ASSERT_TRUE(user_after_right.has_value());
+    EXPECT_EQ(user_after_right->username, "admin");
     CURRENT_USER().reset();
 }
 

@@ -76,36 +76,59 @@ bool can_access(const std::optional<User>& user, const QString& key) {
     return user && get_user_permissions(user).count(key) != 0;
 }
 
-std::optional<User> login(const QString& username, const QString& password) {
+std::optional<LoginAccount> find_login_account(const QString& username) {
     auto db = get_db();
     SQLite::Statement st(db, "SELECT * FROM users WHERE username = ? AND active = 1");
     bind_text(st, 1, username);
     if (!st.executeStep()) return std::nullopt;
-    const QString stored = qtext(st.getColumn("password_hash"));
-    if (!verify_password(password, stored)) return std::nullopt;
-    User u;
+    LoginAccount a;
+    a.stored_hash = qtext(st.getColumn("password_hash"));
+    User& u = a.user;
     u.id = st.getColumn("id").getInt64();
     u.username = qtext(st.getColumn("username"));
     u.ho_ten = qtext(st.getColumn("ho_ten"));
     u.role = qtext(st.getColumn("role"));
     for (int i = 0; i < st.getColumnCount(); ++i)
         if (std::string(st.getColumnName(i)) == "permissions") u.permissions = qtext(st.getColumn(i));
-    st.reset();
-    if (needs_rehash(stored)) {
-        // A failed upgrade must not refuse a correct password; the next login tries again.
+    return a;
+}
+
+PasswordCheck check_login_password(const LoginAccount& account, const QString& password) {
+    PasswordCheck check;
+    check.ok = verify_password(password, account.stored_hash);
+    // Slow too, so here rather than under the write lock; without it the next login tries again.
+    if (check.ok && needs_rehash(account.stored_hash)) {
         try {
-            const QString upgraded = hash_password(password);  // slow: before the write lock
-            WriteTx tx(db);
-            SQLite::Statement upd(db, "UPDATE users SET password_hash = ? WHERE id = ? AND password_hash = ?");
-            bind_text(upd, 1, upgraded);
-            upd.bind(2, static_cast<int64_t>(u.id));
-            bind_text(upd, 3, stored);
-            upd.exec();
-            tx.commit();
+            check.upgraded_hash = hash_password(password);
         } catch (const std::exception&) {
         }
     }
-    return u;
+    return check;
+}
+
+void finish_login(const LoginAccount& account, const PasswordCheck& check) {
+    if (!check.ok || check.upgraded_hash.isEmpty()) return;
+    // A failed upgrade must not refuse a correct password; the next login tries again.
+    try {
+        auto db = get_db();
+        WriteTx tx(db);
+        SQLite::Statement upd(db, "UPDATE users SET password_hash = ? WHERE id = ? AND password_hash = ?");
+        bind_text(upd, 1, check.upgraded_hash);
+        upd.bind(2, static_cast<int64_t>(account.user.id));
+        bind_text(upd, 3, account.stored_hash);
+        upd.exec();
+        tx.commit();
+    } catch (const std::exception&) {
+    }
+}
+
+std::optional<User> login(const QString& username, const QString& password) {
+    const std::optional<LoginAccount> account = find_login_account(username);
+    if (!account) return std::nullopt;
+    const PasswordCheck check = check_login_password(*account, password);
+    if (!check.ok) return std::nullopt;
+    finish_login(*account, check);
+    return account->user;
 }
 
 bool admin_password_unset() {

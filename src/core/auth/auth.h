@@ -32,6 +32,22 @@ QString role_label(const QString& role);
 // propagate; an unopenable store as StoreError.
 std::optional<User> login(const QString& username, const QString& password);
 
+// The same login in three steps, so that the slow password check can run on another thread while
+// the window it leads to is built: the active account of that name (store, the caller's thread;
+// nothing when there is none), the check (no store, any thread; slow on purpose), and after a
+// successful check the upgrade of an old hash (store, the caller's thread; a failure is ignored).
+struct LoginAccount {
+    User user;
+    QString stored_hash;
+};
+struct PasswordCheck {
+    bool ok = false;
+    QString upgraded_hash;  // a fresh argon2id hash when the stored one is old and the password right
+};
+std::optional<LoginAccount> find_login_account(const QString& username);
+PasswordCheck check_login_password(const LoginAccount& account, const QString& password);
+void finish_login(const LoginAccount& account, const PasswordCheck& check);
+
 std::set<QString> get_user_permissions(const std::optional<User>& user);
 bool can_access(const std::optional<User>& user, const QString& key);
 

@@ -102,18 +102,54 @@ App::App(QWidget* parent) : QWidget(parent) {
 
 App::~App() = default;
 
-App::Start App::start() {
-    if (!show_login_dialog(nullptr)) return Start::LoginAbandoned;
+App::Start App::start(std::unique_ptr<App>& window) {
+    std::unique_ptr<App> app;
+    std::exception_ptr failure;
+    const auto discard = [&] {
+        app.reset();
+        failure = nullptr;
+        CURRENT_USER().reset();
+    };
+    LoginDialog login;
+    login.set_preparation(
+        [&](const User& user) {
+            discard();
+            CURRENT_USER() = user;  // what the window is built for; reset if the password is wrong
+            try {
+                app = std::make_unique<App>();
+                app->build_window();
+            } catch (...) {
+                app.reset();
+                failure = std::current_exception();
+            }
+        },
+        discard);
+    if (login.exec() != QDialog::Accepted) {
+        discard();
+        return Start::LoginAbandoned;
+    }
     try {
-        build_after_login();
+        if (failure) std::rethrow_exception(failure);
+        if (!app) {  // the answer came before there was time to prepare
+            app = std::make_unique<App>();
+            app->build_window();
+        }
+        app->start_services();
     } catch (const std::exception& e) {
+        app.reset();
         show_failure(e);
         return Start::Failed;
     }
+    window = std::move(app);
     return Start::Ready;
 }
 
 void App::build_after_login() {
+    build_window();
+    start_services();
+}
+
+void App::build_window() {
     const auto info = get_shop_info();
     const QString shop = info.count("ten_cua_hang") ? info.at("ten_cua_hang") : QStringLiteral("CỬA HÀNG");
     const QString who = CURRENT_USER() ? CURRENT_USER()->ho_ten : QString();
@@ -142,13 +178,16 @@ void App::build_after_login() {
     // Showing the first page (the dashboard for whoever may open it) has refreshed it; a second
     // refresh here would read everything again and write over the user line of the status bar.
     apply_permissions();
+    built_ = true;
+}
+
+void App::start_services() {
     // Not over a dialog the user is already in (a quick sale right after login): the box would run
     // its own event loop inside which that dialog can close and be destroyed.
     QTimer::singleShot(500, this, [this] {
         when_no_modal_open(this, [this] { guarded(([this] { run_operation("_alert_low_stock"); })); });
     });
     guarded([this] { run_operation("auto_check_update"); });
-    built_ = true;
 }
 
 // ---------------------------------------------------------------- layout

@@ -37,14 +37,21 @@ public:
     explicit App(QWidget* parent = nullptr);
     ~App() override;
 
-    // Shows the login; after a successful one builds the whole window. When the login is
-    // abandoned nothing is built; when the store fails while the window is built (locked by
-    // another program, unreadable) the failure is shown as "Lỗi" with its reason and the window
-    // is not to be shown.
+    // Shows the login and builds the window while the password is checked; `window` gets it
+    // when the login succeeds. A wrong password throws away what was built before the message
+    // shows (nothing of it is shown, nothing started). When the login is abandoned there is no
+    // window; when the store fails while the window is built (locked by another program,
+    // unreadable) the failure is shown as "Lỗi" with its reason and there is no window either.
     enum class Start { Ready, LoginAbandoned, Failed };
-    Start start();
-    // Everything that follows a successful login (CURRENT_USER is set).
+    static Start start(std::unique_ptr<App>& window);
+    // Everything that follows a successful login (CURRENT_USER is set): build_window, then
+    // start_services.
     void build_after_login();
+    // The window for CURRENT_USER with its first page, ready to show; reads the store, changes
+    // nothing and starts nothing that outlives the window.
+    void build_window();
+    // What runs once the login is certain: the start-up warning and the update check.
+    void start_services();
     // Shows the window as the user left it (size, place, maximized), fitted to the screen it opens
     // on; the first time at its usual size where the screen has room for it, else maximized.
     void show_window();

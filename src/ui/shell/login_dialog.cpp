@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "core/auth/auth.h"
 #include "core/common/errors.h"
@@ -152,10 +154,22 @@ LoginDialog::LoginDialog(QWidget* parent) : QDialog(parent) {
     password_->setFocus(Qt::OtherFocusReason);
 }
 
+LoginDialog::~LoginDialog() {
+    if (checker_) {
+        checker_->wait();
+        delete checker_;
+    }
+}
+
+void LoginDialog::set_preparation(std::function<void(const User&)> prepare, std::function<void()> discard) {
+    prepare_ = std::move(prepare);
+    discard_ = std::move(discard);
+}
+
 bool LoginDialog::waiting() const { return wait_timer_->isActive(); }
 
 void LoginDialog::attempt() {
-    if (waiting()) return;
+    if (waiting() || checking()) return;
     const int delay = throttle_delay_ms(failures_);
     if (delay <= 0) {
         answer();
@@ -168,20 +182,68 @@ void LoginDialog::attempt() {
 
 void LoginDialog::answer() {
     login_btn_->setEnabled(true);
-    std::optional<User> user;
+    std::optional<LoginAccount> account;
     try {
-        user = kova::login(user_->text().trimmed(), password_->text().trimmed());
+        account = find_login_account(user_->text().trimmed());
     } catch (const std::exception& e) {
         set_live_text(message_, QStringLiteral("❌ Lỗi cơ sở dữ liệu: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
-    if (!user) {
-        ++failures_;
-        set_live_text(message_, QStringLiteral("❌ Sai tài khoản hoặc mật khẩu!"));
+    if (!account) {
+        refuse();
         return;
     }
-    CURRENT_USER() = user;
+    struct Outcome {
+        PasswordCheck check;
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    checking_ = true;
+    checker_ = QThread::create([outcome, account = *account, password = password_->text().trimmed()] {
+        try {
+            outcome->check = check_login_password(account, password);
+        } catch (const std::exception& e) {
+            outcome->error = QString::fromUtf8(e.what());
+        }
+    });
+    const auto deliver = [this, outcome, account = *account] {
+        checking_ = false;
+        checked(account, outcome->check, outcome->error);
+    };
+    connect(checker_, &QThread::finished, this, [this, deliver] {
+        checker_->wait();
+        delete checker_;
+        checker_ = nullptr;
+        // An answer that comes while the window is being prepared waits for it to be finished.
+        if (!preparing_) deliver();
+    });
+    checker_->start();
+    // After this click has been handled, as the window used to be built after the answer.
+    if (prepare_)
+        QMetaObject::invokeMethod(this, [this, deliver, user = account->user] {
+            if (!checker_) return;  // answered already
+            preparing_ = true;
+            prepare_(user);
+            preparing_ = false;
+            if (!checker_) deliver();
+        }, Qt::QueuedConnection);
+}
+
+void LoginDialog::checked(const LoginAccount& account, const PasswordCheck& check, const QString& error) {
+    if (!error.isEmpty() || !check.ok) {
+        if (discard_) discard_();
+        if (!error.isEmpty()) set_live_text(message_, QStringLiteral("❌ Lỗi cơ sở dữ liệu: %1").arg(error));
+        else refuse();
+        return;
+    }
+    finish_login(account, check);
+    CURRENT_USER() = account.user;
     accept();
+}
+
+void LoginDialog::refuse() {
+    ++failures_;
+    set_live_text(message_, QStringLiteral("❌ Sai tài khoản hoặc mật khẩu!"));
 }
 
 FirstRunDialog::FirstRunDialog(QWidget* parent) : QDialog(parent) {
@@ -235,11 +297,6 @@ void FirstRunDialog::confirm() {
         return;
     }
     accept();
-}
-
-bool show_login_dialog(QWidget* parent) {
-    LoginDialog dlg(parent);
-    return dlg.exec() == QDialog::Accepted;
 }
 
 }  // namespace kova::ui

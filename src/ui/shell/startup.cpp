@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <iostream>
 #include <optional>
+#include <memory>
 
 #include "core/auth/auth.h"
 #include "core/store/backup.h"
@@ -60,13 +61,13 @@ int run_application() {
         return 1;
     }
 
-    App app;
-    switch (app.start()) {
+    std::unique_ptr<App> app;
+    switch (App::start(app)) {
         case App::Start::LoginAbandoned: return 0;
         case App::Start::Failed: return 1;
         case App::Start::Ready: break;
     }
-    app.show_window();
+    app->show_window();
     std::cout << App::console_banner().toStdString() << std::flush;
     return QApplication::exec();
 }

@@ -32,6 +32,9 @@ public:
     InvoiceListPage* ban_page() const { return ban_page_; }
 
 private:
+    // Builds a sales dialog out of sight, paints it into an image and throws it away.
+    void warm_up();
+
     App* app_ = nullptr;
     QPointer<SalesDialog> popup_;
     QPointer<InvoiceListPage> ban_page_;

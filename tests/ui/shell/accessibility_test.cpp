@@ -120,6 +120,7 @@ TEST_F(LoginAccessibilityTest, TheErrorLineIsReadAsTheError) {
     dlg.user_field()->setText("admin");
     QTest::keyClicks(dlg.password_field(), "sai");
     QTest::keyClick(dlg.password_field(), Qt::Key_Return);
+    for (int i = 0; i < 1000 && dlg.checking(); ++i) QTest::qWait(10);  // checked on another thread
     ASSERT_EQ(dlg.message_label()->text(), "❌ Sai tài khoản hoặc mật khẩu!");
     EXPECT_EQ(spoken_name(dlg.message_label()), "❌ Sai tài khoản hoặc mật khẩu!");
     expect_labels_read_as_shown(&dlg, "login");
