@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,11 +12,10 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace kova::test {
 
@@ -98,8 +98,18 @@ bool PrivateCups::start(QString* why_not) {
     }
     const QByteArray c = d.filePath("cupsd.conf").toLocal8Bit(), s = d.filePath("cups-files.conf").toLocal8Bit();
     const char* argv[] = {"cupsd", "-f", "-c", c.constData(), "-s", s.constData(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, "/usr/sbin/cupsd", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+    // The scheduler dies with the test process, however that ends, and keeps off its output.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv("/usr/sbin/cupsd", const_cast<char**>(argv));
+        _exit(127);
+    }
+    if (pid < 0) {
         *why_not = QStringLiteral("cupsd did not start");
         return false;
     }
@@ -139,16 +149,19 @@ PrivateCups::~PrivateCups() {
 
 QStringList PrivateCups::pdfs() const {
     QStringList out;
+    // With its time: job numbers start again with every scheduler, and cups-pdf names files by them.
     for (const QFileInfo& f : QDir(pdf_dir_).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
-        out << f.absoluteFilePath();
+        out << f.absoluteFilePath() + u'\t' + QString::number(f.lastModified().toMSecsSinceEpoch()) + u'\t' +
+                   QString::number(f.size());
     return out;
 }
 
 QString PrivateCups::wait_new_pdf(const QStringList& before) const {
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
-        for (const QString& f : pdfs()) {
-            if (before.contains(f)) continue;
+        for (const QString& entry : pdfs()) {
+            if (before.contains(entry)) continue;
+            const QString f = entry.section(u'\t', 0, 0);
             const_cast<PrivateCups*>(this)->made_ << f;
             // cups-pdf writes the file, then the job completes: wait for a whole PDF.
             QDeadlineTimer whole(20000);

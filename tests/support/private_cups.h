@@ -17,7 +17,7 @@ public:
     static QString pdf_queue() { return QStringLiteral("kova_pdf"); }
     static QString failing_queue() { return QStringLiteral("kova_hong"); }
 
-    // The PDFs cups-pdf has written so far.
+    // The PDFs cups-pdf has written so far, each with its time and size.
     QStringList pdfs() const;
     // The first PDF that is not in `before`, once it is complete; '' after 60 s without one.
     QString wait_new_pdf(const QStringList& before) const;

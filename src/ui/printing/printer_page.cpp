@@ -64,11 +64,11 @@ void PrinterMixin::build_mayin() {
         row.printer = make_readonly_combo(box, QStringLiteral("Máy in ") + name, {SYSTEM_DEFAULT_PRINTER()}, 30);
         grid->addWidget(row.printer, r, 1);
         row.paper = make_readonly_combo(box, QStringLiteral("Khổ giấy ") + name, role_papers(t.role), 6);
-        grid->addWidget(link_caption(make_form_label(box, QStringLiteral("Khổ:")), row.paper), r, 2);
+        grid->addWidget(make_form_label(box, QStringLiteral("Khổ:")), r, 2);
         grid->addWidget(row.paper, r, 3);
         row.copies = make_qty_spinbox(box, 1, 99);
         row.copies->field()->setAccessibleName(QStringLiteral("Số bản ") + name);
-        grid->addWidget(link_caption(make_form_label(box, QStringLiteral("Số bản:")), row.copies->field()), r, 4);
+        grid->addWidget(make_form_label(box, QStringLiteral("Số bản:")), r, 4);
         grid->addWidget(row.copies, r, 5);
         const PrintRole role = t.role;
         grid->addWidget(make_btn(box, QStringLiteral("🖨️ In thử"), [this, role] { _test_print(role); }, "info", 10), r, 6);

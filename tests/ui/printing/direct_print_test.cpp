@@ -27,7 +27,7 @@ protected:
         cups_->restart_queue(PrivateCups::failing_queue());
         save_shop_info({{"ten_cua_hang", "Tạp hóa Ông Tư <Chợ Lớn> & Con"}, {"footer", "Cảm ơn quý khách!"}});
         ao_ = add_product("AO01", "Áo thun cổ tròn", 150000, 20);
-        nuoc_ = add_product("NM<1>", "Nước mắm \"Phú Quốc\" <b>", 42500, 20);
+        nuoc_ = add_product("NM<1>", "Mắm \"PQ\" <b>", 42500, 20);
         exec("UPDATE san_pham SET thue_vat = 10 WHERE ma_sp = 'AO01'");
         kh_ = add_customer("Nguyễn Thị Ánh <script>alert(1)</script>", "Khách lẻ");
     }
@@ -49,7 +49,7 @@ protected:
     QString sell() const {
         SaleInput in;
         in.cart = {make_cart_line(ao_, "AO01", "Áo thun cổ tròn", 3, 150000, 10),
-                   make_cart_line(nuoc_, "NM<1>", "Nước mắm \"Phú Quốc\" <b>", 2, 42500, 0)};
+                   make_cart_line(nuoc_, "NM<1>", "Mắm \"PQ\" <b>", 2, 42500, 0)};
         in.customer = {kh_, "Nguyễn Thị Ánh <script>alert(1)</script>"};
         in.paid = Tender(500000);
         return save_sale(in).ma_hd;
@@ -99,7 +99,7 @@ TEST_F(DirectPrintTest, InvoiceAndReceiptReachThePrinterWithEveryLineTotalAndNam
         const QString text = flat(cups_->received_text(pdf));
         for (const char* expected :
              {"HÓA ĐƠN BÁN HÀNG", "Tạp hóa Ông Tư <Chợ Lớn> & Con", "Nguyễn Thị Ánh <script>alert(1)</script>",
-              "Áo thun cổ tròn", "Nước mắm \"Phú Quốc\" <b>", "NM<1>", "AO01", "150,000", "42,500", "450,000",
+              "Áo thun cổ tròn", "Mắm \"PQ\" <b>", "NM<1>", "AO01", "150,000", "42,500", "450,000",
               "85,000", "45,000", "Tổng tiền hàng: 535,000 VNĐ", "Tổng tiền thuế: 45,000 VNĐ", "580,000 VNĐ",
               "Cảm ơn quý khách!"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
@@ -204,13 +204,13 @@ TEST_F(DirectPrintTest, SettingsPageListsTheSystemsPrintersSavesTheChoiceAndPrin
     EXPECT_TRUE(printers.contains("kova_pdf"));
     EXPECT_TRUE(printers.contains("kova_hong"));
     EXPECT_EQ(offered(combo("Khổ giấy hóa đơn")), QStringList({"A4", "A5", "A6", "A7"}));
-    EXPECT_EQ(offered(combo("Khổ giấy hóa đơn bán lẻ")), QStringList({"K80"}));
+    EXPECT_EQ(offered(combo("Khổ giấy hóa đơn bán lẻ")), QStringList({"K80", "K58"}));
 
     invoice->setCurrentText("kova_pdf");
     combo("Khổ giấy hóa đơn")->setCurrentText("A6");
     set("Số bản hóa đơn", "2");
     combo("Máy in hóa đơn bán lẻ")->setCurrentText("kova_hong");
-    combo("Mẫu in hóa đơn")->setCurrentText("5: Chuyên nghiệp");
+    combo("🎨 Mẫu in hóa đơn")->setCurrentText("5: Chuyên nghiệp");
     named<QCheckBox>("🧾 Tự động in hóa đơn sau khi thanh toán")->setChecked(true);
     click("💾 Lưu cài đặt");
     PrintSettings expected;
@@ -238,7 +238,7 @@ TEST_F(DirectPrintTest, SettingsPageListsTheSystemsPrintersSavesTheChoiceAndPrin
     const QString pdf = cups_->wait_new_pdf(before);
     ASSERT_FALSE(pdf.isEmpty());
     const QString printed = flat(cups_->received_text(pdf));
-    EXPECT_TRUE(printed.contains("Trang in thử: tiếng Việt có dấu")) << printed.toStdString();
+    EXPECT_TRUE(printed.contains("Trang in thử") && printed.contains("Cà phê sữa đá")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("Tạp hóa Ông Tư <Chợ Lớn> & Con"));
 }
 

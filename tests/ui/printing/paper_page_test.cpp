@@ -10,7 +10,8 @@
 namespace kova {
 namespace {
 
-// The paper page as a printer gets it, painted into a PDF and read back with pdftotext.
+// The paper page as a printer gets it, painted into a PDF and read back with pdftotext. Names are
+// short enough to stay on one line of their cell, so the text reads back whole.
 class PaperPageTest : public ::testing::Test {
 protected:
     static InvoicePrint doc(int lines) {
@@ -19,7 +20,7 @@ protected:
         d.ngay = QDate(2026, 3, 9);
         d.partner = "Cô Hạnh <script>alert('x')</script> & \"bạn\"";
         for (int i = 0; i < lines; ++i)
-            d.lines.push_back({QString("SP%1").arg(i), QString("Bánh <b>đậu</b> xanh số %1").arg(i), 2, 12000, 24000, 0, 0});
+            d.lines.push_back({QString("SP%1").arg(i), QString("Mè <b>đen</b> %1").arg(i), 2, 12000, 24000, 0, 0});
         d.totals = totals_of_lines(d.lines);
         d.ghichu = "Giao <trước> 5 giờ & gọi \"chị Lan\"";
         return d;
@@ -55,8 +56,8 @@ TEST_F(PaperPageTest, EveryTemplateAndPaperPrintsTheTextsLiterallyWithoutTheBrow
             const QString text = printed(PaperPage(html(d, tpl, paper), paper, page_table_width_px(d, tpl, paper)));
             for (const QString& expected :
                  {QString("HDX-2026-03-09-0001"), QString("Tạp hóa <Ba> & Con"),
-                  QString("Cô Hạnh <script>alert('x')</script> & \"bạn\""), QString("Bánh <b>đậu</b> xanh số 0"),
-                  QString("Bánh <b>đậu</b> xanh số 2"), QString("72,000 VNĐ"), QString("Giao <trước> 5 giờ & gọi \"chị Lan\"")})
+                  QString("Cô Hạnh <script>alert('x')</script> & \"bạn\""), QString("Mè <b>đen</b> 0"),
+                  QString("Mè <b>đen</b> 2"), QString("72,000 VNĐ"), QString("Giao <trước> 5 giờ & gọi \"chị Lan\"")})
                 EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
             EXPECT_FALSE(text.contains("In hóa đơn")) << text.toStdString();
         }
@@ -74,7 +75,7 @@ TEST_F(PaperPageTest, TheRollIsOnePageAsLongAsTheReceiptSheetsAreTheirPaper) {
     EXPECT_GT(long_mm, 297.0) << "sixty lines do not fit a sheet's length, the roll goes on";
     EXPECT_LT(short_mm, 200.0) << "one line does not feed a sheet's length of paper";
     const QString text = printed(long_roll);
-    EXPECT_TRUE(text.contains("60. Bánh <b>đậu</b> xanh số 59")) << text.toStdString();
+    EXPECT_TRUE(text.contains("60. Mè <b>đen</b> 59")) << text.toStdString();
     EXPECT_TRUE(text.contains("1,440,000 VNĐ"));
 
     const PaperPage sheets(html(doc(60), 1, "A7"), "A7", page_table_width_px(doc(60), 1, "A7"));
@@ -84,7 +85,7 @@ TEST_F(PaperPageTest, TheRollIsOnePageAsLongAsTheReceiptSheetsAreTheirPaper) {
     EXPECT_NEAR(a7.height(), 105, 0.01);
     EXPECT_NEAR(sheets.layout().margins(QPageLayout::Millimeter).left(), 6, 0.01);
     const QString all = printed(sheets);
-    EXPECT_TRUE(all.contains("Bánh <b>đậu</b> xanh số 0") && all.contains("Bánh <b>đậu</b> xanh số 59"));
+    EXPECT_TRUE(all.contains("Mè <b>đen</b> 0") && all.contains("Mè <b>đen</b> 59"));
 }
 
 }  // namespace
