@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QKeyEvent>
@@ -11,6 +12,8 @@
 #include "core/store/config.h"
 #include "core/store/db.h"
 #include "core/store/schema.h"
+#include "core/printing/print_documents.h"
+#include "ui/printing/print_jobs.h"
 #include "ui/shell/app.h"
 #include "ui/shell/scripted_dialogs.h"
 #include "ui/trading/payment_dialog.h"
@@ -202,5 +205,37 @@ void BM_PaymentDialogOpen(benchmark::State& state) {
     kova::bench::set_goal_ms(state, 50);
 }
 BENCHMARK(BM_PaymentDialogOpen)->Unit(benchmark::kMillisecond);
+
+// Opening the next sales dialog while the last receipt prints in the background: rendered, turned
+// into dots and written to an ESC/POS port (here a file) on the printing thread.
+void BM_SalesDialogOpenWhilePrinting(benchmark::State& state) {
+    Window w;
+    QTemporaryDir dir;
+    kova::PrintSettings settings;
+    settings.receipt.raw_port = dir.filePath(QStringLiteral("lp0"));
+    QFile port(settings.receipt.raw_port);
+    if (!port.open(QIODevice::WriteOnly)) state.SkipWithError("no port file");
+    const kova::PrintRequest receipt = kova::test_page_request(kova::PrintRole::Receipt, settings);
+    auto& queue = kova::ui::PrintQueue::instance();
+    int printed = 0, overlapped = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (queue.pending() == 0) queue.submit(receipt, [&](const kova::ui::PrintOutcome& o) { printed += o.ok; });
+        state.ResumeTiming();
+        kova::ui::SalesDialog* d = w.open();
+        state.PauseTiming();
+        overlapped += queue.pending() > 0;
+        d->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();  // the outcomes come back to this thread
+        state.ResumeTiming();
+    }
+    while (queue.pending() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    state.counters["receipts"] = printed;
+    state.counters["opened_while_printing"] = overlapped;
+    if (printed == 0) state.SkipWithError("no receipt printed");
+    kova::bench::set_goal_ms(state, 50);
+}
+BENCHMARK(BM_SalesDialogOpenWhilePrinting)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ui/masterdata/employees_page.h"
 #include "ui/masterdata/product_page.h"
 #include "ui/masterdata/supplier_page.h"
+#include "ui/printing/printer_page.h"
 #include "ui/reports/reports.h"
 #include "ui/shell/app.h"
 #include "ui/system/backup_page.h"
@@ -49,6 +50,7 @@ std::vector<std::unique_ptr<FeatureUnit>> make_feature_units() {
     units.push_back(std::make_unique<GuideMixin>());
     units.push_back(std::make_unique<ImportMixin>());
     units.push_back(std::make_unique<DbLoaderMixin>());
+    units.push_back(std::make_unique<PrinterMixin>());
     return units;
 }
 

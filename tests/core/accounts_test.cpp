@@ -32,12 +32,12 @@ protected:
 };
 
 TEST_F(AccountsTest, PermissionBoxesHaveTheirLabelsInPageOrder) {
-    ASSERT_EQ(ALL_PERMISSIONS().size(), 21u);
+    ASSERT_EQ(ALL_PERMISSIONS().size(), 22u);
     ASSERT_EQ(PERM_KEYS().size(), int(PERM_TAB_MAP().size()));
     for (size_t i = 0; i < PERM_TAB_MAP().size(); ++i) EXPECT_EQ(PERM_KEYS()[int(i)], PERM_TAB_MAP()[i].first);
     EXPECT_EQ(ALL_PERMISSIONS().front().second, "📊 Tổng quan");
     EXPECT_EQ(ALL_PERMISSIONS()[15].second, "🏷️ Loại KH");
-    EXPECT_EQ(ALL_PERMISSIONS().back().second, "🔄 Cập Nhật");
+    EXPECT_EQ(ALL_PERMISSIONS().back().second, "🖨️ Máy in");
 }
 
 TEST_F(AccountsTest, PermissionTextRoundTrip) {

@@ -78,7 +78,7 @@ TEST_F(AuthTest, DisabledOrUnknownAccountsAndUnsetAdminAreRefused) {
 
 TEST_F(AuthTest, PermissionSets) {
     const std::set<QString> all = get_user_permissions(User{1, "a", "", "admin", "all"});
-    EXPECT_EQ(all.size(), 21u);
+    EXPECT_EQ(all.size(), 22u);
     struct Case {
         QString role, perms;
         std::set<QString> expected;

@@ -63,7 +63,7 @@ TEST_F(AppTest, AdministratorSeesEverything) {
     EXPECT_EQ(app.current_tab_key(), "dashboard");
     EXPECT_EQ(app.header_title()->text(), "📊 Tổng quan");
     EXPECT_EQ(app.shown_page(), app.page_frame("dashboard"));
-    EXPECT_EQ(app.status_left()->text(), "👤 Quản trị viên (Admin) | Quyền: 21/21 chức năng");
+    EXPECT_EQ(app.status_left()->text(), "👤 Quản trị viên (Admin) | Quyền: 22/22 chức năng");
     EXPECT_EQ(app.status_db()->text(), "💾 kova_data.db");
     EXPECT_EQ(app.status_clock()->text(), "09:30:00  15/12/2026");
     EXPECT_TRUE(app.clock_running());
@@ -185,7 +185,7 @@ TEST_F(AppTest, OnlyThePageInViewReportsAfterAPosting) {
 TEST_F(AppTest, CashierReachesOnlyPermittedPages) {
     App& app = open_as("thu_ngan");
     EXPECT_EQ(app.current_tab_key(), "ban");  // the dashboard is not theirs
-    EXPECT_TRUE(app.status_left()->text().endsWith("Quyền: 2/21 chức năng"));
+    EXPECT_TRUE(app.status_left()->text().endsWith("Quyền: 2/22 chức năng"));
     EXPECT_TRUE(app.sidebar()->is_item_visible("ban"));
     EXPECT_TRUE(app.sidebar()->is_item_visible("inventory"));
     EXPECT_TRUE(app.sidebar()->is_item_visible("hethong"));

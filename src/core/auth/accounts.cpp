@@ -94,6 +94,7 @@ const std::vector<std::pair<QString, QString>>& ALL_PERMISSIONS() {
         {"backup", "💾 Backup"},
         {"guide", "📖 Hướng dẫn"},
         {"capnhat", "🔄 Cập Nhật"},
+        {"mayin", "🖨️ Máy in"},
     };
     return list;
 }

@@ -23,7 +23,7 @@ const std::vector<std::pair<QString, int>>& PERM_TAB_MAP() {
         {"inventory", 5},  {"returns", 6},    {"quotation", 7}, {"debt", 8},           {"cashbook", 9},
         {"reconciliation", 10}, {"thongke", 11}, {"ncc", 11},   {"employees", 11},     {"users", 11},
         {"customer_types", 11}, {"categories", 11}, {"shopinfo", 11}, {"backup", 11}, {"guide", 11},
-        {"capnhat", 11},
+        {"capnhat", 11}, {"mayin", 11},
     };
     return map;
 }
@@ -33,7 +33,7 @@ const std::map<QString, QString>& ROLE_DEFAULTS() {
         {"admin", "all"},
         {"quan_ly",
          "dashboard,sanpham,khachhang,nhap,ban,inventory,returns,quotation,debt,cashbook,reconciliation,"
-         "thongke,ncc,employees,users,customer_types,categories,shopinfo,backup,guide,capnhat"},
+         "thongke,ncc,employees,users,customer_types,categories,shopinfo,backup,guide,capnhat,mayin"},
         {"thu_ngan", "ban,inventory"},
         {"kho", "dashboard,sanpham,nhap,inventory,thongke,categories"},
     };

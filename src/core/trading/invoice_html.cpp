@@ -197,11 +197,13 @@ struct PaperSpec {
     const char* size;  // A6 and A7 as lengths: browsers that do not know the names fall back to Letter
     const char* margin;
     double content_mm;  // printable width
+    PaperGeometry geometry;
 };
 
 const PaperSpec PAPERS[] = {
-    {"A4", "A4", "15mm", 180}, {"A5", "A5", "10mm", 128},          {"A6", "105mm 148mm", "8mm", 89},
-    {"A7", "74mm 105mm", "6mm", 62}, {"K80", "80mm 297mm", "0", 76},
+    {"A4", "A4", "15mm", 180, {210, 297, 15}},         {"A5", "A5", "10mm", 128, {148, 210, 10}},
+    {"A6", "105mm 148mm", "8mm", 89, {105, 148, 8}},   {"A7", "74mm 105mm", "6mm", 62, {74, 105, 6}},
+    {"K80", "80mm 297mm", "0", 76, {80, 297, 0}},
 };
 
 const PaperSpec& paper_spec(const QString& paper) {
@@ -258,8 +260,12 @@ QString receipt_rules(int tpl) {
 // width: a template whose own width is too small for this document's amounts grows, and a page
 // narrower than the table is scaled down as a whole when printed. The grey surround of the
 // screen view is not printed.
-QString fit_rules(int tpl, const QString& paper, const std::vector<PrintLine>& lines) {
-    if (paper == QLatin1String("K80")) return receipt_rules(tpl);
+struct TableFit {
+    double code_em;  // width of the code column
+    double needed;   // px the whole page needs for its table
+};
+
+TableFit table_fit(int tpl, const std::vector<PrintLine>& lines) {
     const Geometry g = geometry_of(tpl);
     // Characters of the widest cell per column, never less than the longest word of its heading.
     qsizetype code = 2, qty = 2, price = 3, pct = 4, vat = 4, total = 6;
@@ -274,7 +280,13 @@ QString fit_rules(int tpl, const QString& paper, const std::vector<PrintLine>& l
     const qsizetype number = std::max<qsizetype>(1, QString::number(lines.size()).size());
     const double code_em = double(code) * g.char_em;  // up to 13 characters stay on one line
     const double chars = double(number + qty + price + pct + vat + total);
-    const double needed = (chars * g.char_em + code_em + g.name_em) * g.font_px + 8 * g.cell_pad_px + g.frame_px;
+    return {code_em, (chars * g.char_em + code_em + g.name_em) * g.font_px + 8 * g.cell_pad_px + g.frame_px};
+}
+
+QString fit_rules(int tpl, const QString& paper, const std::vector<PrintLine>& lines) {
+    if (paper == QLatin1String("K80")) return receipt_rules(tpl);
+    const Geometry g = geometry_of(tpl);
+    const auto [code_em, needed] = table_fit(tpl, lines);
 
     // Widths include the cell padding (border-box sizing).
     QString css = QStringLiteral("tbody td:nth-child(2) { overflow-wrap: anywhere; min-width: calc(%1em + %2px); }\n")
@@ -480,6 +492,14 @@ const QStringList& paper_sizes() {
     return sizes;
 }
 
+double page_table_width_px(const InvoicePrint& doc, int template_id, const QString& paper) {
+    const int tpl = template_id >= 1 && template_id <= 6 ? template_id : 1;
+    if (effective_paper(tpl, paper) == QLatin1String("K80")) return 0;
+    return table_fit(tpl, doc.lines).needed;
+}
+
+PaperGeometry paper_geometry(const QString& paper) { return paper_spec(effective_paper(0, paper)).geometry; }
+
 QString effective_paper(int template_id, const QString& paper) {
     if (template_id == K80_TEMPLATE) return QStringLiteral("K80");
     const QString p = paper.trimmed().toUpper();
@@ -500,8 +520,18 @@ QString template_css(int template_id, const QString& banner_color) {
     return QString::fromUtf8(BASE_CSS) + QString::fromUtf8(css).replace(QLatin1String("{banner}"), banner);
 }
 
-QString render_invoice_html(const InvoicePrint& doc, const ShopHeader& shop, int template_id, const QString& paper,
-                            const QDateTime& printed_at, bool auto_print) {
+namespace {
+
+// Paper pages are painted by Qt's rich text, which knows no media queries: the print rules go in
+// plain and the screen's surround goes white. The browser's print button and script stay out.
+const char* const PAPER_RULES = R"CSS(
+body { background: #ffffff; padding: 0; }
+)CSS";
+
+enum class PageUse { Browser, BrowserAutoPrint, Paper };
+
+QString render_page(const InvoicePrint& doc, const ShopHeader& shop, int template_id, const QString& paper,
+                    const QDateTime& printed_at, PageUse use) {
     const int tpl = template_id >= 1 && template_id <= 6 ? template_id : 1;
     const QString used_paper = effective_paper(tpl, paper);
     const QString banner = page_banner_color(doc.kind);
@@ -517,6 +547,7 @@ QString render_invoice_html(const InvoicePrint& doc, const ShopHeader& shop, int
     h += QString::fromUtf8(PRINT_RULES);
     h += template_css(tpl, banner);
     h += fit_rules(tpl, used_paper, doc.lines);
+    if (use == PageUse::Paper && tpl != 4) h += QString::fromUtf8(PAPER_RULES);
     h += QStringLiteral("</style>\n</head>\n<body>\n<div class=\"paper\">\n");
 
     h += QStringLiteral("<div class=\"banner\"><h1>HÓA ĐƠN ") + esc(kind_label(doc.kind)) +
@@ -552,15 +583,29 @@ QString render_invoice_html(const InvoicePrint& doc, const ShopHeader& shop, int
     h += QStringLiteral("<div class=\"footer\">🙏 ") + esc(shop.footer) + QStringLiteral("<br>") +
          (tpl == 2 ? QStringLiteral("In: ") : QStringLiteral("In lúc: ")) + time + QStringLiteral("</div>\n");
 
-    h += QStringLiteral("<button class=\"print-btn no-print\" onclick=\"window.print()\" style=\"display:block;"
+    if (use != PageUse::Paper)
+        h += QStringLiteral("<button class=\"print-btn no-print\" onclick=\"window.print()\" style=\"display:block;"
                         "margin:15px auto 0 auto;padding:12px 36px;background:%1;color:#ffffff;border:none;"
                         "border-radius:6px;font-size:14px;cursor:pointer;\">🖨️  In hóa đơn</button>\n")
              .arg(banner);
     h += QStringLiteral("</div>\n");
-    if (auto_print)
+    if (use == PageUse::BrowserAutoPrint)
         h += QStringLiteral("<script>window.addEventListener('load', function () { window.print(); });</script>\n");
     h += QStringLiteral("</body>\n</html>\n");
     return h;
+}
+
+}  // namespace
+
+QString render_invoice_html(const InvoicePrint& doc, const ShopHeader& shop, int template_id, const QString& paper,
+                            const QDateTime& printed_at, bool auto_print) {
+    return render_page(doc, shop, template_id, paper, printed_at,
+                       auto_print ? PageUse::BrowserAutoPrint : PageUse::Browser);
+}
+
+QString render_invoice_paper_html(const InvoicePrint& doc, const ShopHeader& shop, int template_id,
+                                  const QString& paper, const QDateTime& printed_at) {
+    return render_page(doc, shop, template_id, paper, printed_at, PageUse::Paper);
 }
 
 }  // namespace kova

@@ -77,6 +77,17 @@ const QStringList& paper_sizes();
 // paper_sizes() (compared without case and surrounding spaces) prints on A4.
 QString effective_paper(int template_id, const QString& paper);
 
+// A paper's size and page margin in millimetres, as the page rule states them (K80: one 297 mm
+// page of the roll, no margin); a name that is not one of paper_sizes() gives A4's.
+struct PaperGeometry {
+    double width_mm = 0, height_mm = 0, margin_mm = 0;
+};
+PaperGeometry paper_geometry(const QString& paper);
+// The width in CSS pixels the page's table needs to keep amounts and codes whole and names
+// readable; a narrower paper shows the page scaled down (the browser's zoom). 0 on the roll,
+// whose lines are a receipt's.
+double page_table_width_px(const InvoicePrint& doc, int template_id, const QString& paper);
+
 // The shop's part of the page.
 struct ShopHeader {
     QString ten_cua_hang, dia_chi, dien_thoai, email, footer;
@@ -92,5 +103,9 @@ QString template_css(int template_id, const QString& banner_color);
 // the browser's print dialog once loaded.
 QString render_invoice_html(const InvoicePrint& doc, const ShopHeader& shop, int template_id, const QString& paper,
                             const QDateTime& printed_at, bool auto_print = false);
+// The same page for a printer driven without a browser: the same texts and escaping, laid out for
+// the paper (its print rules apply, white surround), without the print button and script.
+QString render_invoice_paper_html(const InvoicePrint& doc, const ShopHeader& shop, int template_id,
+                                  const QString& paper, const QDateTime& printed_at);
 
 }  // namespace kova

@@ -114,6 +114,10 @@ QString generate_invoice_html(const InvoicePrint& doc, int template_id, const QS
     return render_invoice_html(doc, load_shop_header(), template_id, paper, now(), auto_print);
 }
 
+QString generate_invoice_paper_html(const InvoicePrint& doc, int template_id, const QString& paper) {
+    return render_invoice_paper_html(doc, load_shop_header(), template_id, paper, now());
+}
+
 // ---- files and marks -------------------------------------------------------------------------
 
 QString safe_file_part(const QString& number) {

@@ -27,6 +27,10 @@ ShopHeader load_shop_header();
 QString generate_invoice_html(const InvoicePrint& doc, int template_id = 1, const QString& paper = QStringLiteral("A4"),
                               bool auto_print = false);
 
+// The page for a printer without a browser (render_invoice_paper_html), shop header from the
+// store, printed now().
+QString generate_invoice_paper_html(const InvoicePrint& doc, int template_id, const QString& paper);
+
 // The document number as a file-name part: no path separators, no "..", no characters that file
 // systems refuse, not empty, at most 80 characters.
 QString safe_file_part(const QString& number);

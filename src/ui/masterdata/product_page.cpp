@@ -1,3 +1,5 @@
+#include "core/printing/print_documents.h"
+#include "ui/printing/label_dialog.h"
 #include "ui/masterdata/product_page.h"
 
 #include <QApplication>
@@ -270,6 +272,7 @@ void ProductMixin::build_sanpham() {
                                 [this] { open_import(*app_, "sanpham", [this] { load_sanpham_all(); }); },
                                 "gold", 14));
     button("📜 Lịch sử giá", "info", 14, &ProductMixin::_sp_price_history);
+    button("🏷️ In tem", "pink", 10, &ProductMixin::_sp_print_labels);
     buttons->addStretch(1);
     column->addLayout(buttons);
 
@@ -428,6 +431,12 @@ void ProductMixin::sp_update() {
     load_sanpham();
     _sp_clear_form();
     status(*app_, QStringLiteral("✅ Đã cập nhật sản phẩm!"), "success");
+}
+
+void ProductMixin::_sp_print_labels() {
+    std::vector<std::pair<qint64, int>> wanted;
+    for (int r : selected_rows()) wanted.emplace_back(model_->row(r).id, 1);
+    open_label_dialog(*app_, product_label_items(wanted));
 }
 
 void ProductMixin::sp_delete() {

@@ -75,6 +75,8 @@ public:
     void sp_delete();
     void sp_export_csv();
     void _sp_price_history();
+    // "🏷️ In tem": the label dialog for the selected products, one label each to start with.
+    void _sp_print_labels();
     void _quick_add_danhmuc();
     void _choose_image();
 

@@ -48,6 +48,7 @@ const std::map<QString, QString>& frame_names() {
         {"thongke", "tab_thongke"}, {"ncc", "tab_ncc"}, {"employees", "tab_employees"}, {"users", "tab_users"},
         {"customer_types", "tab_customer_types"}, {"categories", "tab_categories"}, {"shopinfo", "tab_shopinfo"},
         {"backup", "tab_backup"}, {"guide", "tab_guide"}, {"capnhat", "tab_capnhat"},
+        {"mayin", "tab_mayin"},
     };
     return names;
 }

@@ -34,6 +34,7 @@ const std::vector<PageRow>& SETTINGS_SUBTABS() {
         {"backup", "💾 Backup Dữ Liệu", "build_backup", "refresh_backup"},
         {"guide", "📖 Hướng dẫn", "build_guide", ""},
         {"capnhat", "🔄 Cập Nhật", "build_capnhat", ""},
+        {"mayin", "🖨️ Máy in", "build_mayin", "load_mayin"},
     };
     return rows;
 }

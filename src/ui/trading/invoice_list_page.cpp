@@ -18,6 +18,9 @@
 #include "ui/ledgers/till_dialog.h"
 #include "ui/trading/invoice_dialog.h"
 #include "ui/trading/later_payment_dialog.h"
+#include "core/printing/print_documents.h"
+#include "ui/printing/label_dialog.h"
+#include "ui/printing/print_jobs.h"
 #include "ui/trading/trading_parts.h"
 
 namespace kova::ui {
@@ -92,6 +95,8 @@ InvoiceListPage::InvoiceListPage(App& app, InvoiceKind kind)
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(6);
     buttons->addWidget(make_btn(this, QStringLiteral("📋 Xem & In"), [this] { view_detail(); }, "primary", 12));
+    if (sales) buttons->addWidget(make_btn(this, QStringLiteral("🖨️ In lại"), [this] { reprint(); }, "info", 10));
+    else buttons->addWidget(make_btn(this, QStringLiteral("🏷️ In tem"), [this] { print_labels(); }, "pink", 10));
     buttons->addWidget(make_btn(this, QStringLiteral("✏️ Sửa"), [this] { edit(); }, "warning", 10));
     buttons->addWidget(make_btn(this, QStringLiteral("💵 Thanh toán"), [this] { pay(); }, "success", 14));
     buttons->addWidget(make_btn(this, QStringLiteral("🗑️ Xóa"), [this] { delete_selected(); }, "danger", 10));
@@ -184,6 +189,24 @@ void InvoiceListPage::view_detail() {
     if (!row) return;
     show_invoice_dialog(app_, kind_ == InvoiceKind::Sales ? DocKind::Sales : DocKind::Purchase,
                         tree_.model->id(*row).toLongLong());
+}
+
+void InvoiceListPage::reprint() {
+    const auto row = first_selected_row();
+    if (!row) {
+        dialogs().warning(QStringLiteral("Chưa chọn"), QStringLiteral("⚠️ Chọn đơn cần in lại!"));
+        return;
+    }
+    print_receipt(app_, tree_.model->value(*row, 0));
+}
+
+void InvoiceListPage::print_labels() {
+    const auto row = first_selected_row();
+    if (!row) {
+        dialogs().warning(QStringLiteral("Chưa chọn"), QStringLiteral("⚠️ Chọn đơn nhập cần in tem!"));
+        return;
+    }
+    open_label_dialog(app_, purchase_label_items(tree_.model->value(*row, 0)));
 }
 
 void InvoiceListPage::edit() {

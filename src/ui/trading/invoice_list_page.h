@@ -43,6 +43,10 @@ public:
     void toggle_unpaid();
     // _ban_view_detail: the invoice dialog for the first selected row; nothing without a selection.
     void view_detail();
+    // The sales receipt of the first selected row again, on the receipt printer in the background.
+    void reprint();
+    // Purchases: the label dialog with one label per unit of the first selected purchase's lines.
+    void print_labels();
     // _ban_edit: the edit handler with the first selected row's number.
     void edit();
     // _ban_pay: the later payment dialog for the first selected row (nullptr when none opened).

@@ -7,9 +7,11 @@
 
 #include "core/masterdata/customer_types.h"
 #include "core/masterdata/customers.h"
+#include "core/printing/print_settings.h"
 #include "ui/masterdata/page_parts.h"
 #include "ui/shell/autocomplete.h"
 #include "ui/shell/dialogs.h"
+#include "ui/printing/print_jobs.h"
 
 namespace kova::ui {
 
@@ -198,6 +200,10 @@ std::optional<SaveResult> SalesDialog::_save(const Tender& paid) {
     });
     // Ready for the next sale to the same customer at the same discount.
     if (result) after_save(*result, QStringLiteral("refresh_ban_tab"));
+    // The receipt prints while the next customer is served.
+    if (result) guarded([&] {
+        if (load_print_settings().auto_print_receipt) print_receipt(app_, result->ma_hd, /*at_sale=*/true);
+    });
     return result;
 }
 

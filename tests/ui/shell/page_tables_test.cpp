@@ -29,7 +29,7 @@ TEST(PageTables, MainPagesInFKeyOrderWithSystemLastAndWithoutOperations) {
 
 TEST(PageTables, SystemSubPagesAndTheirOperations) {
     EXPECT_EQ(keys(SETTINGS_SUBTABS()), QStringList({"thongke", "ncc", "employees", "users", "customer_types",
-                                                     "categories", "shopinfo", "backup", "guide", "capnhat"}));
+                                                     "categories", "shopinfo", "backup", "guide", "capnhat", "mayin"}));
     QStringList without_refresh;
     for (const PageRow& r : SETTINGS_SUBTABS())
         if (r.refresh.isEmpty()) without_refresh << r.key;

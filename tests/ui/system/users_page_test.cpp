@@ -32,7 +32,7 @@ TEST_F(UsersPageTest, ListShowsCountsAndStatusAndSelectingFillsTheForm) {
     open("users");
     ASSERT_EQ(rows(tree()), 3);
     EXPECT_EQ(status_text(), "🔐 Đã load 3 users");
-    EXPECT_EQ(page()->findChildren<QCheckBox*>().size(), 21);
+    EXPECT_EQ(page()->findChildren<QCheckBox*>().size(), 22);
     const int kho = find_row(tree(), 1, "kho1");
     EXPECT_EQ(cell(tree(), find_row(tree(), 1, "admin"), 4), "All");
     EXPECT_EQ(cell(tree(), kho, 4), "2");
@@ -67,7 +67,7 @@ TEST_F(UsersPageTest, AddStoresTheTickedPermissionText) {
         QString shown;
         int n;
     } cases[] = {
-        {"tatca", [&] { click("✅ Chọn tất cả"); }, "all", "All", 21},
+        {"tatca", [&] { click("✅ Chọn tất cả"); }, "all", "All", 22},
         {"macdinh", [&] { click("❌ Bỏ tất cả"); }, "", "Role", 0},
         {"kho2",
          [&] {
