@@ -78,7 +78,7 @@ bool can_access(const std::optional<User>& user, const QString& key) {
 
 std::optional<LoginAccount> find_login_account(const QString& username) {
     auto db = get_db();
-    SQLite::Statement st(db, "SELECT * FROM users WHERE username = ? AND active = 1");
+    sql::Statement st(db, "SELECT * FROM users WHERE username = ? AND active = 1");
     bind_text(st, 1, username);
     if (!st.executeStep()) return std::nullopt;
     LoginAccount a;
@@ -112,7 +112,7 @@ void finish_login(const LoginAccount& account, const PasswordCheck& check) {
     try {
         auto db = get_db();
         WriteTx tx(db);
-        SQLite::Statement upd(db, "UPDATE users SET password_hash = ? WHERE id = ? AND password_hash = ?");
+        sql::Statement upd(db, "UPDATE users SET password_hash = ? WHERE id = ? AND password_hash = ?");
         bind_text(upd, 1, check.upgraded_hash);
         upd.bind(2, static_cast<int64_t>(account.user.id));
         bind_text(upd, 3, account.stored_hash);
@@ -133,7 +133,7 @@ std::optional<User> login(const QString& username, const QString& password) {
 
 bool admin_password_unset() {
     auto db = get_db();
-    SQLite::Statement st(db, "SELECT password_hash FROM users WHERE username = 'admin'");
+    sql::Statement st(db, "SELECT password_hash FROM users WHERE username = 'admin'");
     if (!st.executeStep()) return false;
     return password_unset(qtext(st.getColumn(0)));
 }
@@ -143,7 +143,7 @@ void set_admin_password(const QString& password) {
     const QString hash = hash_password(password);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement upd(db, "UPDATE users SET password_hash = ? WHERE username = 'admin'");
+    sql::Statement upd(db, "UPDATE users SET password_hash = ? WHERE username = 'admin'");
     bind_text(upd, 1, hash);
     upd.exec();
     tx.commit();

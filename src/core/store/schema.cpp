@@ -5,6 +5,7 @@
 #include "core/auth/password.h"
 #include "core/store/config.h"
 #include "core/store/db.h"
+#include "core/store/dialect.h"
 
 namespace kova {
 
@@ -101,12 +102,12 @@ CREATE TABLE IF NOT EXISTS cau_hinh (
     khoa TEXT PRIMARY KEY,
     gia_tri TEXT DEFAULT ''
 );
-INSERT OR IGNORE INTO cau_hinh (khoa, gia_tri) VALUES ('ten_cua_hang', 'CỬA HÀNG KOVA');
-INSERT OR IGNORE INTO cau_hinh (khoa, gia_tri) VALUES ('dia_chi', '123 Nguyễn Huệ, Q.1, TP.HCM');
-INSERT OR IGNORE INTO cau_hinh (khoa, gia_tri) VALUES ('dien_thoai', '0900 123 456');
-INSERT OR IGNORE INTO cau_hinh (khoa, gia_tri) VALUES ('email', '');
-INSERT OR IGNORE INTO cau_hinh (khoa, gia_tri) VALUES ('footer', 'Cảm ơn quý khách! Hẹn gặp lại.');
-INSERT OR IGNORE INTO cau_hinh (khoa, gia_tri) VALUES ('logo_path', '');
+INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('ten_cua_hang', 'CỬA HÀNG KOVA') ON CONFLICT DO NOTHING;
+INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('dia_chi', '123 Nguyễn Huệ, Q.1, TP.HCM') ON CONFLICT DO NOTHING;
+INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('dien_thoai', '0900 123 456') ON CONFLICT DO NOTHING;
+INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('email', '') ON CONFLICT DO NOTHING;
+INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('footer', 'Cảm ơn quý khách! Hẹn gặp lại.') ON CONFLICT DO NOTHING;
+INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('logo_path', '') ON CONFLICT DO NOTHING;
 CREATE TABLE IF NOT EXISTS cong_no (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     loai TEXT NOT NULL,
@@ -162,16 +163,16 @@ CREATE TABLE IF NOT EXISTS danh_muc (
     ten_danh_muc TEXT NOT NULL UNIQUE,
     ghi_chu TEXT DEFAULT ''
 );
-INSERT OR IGNORE INTO danh_muc (ten_danh_muc) VALUES ('Chung');
+INSERT INTO danh_muc (ten_danh_muc) VALUES ('Chung') ON CONFLICT DO NOTHING;
 CREATE TABLE IF NOT EXISTS loai_kh (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     ten_loai TEXT NOT NULL UNIQUE,
     gia_ap_dung TEXT DEFAULT 'gia_ban',
     ghi_chu TEXT DEFAULT ''
 );
-INSERT OR IGNORE INTO loai_kh (ten_loai, gia_ap_dung) VALUES ('Khách lẻ', 'gia_ban');
-INSERT OR IGNORE INTO loai_kh (ten_loai, gia_ap_dung) VALUES ('Khách sỉ', 'gia_si');
-INSERT OR IGNORE INTO loai_kh (ten_loai, gia_ap_dung) VALUES ('Đại lý', 'gia_dai_ly');
+INSERT INTO loai_kh (ten_loai, gia_ap_dung) VALUES ('Khách lẻ', 'gia_ban') ON CONFLICT DO NOTHING;
+INSERT INTO loai_kh (ten_loai, gia_ap_dung) VALUES ('Khách sỉ', 'gia_si') ON CONFLICT DO NOTHING;
+INSERT INTO loai_kh (ten_loai, gia_ap_dung) VALUES ('Đại lý', 'gia_dai_ly') ON CONFLICT DO NOTHING;
 CREATE TABLE IF NOT EXISTS audit_log (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     username TEXT DEFAULT '',
@@ -394,9 +395,9 @@ CREATE INDEX IF NOT EXISTS idx_cn_ghichu_khac ON cong_no(loai) WHERE NOT (ghi_ch
     instr(substr(ghi_chu, 4), ' ') = 0 AND instr(substr(ghi_chu, 6), 'HD') = 0);
 )SQL";
 
-std::set<std::string> columns_of(SQLite::Database& db, const char* table) {
+std::set<std::string> columns_of(sql::Database& db, const char* table) {
     std::set<std::string> cols;
-    SQLite::Statement st(db, std::string("PRAGMA table_info(") + table + ")");
+    sql::Statement st(db, std::string("PRAGMA table_info(") + table + ")");
     while (st.executeStep()) cols.insert(st.getColumn(1).getString());
     return cols;
 }
@@ -404,62 +405,64 @@ std::set<std::string> columns_of(SQLite::Database& db, const char* table) {
 // Adds each missing column in order. A step that fails (the column exists, the table is odd) is
 // skipped and the next one runs, so any older store passes through every step.
 template <size_t N>
-void run_column_migrations(SQLite::Database& db, const ColumnMigration (&list)[N]) {
+void run_column_migrations(sql::Database& db, const ColumnMigration (&list)[N]) {
     for (const ColumnMigration& m : list) {
         try {
             if (columns_of(db, m.table).count(m.column)) continue;
             db.exec(std::string("ALTER TABLE ") + m.table + " ADD COLUMN " + m.column + " " + m.definition);
-        } catch (const SQLite::Exception&) {
+        } catch (const sql::Exception&) {
         }
     }
 }
 
-void run_vat_fix(SQLite::Database& db) {
-    SQLite::Statement marker(db, "SELECT gia_tri FROM cau_hinh WHERE khoa = 'db_migrated_vat_fix'");
+void run_vat_fix(sql::Database& db) {
+    sql::Statement marker(db, "SELECT gia_tri FROM cau_hinh WHERE khoa = 'db_migrated_vat_fix'");
     if (marker.executeStep() && marker.getColumn(0).getString() == "1") return;
     marker.reset();
     // Invoice totals once held the tax as well; they now hold the amount before tax.
     for (const char* table : {"hoa_don_xuat", "hoa_don_nhap"}) {
         db.exec(std::string("UPDATE ") + table +
-                " SET tong_tien = MAX(0, tong_tien - tien_thue) WHERE tien_thue > 0 AND tong_tien >= tien_thue");
+                " SET tong_tien = " + sql::dialect::greatest(db.backend(), "0", "tong_tien - tien_thue") +
+                " WHERE tien_thue > 0 AND tong_tien >= tien_thue");
     }
-    db.exec("INSERT OR REPLACE INTO cau_hinh (khoa, gia_tri) VALUES ('db_migrated_vat_fix', '1')");
+    db.exec("INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('db_migrated_vat_fix', '1') "
+            "ON CONFLICT(khoa) DO UPDATE SET gia_tri = excluded.gia_tri");
 }
 
-void seed_admin(SQLite::Database& db) {
+void seed_admin(sql::Database& db) {
     try {
-        SQLite::Statement ins(db,
-                              "INSERT OR IGNORE INTO users (username, password_hash, ho_ten, role, permissions, active) "
-                              "VALUES ('admin', ?, 'Quản trị viên', 'admin', 'all', 1)");
+        sql::Statement ins(db,
+                              "INSERT INTO users (username, password_hash, ho_ten, role, permissions, active) "
+                              "VALUES ('admin', ?, 'Quản trị viên', 'admin', 'all', 1) ON CONFLICT DO NOTHING");
         ins.bind(1, NO_PASSWORD_MARK);
         ins.exec();
-    } catch (const SQLite::Exception&) {
+    } catch (const sql::Exception&) {
         try {
-            SQLite::Statement ins(db,
-                                  "INSERT OR IGNORE INTO users (username, password_hash, ho_ten, role, active) "
-                                  "VALUES ('admin', ?, 'Quản trị viên', 'admin', 1)");
+            sql::Statement ins(db,
+                                  "INSERT INTO users (username, password_hash, ho_ten, role, active) "
+                                  "VALUES ('admin', ?, 'Quản trị viên', 'admin', 1) ON CONFLICT DO NOTHING");
             ins.bind(1, NO_PASSWORD_MARK);
             ins.exec();
-        } catch (const SQLite::Exception&) {
+        } catch (const sql::Exception&) {
         }
     }
     // An administrator password kept in clear by an old installation is hashed in place.
     try {
-        SQLite::Statement sel(db, "SELECT id, password_hash FROM users WHERE username = 'admin'");
+        sql::Statement sel(db, "SELECT id, password_hash FROM users WHERE username = 'admin'");
         while (sel.executeStep()) {
             const QString stored = qtext(sel.getColumn(1));
             if (!password_in_clear(stored)) continue;
-            SQLite::Statement upd(db, "UPDATE users SET password_hash = ?, permissions = 'all' WHERE id = ?");
+            sql::Statement upd(db, "UPDATE users SET password_hash = ?, permissions = 'all' WHERE id = ?");
             bind_text(upd, 1, hash_password(stored));
             upd.bind(2, sel.getColumn(0).getInt64());
             upd.exec();
         }
-    } catch (const SQLite::Exception&) {
+    } catch (const sql::Exception&) {
     }
     try {
         db.exec("UPDATE users SET permissions = 'all' WHERE username = 'admin' AND "
                 "(permissions IS NULL OR permissions = '')");
-    } catch (const SQLite::Exception&) {
+    } catch (const sql::Exception&) {
     }
 }
 
@@ -470,8 +473,8 @@ void init_database() { init_database_at(get_db_path()); }
 void init_database_at(const QString& path) {
     try {
         // Not get_db()/WriteTx: start-up reports its own failure, with SQLite's reason, as DatabaseOpenError.
-        SQLite::Database db = open_db(path);
-        SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+        sql::Database db = open_db(path);
+        sql::Transaction tx(db, sql::TransactionBehavior::IMMEDIATE);
         db.exec(BASE_SCRIPT);
         run_column_migrations(db, COLUMN_MIGRATIONS);
         run_vat_fix(db);
@@ -479,18 +482,18 @@ void init_database_at(const QString& path) {
         for (const char* sql : SECOND_TABLES) {
             try {
                 db.exec(sql);
-            } catch (const SQLite::Exception&) {
+            } catch (const sql::Exception&) {
             }
         }
         db.exec(TILL_AND_COUNT_TABLES);
         try {
             db.exec(EXTRA_INDEXES);
-        } catch (const SQLite::Exception&) {
+        } catch (const sql::Exception&) {
         }
         run_column_migrations(db, PAY_METHOD_COLUMNS);
         seed_admin(db);
         tx.commit();
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw DatabaseOpenError(path, QString::fromUtf8(e.what()));
     }
 }

@@ -34,7 +34,7 @@ TEST_F(DebtNotesTest, TheRowsNamingAnInvoiceAreFoundWhateverTheirNoteLooksLike) 
         {"nha_cung_cap", "HĐ " + x, false},                      // another kind
     };
     auto db = get_db();
-    SQLite::Statement ins(db, "INSERT INTO cong_no (loai, doi_tac_id, so_tien, ghi_chu) VALUES (?, 1, 1000, ?)");
+    sql::Statement ins(db, "INSERT INTO cong_no (loai, doi_tac_id, so_tien, ghi_chu) VALUES (?, 1, 1000, ?)");
     std::vector<qint64> expected;
     for (const Row& r : rows) {
         ins.reset();
