@@ -1,6 +1,6 @@
 # Sourced by run.sh, test.sh and bench.sh: installs the Debian packages that are missing, and only those.
 KOVA_RUNTIME_PKGS=(qt6-base-dev libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libzip-dev
-  libsodium-dev libqrencode-dev fonts-noto-core fonts-noto-color-emoji cmake ninja-build g++ pkg-config ccache xdg-utils)
+  libsodium-dev libqrencode-dev libpq-dev fonts-noto-core fonts-noto-color-emoji cmake ninja-build g++ pkg-config ccache xdg-utils)
 KOVA_BENCH_PKGS=(libbenchmark-dev)
 # ./package.sh: dpkg-shlibdeps finds the package's library dependencies; CPack needs `file` for it.
 KOVA_PACKAGE_PKGS=(dpkg-dev file)
@@ -9,8 +9,10 @@ KOVA_PACKAGE_CHECK_PKGS=(lintian desktop-file-utils)
 # The test build compiles the benchmarks too, so they cannot rot unnoticed.
 # zbar-tools: zbarimg reads the drawn transfer QR codes back. openssl: scripts/sign-update, whose
 # signatures the update tests check. qt6-base-private-dev: the UI tests set the offscreen screen's
-# size (1366×768, 1280×720, …).
-KOVA_TEST_PKGS=(libgtest-dev libgmock-dev "${KOVA_BENCH_PKGS[@]}" sqlite3 zip zbar-tools openssl qt6-base-private-dev)
+# size (1366×768, 1280×720, …). postgresql: scripts/pg_cluster.sh starts a throwaway server for the
+# tests of the store on a PostgreSQL server.
+KOVA_TEST_PKGS=(libgtest-dev libgmock-dev "${KOVA_BENCH_PKGS[@]}" sqlite3 zip zbar-tools openssl qt6-base-private-dev
+  postgresql)
 # ./fuzz.sh: clang and its libFuzzer runtime.
 KOVA_FUZZ_PKGS=(clang libclang-rt-dev)
 
