@@ -19,14 +19,18 @@ void PgTest::SetUp() {
     schema_ = "t_" + QUuid::createUuid().toString(QUuid::Id128).toStdString();
     auto admin = sql::connect_pg(server, 3000);
     admin->exec("CREATE SCHEMA " + schema_);
-    conninfo_ = std::string(server) + " options='-c search_path=" + schema_ + "'";
+    conninfo_ = std::string(server) + " application_name=" + schema_ + " options='-c search_path=" + schema_ + "'";
 }
 
 void PgTest::TearDown() {
     // KOVA_TEST_PG_KEEP=1 leaves the schema for a look with psql.
     if (!schema_.empty() && !std::getenv("KOVA_TEST_PG_KEEP")) {
         try {
-            sql::connect_pg(std::getenv("KOVA_TEST_PG"), 3000)->exec("DROP SCHEMA " + schema_ + " CASCADE");
+            // A connection the test left inside a transaction would hold the drop up.
+            auto admin = sql::connect_pg(std::getenv("KOVA_TEST_PG"), 3000);
+            admin->exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + schema_ +
+                        "'");
+            admin->exec("DROP SCHEMA " + schema_ + " CASCADE");
         } catch (const std::exception& e) {
             ADD_FAILURE() << "dropping the test's schema: " << e.what();
         }

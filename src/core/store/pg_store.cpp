@@ -203,9 +203,16 @@ public:
     void begin(TransactionBehavior behavior) override {
         if (in_transaction()) throw Exception(ErrorKind::Other, "cannot start a transaction within a transaction");
         ensure_open();
+        // A reading transaction reads one snapshot, as SQLite's does. A writing one stays READ
+        // COMMITTED: its statements must see what the writer before it committed while it waited
+        // for the lock, which a snapshot taken before the wait would hide.
+        if (behavior == TransactionBehavior::DEFERRED) {
+            raw_command("BEGIN ISOLATION LEVEL REPEATABLE READ");
+            txn_open_ = true;
+            return;
+        }
         raw_command("BEGIN");
         txn_open_ = true;
-        if (behavior == TransactionBehavior::DEFERRED) return;
         // The lock waits in the server for up to the busy time; lock_timeout then ends the wait.
         const std::string take = "SET LOCAL lock_timeout = " + std::to_string(std::max(busy_ms_, 1)) +
                                  "; SELECT pg_advisory_xact_lock(" + WRITE_LOCK_KEY + "); SET LOCAL lock_timeout = 0";

@@ -19,7 +19,8 @@ struct pg_conn;
 // - begin(IMMEDIATE or EXCLUSIVE) takes one store-wide lock (pg_advisory_xact_lock) after BEGIN,
 //   waiting up to the busy time given at connection; when the wait runs out the transaction is
 //   rolled back and Exception(Busy, "database is locked") thrown, as SQLite's busy store. Writes
-//   are therefore serial; reads (DEFERRED, or no transaction) never wait for them.
+//   are therefore serial; reads never wait for them. begin(DEFERRED) reads one snapshot
+//   (REPEATABLE READ) and takes no lock: on the server every write belongs in an IMMEDIATE one.
 // - A connection found broken throws Exception(ConnectionLost) (the server rolled back the open
 //   transaction); the next call connects again.
 namespace kova::sql {
