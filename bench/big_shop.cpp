@@ -30,8 +30,8 @@ const char* const CATEGORIES[] = {"Đồ uống", "Bánh kẹo", "Gia vị",   "
 
 // Product i: one category of twelve; every hundredth out of stock and the fiftieth of each
 // hundred running low (3 of a minimum of 5), the rest with stock enough for any sale.
-void insert_products(SQLite::Database& db, const QString& code_format, int first, int last) {
-    SQLite::Statement p(db, "INSERT INTO san_pham (ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, ton_kho, "
+void insert_products(sql::Database& db, const QString& code_format, int first, int last) {
+    sql::Statement p(db, "INSERT INTO san_pham (ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, ton_kho, "
                             "ton_toi_thieu, thue_vat) VALUES (?, ?, ?, 'Cái', ?, ?, ?, 5, ?)");
     for (int i = first; i <= last; ++i) {
         p.reset();
@@ -49,7 +49,7 @@ void insert_products(SQLite::Database& db, const QString& code_format, int first
 // Every thirtieth sale brought back two days later (one of its first line, refunded at its price),
 // every fiftieth purchase sent back likewise, and 5,000 quotations of three lines over the year,
 // their states in turn.
-void generate_returns_and_quotations(SQLite::Database& db) {
+void generate_returns_and_quotations(sql::Database& db) {
     db.exec(R"SQL(
         INSERT INTO phieu_tra_ban (ma_pt, ngay_tra, hd_xuat_id, kh_id, kh_ten, tong_tien, phi_tra_hang, ghi_chu)
         SELECT printf('PTB-%06d', h.id), date(h.ngay_ban, '+2 days'), h.id, h.kh_id, COALESCE(k.ten_kh, ''),
@@ -72,9 +72,9 @@ void generate_returns_and_quotations(SQLite::Database& db) {
         INSERT INTO chi_tiet_tra_nhap (pt_nhap_id, sp_id, so_luong, don_gia, thanh_tien)
         SELECT r.id, l.sp_id, 1, l.don_gia, l.don_gia FROM phieu_tra_nhap r
         JOIN chi_tiet_nhap l ON l.id = (SELECT MIN(id) FROM chi_tiet_nhap WHERE hd_nhap_id = r.hd_nhap_id))SQL");
-    SQLite::Statement q(db, "INSERT INTO bao_gia (ma_bg, ngay_lap, ngay_het_han, kh_id, kh_ten, tong_tien, tien_thue, "
+    sql::Statement q(db, "INSERT INTO bao_gia (ma_bg, ngay_lap, ngay_het_han, kh_id, kh_ten, tong_tien, tien_thue, "
                             "trang_thai) VALUES (?, ?, ?, ?, ?, ?, 0, ?)");
-    SQLite::Statement ql(db, "INSERT INTO chi_tiet_bg (bg_id, sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien) "
+    sql::Statement ql(db, "INSERT INTO chi_tiet_bg (bg_id, sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien) "
                              "SELECT ?, id, ma_sp, ten_sp, 2, gia_ban, 2 * gia_ban FROM san_pham WHERE id = ?");
     const char* const states[] = {"moi", "da_duyet", "huy", "moi"};
     constexpr int QUOTATIONS = 5000;
@@ -102,23 +102,23 @@ void generate_returns_and_quotations(SQLite::Database& db) {
     db.exec("UPDATE bao_gia SET tong_tien = (SELECT SUM(thanh_tien) FROM chi_tiet_bg WHERE bg_id = bao_gia.id)");
 }
 
-void generate(SQLite::Database& db) {
-    SQLite::Transaction tx(db);
+void generate(sql::Database& db) {
+    sql::Transaction tx(db);
     {
-        SQLite::Statement d(db, "INSERT OR IGNORE INTO danh_muc (ten_danh_muc) VALUES (?)");
+        sql::Statement d(db, "INSERT OR IGNORE INTO danh_muc (ten_danh_muc) VALUES (?)");
         for (const char* c : CATEGORIES) {
             d.reset();
             d.bind(1, c);
             d.exec();
         }
         insert_products(db, QStringLiteral("SP%1"), 1, LIST_PRODUCTS);
-        SQLite::Statement c(db, "INSERT INTO khach_hang (ten_kh) VALUES (?)");
+        sql::Statement c(db, "INSERT INTO khach_hang (ten_kh) VALUES (?)");
         for (int i = 1; i <= LIST_CUSTOMERS; ++i) {
             c.reset();
             kova::bind_text(c, 1, QString("Khách %1").arg(i));
             c.exec();
         }
-        SQLite::Statement s(db, "INSERT INTO nha_cung_cap (ten_ncc) VALUES (?)");
+        sql::Statement s(db, "INSERT INTO nha_cung_cap (ten_ncc) VALUES (?)");
         for (int i = 1; i <= LIST_SUPPLIERS; ++i) {
             s.reset();
             kova::bind_text(s, 1, QString("Nhà cung cấp %1").arg(i));
@@ -127,16 +127,16 @@ void generate(SQLite::Database& db) {
     }
     // Every fifth sale is unpaid, every seventh part paid, some carry VAT and a note.
     std::mt19937 rng(23);
-    SQLite::Statement h(db, "INSERT INTO hoa_don_xuat (ma_hd, kh_id, tong_tien, tien_thue, thue_vat, da_thanh_toan, "
+    sql::Statement h(db, "INSERT INTO hoa_don_xuat (ma_hd, kh_id, tong_tien, tien_thue, thue_vat, da_thanh_toan, "
                             "ghi_chu, ngay_ban) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    SQLite::Statement hn(db, "INSERT INTO hoa_don_nhap (ma_hd, ncc_id, tong_tien, tien_thue, thue_vat, da_thanh_toan, "
+    sql::Statement hn(db, "INSERT INTO hoa_don_nhap (ma_hd, ncc_id, tong_tien, tien_thue, thue_vat, da_thanh_toan, "
                              "ghi_chu, ngay_nhap) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    SQLite::Statement lx(db, "INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien, vat_pct, "
+    sql::Statement lx(db, "INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien, vat_pct, "
                              "tien_thue) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    SQLite::Statement ln(db, "INSERT INTO chi_tiet_nhap (hd_nhap_id, sp_id, so_luong, don_gia, thanh_tien, vat_pct, "
+    sql::Statement ln(db, "INSERT INTO chi_tiet_nhap (hd_nhap_id, sp_id, so_luong, don_gia, thanh_tien, vat_pct, "
                              "tien_thue) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    SQLite::Statement cash(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu) VALUES (?, ?, ?, ?, ?)");
-    SQLite::Statement debt(db, "INSERT INTO cong_no (loai, doi_tac_id, so_tien, da_tra, trang_thai, ghi_chu, "
+    sql::Statement cash(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu) VALUES (?, ?, ?, ?, ?)");
+    sql::Statement debt(db, "INSERT INTO cong_no (loai, doi_tac_id, so_tien, da_tra, trang_thai, ghi_chu, "
                                "ngay_phat_sinh) VALUES (?, ?, ?, ?, ?, ?, ?)");
     const QDateTime start(QDate(2024, 1, 1), QTime(7, 0));
     // One invoice with its lines, cash entry and debt. Sales and purchases interleave by time.
@@ -161,7 +161,7 @@ void generate(SQLite::Database& db) {
         }
         const double payable = goods + vat;
         const double paid = n % 5 == 0 ? 0 : n % 7 == 0 ? std::floor(payable / 2) : payable;
-        SQLite::Statement& head = sales ? h : hn;
+        sql::Statement& head = sales ? h : hn;
         head.reset();
         kova::bind_text(head, 1, ma);
         if (partner) head.bind(2, partner);
@@ -174,7 +174,7 @@ void generate(SQLite::Database& db) {
         kova::bind_text(head, 8, at.toString("yyyy-MM-dd HH:mm:ss"));
         head.exec();
         const int64_t id = db.getLastInsertRowid();
-        SQLite::Statement& line = sales ? lx : ln;
+        sql::Statement& line = sales ? lx : ln;
         for (const L& l : ls) {
             line.reset();
             line.bind(1, id);
@@ -254,18 +254,18 @@ ShopCopy::ShopCopy(int extra_products) {
     kova::init_database();  // a store of an older schema is brought up to date, as at a start
     if (extra_products > 0) {
         auto db = kova::get_db();
-        SQLite::Transaction tx(db);
+        sql::Transaction tx(db);
         insert_products(db, QStringLiteral("SPX%1"), 1, extra_products);
         tx.commit();
     }
 }
 
-int step_all(SQLite::Statement& st, int columns) {
+int step_all(sql::Statement& st, int columns) {
     if (columns < 0) columns = st.getColumnCount();
     int n = 0;
     while (st.executeStep()) {
         for (int c = 0; c < columns; ++c) {
-            const SQLite::Column col = st.getColumn(c);
+            const sql::Column col = st.getColumn(c);
             if (col.isInteger()) benchmark::DoNotOptimize(col.getInt64());
             else if (col.isFloat()) benchmark::DoNotOptimize(col.getDouble());
             else benchmark::DoNotOptimize(col.getText());

@@ -2,7 +2,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
-#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "core/store/sql.h"
 
 // The big shop the page, list and ledger benchmarks share: 20,000 products in twelve categories,
 // 2,000 customers, 200 suppliers, a year (2024) of 100,000 sales with 400,000 lines, 10,000
@@ -30,7 +31,7 @@ struct ShopCopy {
 // Steps through a raw statement reading every column as its stored type (numbers as numbers, as
 // the pages read them): the floor a page's own reading is compared with. Reads the first `columns`
 // (all when negative). Returns the rows.
-int step_all(SQLite::Statement& st, int columns = -1);
+int step_all(sql::Statement& st, int columns = -1);
 
 // True when a page showed a message other than the start-up warning, which the big shop's
 // out-of-stock products and old debts bring 500 ms after a window is built.

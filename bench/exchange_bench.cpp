@@ -120,7 +120,7 @@ Files& files() {
         // lines, and 10,000 debts and cash entries; everything else emptied.
         QFile::copy(f->pristine, f->other);
         {
-            SQLite::Database o(f->other.toStdString(), SQLite::OPEN_READWRITE);
+            kova::sql::Database o(f->other.toStdString(), kova::sql::OPEN_READWRITE);
             o.exec("DELETE FROM chi_tiet_xuat WHERE hd_xuat_id > 10000; DELETE FROM hoa_don_xuat WHERE id > 10000;"
                    "UPDATE hoa_don_xuat SET ma_hd = 'M2-' || ma_hd;"
                    "DELETE FROM chi_tiet_nhap; DELETE FROM hoa_don_nhap; DELETE FROM thanh_toan;"

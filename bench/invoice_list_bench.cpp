@@ -40,7 +40,7 @@ const std::vector<ListCase>& list_cases() {
 int raw_list(const kova::InvoiceListFilter& f) {
     const kova::InvoiceListQuery query = kova::invoice_list_query(kova::InvoiceKind::Sales, f);
     auto db = kova::get_db();
-    SQLite::Statement st(db, query.sql);
+    kova::sql::Statement st(db, query.sql);
     for (int i = 0; i < query.binds.size(); ++i) kova::bind_text(st, i + 1, query.binds[i]);
     return kova::bench::step_all(st);
 }

@@ -42,7 +42,7 @@ int raw_debts() {
           "SELECT d.id, d.doi_tac_id, d.so_tien, d.da_tra, d.ngay_phat_sinh, d.trang_thai, d.ghi_chu, p.ten_ncc, p.sdt "
           "FROM cong_no d LEFT JOIN nha_cung_cap p ON p.id = d.doi_tac_id WHERE d.loai = 'nha_cung_cap' "
           "ORDER BY d.trang_thai, d.ngay_phat_sinh DESC"}) {
-        SQLite::Statement st(db, sql);
+        kova::sql::Statement st(db, sql);
         n += step_all(st, 9);
     }
     return n;
@@ -52,19 +52,19 @@ int raw_debts() {
 // sums, and its first rows in order.
 int raw_cash_first_screen(const Range& r) {
     auto db = kova::get_db();
-    SQLite::Statement open(db, "SELECT SUM(CASE WHEN loai = 'thu' THEN so_tien ELSE -so_tien END) FROM thu_chi "
+    kova::sql::Statement open(db, "SELECT SUM(CASE WHEN loai = 'thu' THEN so_tien ELSE -so_tien END) FROM thu_chi "
                                "WHERE ngay < ? AND DATE(ngay) IS NOT NULL");
     open.bind(1, r.from);
     open.executeStep();
     benchmark::DoNotOptimize(open.getColumn(0).getDouble());
     const std::string next_day = QDate::fromString(r.to, Qt::ISODate).addDays(1).toString(Qt::ISODate).toStdString();
-    SQLite::Statement sums(db, "SELECT COUNT(*), SUM(CASE WHEN loai = 'thu' THEN so_tien END), "
+    kova::sql::Statement sums(db, "SELECT COUNT(*), SUM(CASE WHEN loai = 'thu' THEN so_tien END), "
                                "SUM(CASE WHEN loai = 'thu' THEN 0 ELSE so_tien END) FROM thu_chi "
                                "WHERE ngay >= ? AND ngay < ? AND DATE(ngay) IS NOT NULL");
     sums.bind(1, r.from);
     sums.bind(2, next_day);
     step_all(sums, 3);
-    SQLite::Statement st(db, "SELECT id, ngay, loai, so_tien, nguon, ghi_chu FROM thu_chi "
+    kova::sql::Statement st(db, "SELECT id, ngay, loai, so_tien, nguon, ghi_chu FROM thu_chi "
                              "WHERE ngay >= ? AND ngay < ? AND DATE(ngay) IS NOT NULL ORDER BY ngay, id LIMIT 300");
     st.bind(1, r.from);
     st.bind(2, next_day);
@@ -73,7 +73,7 @@ int raw_cash_first_screen(const Range& r) {
 
 int raw_movements(const Range& r) {
     auto db = kova::get_db();
-    SQLite::Statement st(db, "SELECT id, ngay, loai, so_tien, nguon, ghi_chu FROM thu_chi "
+    kova::sql::Statement st(db, "SELECT id, ngay, loai, so_tien, nguon, ghi_chu FROM thu_chi "
                              "WHERE DATE(ngay) BETWEEN ? AND ? ORDER BY ngay, id");
     st.bind(1, r.from);
     st.bind(2, r.to);

@@ -31,12 +31,12 @@ struct BigCatalogue {
         kova::ensure_data_dirs();
         kova::init_database();
         auto db = kova::get_db();
-        SQLite::Transaction tx(db);
+        kova::sql::Transaction tx(db);
         const char* kinds[] = {"Bút bi", "Vở kẻ ngang", "Nước suối", "Cà phê", "Mì gói", "Sữa tươi", "Bánh quy",
                                "Giấy A4", "Kẹo", "Dầu ăn", "Nước mắm", "Bột giặt"};
         const char* brands[] = {"Thiên Long", "Hồng Hà", "Vinamilk", "Trung Nguyên", "Acecook", "Kinh Đô", "Omo"};
         const char* cats[] = {"Chung", "Văn phòng phẩm", "Thực phẩm", "Đồ uống", "Gia dụng"};
-        SQLite::Statement ins(db, "INSERT INTO san_pham (ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, ton_kho, "
+        kova::sql::Statement ins(db, "INSERT INTO san_pham (ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, ton_kho, "
                                   "ton_toi_thieu, thue_vat, ma_vach) VALUES (?, ?, ?, 'Cái', ?, ?, ?, 5, ?, ?)");
         for (int i = 1; i <= n; ++i) {
             const std::string name = std::string(kinds[i % 12]) + " " + brands[(i / 12) % 7] + " loại " + std::to_string(i);
@@ -135,12 +135,12 @@ void BM_ProductPageReloadRawSql(benchmark::State& state) {
     catalogue(int(state.range(0)));
     for (auto _ : state) {
         auto db = kova::get_db();
-        SQLite::Statement categories(db, "SELECT ten_danh_muc, thue_vat FROM danh_muc ORDER BY ten_danh_muc");
+        kova::sql::Statement categories(db, "SELECT ten_danh_muc, thue_vat FROM danh_muc ORDER BY ten_danh_muc");
         benchmark::DoNotOptimize(kova::bench::step_all(categories));
-        SQLite::Statement count(db, "SELECT COUNT(*) FROM san_pham");
+        kova::sql::Statement count(db, "SELECT COUNT(*) FROM san_pham");
         count.executeStep();
         benchmark::DoNotOptimize(count.getColumn(0).getInt64());
-        SQLite::Statement st(db, kova::product_page_sql());
+        kova::sql::Statement st(db, kova::product_page_sql());
         st.bind(4, kova::PRODUCT_PAGE_ROWS);
         int64_t n = 0;
         while (st.executeStep()) {
@@ -184,7 +184,7 @@ void typed_search(benchmark::State& state, Run run) {
 // `sql` run raw with '%kw%' bound to ?1, every column read as text.
 int raw_rows(const std::string& sql, const QString& pattern) {
     auto db = kova::get_db();
-    SQLite::Statement st(db, sql);
+    kova::sql::Statement st(db, sql);
     kova::bind_text(st, 1, pattern);
     int n = 0;
     while (st.executeStep()) {

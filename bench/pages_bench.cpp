@@ -138,7 +138,7 @@ void BM_PageRefreshRawSql(benchmark::State& state) {
         auto db = kova::get_db();
         rows = 0;
         for (const Statement& s : statements) {
-            SQLite::Statement st(db, s.sql);
+            kova::sql::Statement st(db, s.sql);
             for (int i = 0; i < s.binds.size(); ++i) kova::bind_text(st, i + 1, s.binds[i]);
             rows += kova::bench::step_all(st);
         }

@@ -27,9 +27,9 @@ struct BigShop {
         kova::ensure_data_dirs();
         kova::init_database();
         auto db = kova::get_db();
-        SQLite::Transaction tx(db);
+        kova::sql::Transaction tx(db);
         {
-            SQLite::Statement p(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_nhap, gia_ban, ton_kho, thue_vat, ma_vach) "
+            kova::sql::Statement p(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_nhap, gia_ban, ton_kho, thue_vat, ma_vach) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?)");
             for (int i = 1; i <= PRODUCTS; ++i) {
                 p.reset();
@@ -42,7 +42,7 @@ struct BigShop {
                 kova::bind_text(p, 7, barcode_of(i));
                 p.exec();
             }
-            SQLite::Statement c(db, "INSERT INTO khach_hang (ten_kh, sdt) VALUES (?, ?)");
+            kova::sql::Statement c(db, "INSERT INTO khach_hang (ten_kh, sdt) VALUES (?, ?)");
             for (int i = 1; i <= CUSTOMERS; ++i) {
                 c.reset();
                 kova::bind_text(c, 1, QString("Khách %1").arg(i));
@@ -51,13 +51,13 @@ struct BigShop {
             }
         }
         std::mt19937 rng(7);
-        SQLite::Statement h(db, "INSERT INTO hoa_don_xuat (ma_hd, kh_id, tong_tien, tien_thue, da_thanh_toan, ngay_ban) "
+        kova::sql::Statement h(db, "INSERT INTO hoa_don_xuat (ma_hd, kh_id, tong_tien, tien_thue, da_thanh_toan, ngay_ban) "
                                 "VALUES (?, ?, ?, ?, ?, ?)");
-        SQLite::Statement l(db, "INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien) "
+        kova::sql::Statement l(db, "INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien) "
                                 "VALUES (?, ?, ?, ?, ?)");
-        SQLite::Statement cash(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu) "
+        kova::sql::Statement cash(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu) "
                                    "VALUES ('thu', ?, ?, 'ban_hang', ?)");
-        SQLite::Statement debt(db, "INSERT INTO cong_no (loai, doi_tac_id, so_tien, da_tra, trang_thai, ghi_chu, "
+        kova::sql::Statement debt(db, "INSERT INTO cong_no (loai, doi_tac_id, so_tien, da_tra, trang_thai, ghi_chu, "
                                    "ngay_phat_sinh) VALUES ('khach_hang', ?, ?, 0, 'chua_tra', ?, ?)");
         const QDate first(2024, 1, 1);
         for (int s = 1; s <= SALES; ++s) {
@@ -151,8 +151,8 @@ void BM_CommitOneWrite(benchmark::State& state) {
     int n = 0;
     for (auto _ : state) {
         auto db = kova::get_db();
-        SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-        SQLite::Statement up(db, "UPDATE san_pham SET ton_kho = ? WHERE id = 1");
+        kova::sql::Transaction tx(db, kova::sql::TransactionBehavior::IMMEDIATE);
+        kova::sql::Statement up(db, "UPDATE san_pham SET ton_kho = ? WHERE id = 1");
         up.bind(1, 1000000000 + (++n % 2));
         up.exec();
         tx.commit();

@@ -34,8 +34,8 @@ struct PinnedClock {
     ~PinnedClock() { kova::set_fixed_now(std::nullopt); }
 };
 
-int run(SQLite::Database& db, const char* sql, std::initializer_list<const char*> binds) {
-    SQLite::Statement st(db, sql);
+int run(kova::sql::Database& db, const char* sql, std::initializer_list<const char*> binds) {
+    kova::sql::Statement st(db, sql);
     int i = 0;
     for (const char* b : binds) st.bind(++i, b);
     return step_all(st);
@@ -49,7 +49,7 @@ std::string sold_and(const char* key, const char* rest) {
 
 int raw_dashboard() {
     auto db = kova::get_db();
-    SQLite::Transaction snapshot(db);
+    kova::sql::Transaction snapshot(db);
     int n = 0;
     n += run(db, "SELECT COUNT(*), SUM(ton_kho * gia_nhap), COALESCE(SUM(ton_kho > 0 AND ton_kho <= ton_toi_thieu), 0), "
                  "COALESCE(SUM(ton_kho = 0), 0) FROM san_pham", {});

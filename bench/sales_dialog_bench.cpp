@@ -32,8 +32,8 @@ struct Shop {
         kova::ensure_data_dirs();
         kova::init_database();
         auto db = kova::get_db();
-        SQLite::Transaction tx(db);
-        SQLite::Statement sp(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, gia_si, ton_kho, thue_vat, ma_vach) "
+        kova::sql::Transaction tx(db);
+        kova::sql::Statement sp(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, gia_si, ton_kho, thue_vat, ma_vach) "
                                  "VALUES (?, ?, ?, ?, 1000000, ?, ?)");
         for (int i = 1; i <= PRODUCTS; ++i) {
             char code[16];
@@ -47,7 +47,7 @@ struct Shop {
             sp.bind(6, barcode(i));
             sp.exec();
         }
-        SQLite::Statement kh(db, "INSERT INTO khach_hang (ten_kh, loai_kh) VALUES (?, ?)");
+        kova::sql::Statement kh(db, "INSERT INTO khach_hang (ten_kh, loai_kh) VALUES (?, ?)");
         for (int i = 1; i <= CUSTOMERS; ++i) {
             kh.reset();
             kh.bind(1, "Khách " + std::to_string(i));

@@ -36,8 +36,8 @@ BENCHMARK(BM_InitDatabaseUpToDate)->Unit(benchmark::kMillisecond);
 void BM_OpenConnection(benchmark::State& state) {
     store();
     for (auto _ : state) {
-        SQLite::Database db = kova::open_store();
-        benchmark::DoNotOptimize(db.getHandle());
+        kova::sql::Database db = kova::open_store();
+        benchmark::DoNotOptimize(&db.connection());
     }
 }
 BENCHMARK(BM_OpenConnection)->Unit(benchmark::kMillisecond);
@@ -47,7 +47,7 @@ void BM_GetDb(benchmark::State& state) {
     store();
     for (auto _ : state) {
         auto db = kova::get_db();
-        benchmark::DoNotOptimize(db.getHandle());
+        benchmark::DoNotOptimize(&db->connection());
     }
 }
 BENCHMARK(BM_GetDb)->Unit(benchmark::kMicrosecond);

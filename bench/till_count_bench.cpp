@@ -30,7 +30,7 @@ void BM_TillExpectedRawSql(benchmark::State& state) {
                              kova::drawer_cash_condition() + ")")
                                 .toStdString();
     for (auto _ : state) {
-        SQLite::Statement q(db, sql);
+        kova::sql::Statement q(db, sql);
         q.executeStep();
         expected = q.getColumn(0).getDouble() - q.getColumn(1).getDouble();
         benchmark::DoNotOptimize(q.getColumn(2).getInt64());
@@ -61,8 +61,8 @@ std::vector<kova::CountLine> sheet_off_by_one(int iteration) {
 // Stock as it was, and no trace of the runs.
 void put_back(const std::vector<kova::CountLine>& original) {
     auto db = kova::get_db();
-    SQLite::Transaction tx(db);
-    SQLite::Statement set(db, "UPDATE san_pham SET ton_kho = ? WHERE id = ?");
+    kova::sql::Transaction tx(db);
+    kova::sql::Statement set(db, "UPDATE san_pham SET ton_kho = ? WHERE id = ?");
     for (const kova::CountLine& l : original) {
         set.reset();
         set.bind(1, int64_t(l.before));
@@ -82,10 +82,10 @@ void BM_StockCountRawSql(benchmark::State& state) {
         const std::vector<kova::CountLine> sheet = sheet_off_by_one(i++);
         state.ResumeTiming();
         auto db = kova::get_db();
-        SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
-        SQLite::Statement read(db, "SELECT ton_kho FROM san_pham WHERE id = ?");
-        SQLite::Statement set(db, "UPDATE san_pham SET ton_kho = ? WHERE id = ?");
-        SQLite::Statement row(db, "INSERT INTO dieu_chinh_kho (kiem_kho_id, ngay_gio, nguoi, sp_id, ton_truoc, ton_sau, "
+        kova::sql::Transaction tx(db, kova::sql::TransactionBehavior::IMMEDIATE);
+        kova::sql::Statement read(db, "SELECT ton_kho FROM san_pham WHERE id = ?");
+        kova::sql::Statement set(db, "UPDATE san_pham SET ton_kho = ? WHERE id = ?");
+        kova::sql::Statement row(db, "INSERT INTO dieu_chinh_kho (kiem_kho_id, ngay_gio, nguoi, sp_id, ton_truoc, ton_sau, "
                                   "ly_do) VALUES (NULL, '2026-01-01 00:00:00', 'admin', ?, ?, ?, 'Kiểm kho')");
         for (const kova::CountLine& l : sheet) {
             read.reset();

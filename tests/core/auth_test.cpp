@@ -16,7 +16,7 @@ protected:
     }
     void add_user(const QString& name, const QString& hash, const QString& role, const QString& perms, int active = 1) {
         auto db = get_db();
-        SQLite::Statement st(db, "INSERT INTO users (username, password_hash, ho_ten, role, permissions, active) "
+        sql::Statement st(db, "INSERT INTO users (username, password_hash, ho_ten, role, permissions, active) "
                                  "VALUES (?, ?, ?, ?, ?, ?)");
         bind_text(st, 1, name);
         bind_text(st, 2, hash);
@@ -28,7 +28,7 @@ protected:
     }
     QString stored_hash(const QString& name) {
         auto db = get_db();
-        SQLite::Statement st(db, "SELECT password_hash FROM users WHERE username = ?");
+        sql::Statement st(db, "SELECT password_hash FROM users WHERE username = ?");
         bind_text(st, 1, name);
         return st.executeStep() ? qtext(st.getColumn(0)) : QString();
     }

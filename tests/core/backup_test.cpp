@@ -26,16 +26,16 @@ protected:
 
     // Writes a row through a connection of its own; the file is complete once it closes.
     static void add_row(const QString& text) {
-        SQLite::Database db = open_db(get_db_path());
+        sql::Database db = open_db(get_db_path());
         db.exec("CREATE TABLE IF NOT EXISTS t (x TEXT)");
-        SQLite::Statement ins(db, "INSERT INTO t (x) VALUES (?)");
+        sql::Statement ins(db, "INSERT INTO t (x) VALUES (?)");
         bind_text(ins, 1, text);
         ins.exec();
     }
 
     static QStringList rows_of(const QString& path) {
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-        SQLite::Statement q(db, "SELECT x FROM t ORDER BY rowid");
+        sql::Database db(path.toStdString(), sql::OPEN_READWRITE);
+        sql::Statement q(db, "SELECT x FROM t ORDER BY rowid");
         QStringList rows;
         while (q.executeStep()) rows << qtext(q.getColumn(0));
         return rows;
@@ -173,7 +173,7 @@ TEST_F(BackupTest, TodaysCopySurvivesWhenTheDatabaseIsUnchangedForFortyDays) {
 }
 
 TEST_F(BackupTest, RowsStillInTheWriteAheadJournalReachTheCopy) {
-    SQLite::Database open_conn = open_db(get_db_path());
+    sql::Database open_conn = open_db(get_db_path());
     open_conn.exec("CREATE TABLE t (x TEXT)");
     open_conn.exec("INSERT INTO t (x) VALUES ('trong nhật ký')");
     // The fixture only shows something if the row is not yet in the main file.
@@ -203,7 +203,7 @@ TEST_F(BackupTest, UnusableBackupFolderGivesNothingAndNextCallWorks) {
 // neither a torn day's copy nor its temporary.
 TEST_F(BackupTest, CopyThatFailsHalfwayLeavesNothingBehind) {
     {
-        SQLite::Database db = open_db(get_db_path());
+        sql::Database db = open_db(get_db_path());
         db.exec("CREATE TABLE t (x)");
         db.exec("INSERT INTO t (x) VALUES (zeroblob(600000))");
     }

@@ -15,8 +15,8 @@ protected:
         set_fixed_now(QDateTime(QDate(2025, 3, 10), QTime(23, 59, 30)));
     }
 
-    static void insert(SQLite::Database& db, const char* table, const char* column, const QString& number) {
-        SQLite::Statement ins(db, std::string("INSERT INTO ") + table + " (" + column + ") VALUES (?)");
+    static void insert(sql::Database& db, const char* table, const char* column, const QString& number) {
+        sql::Statement ins(db, std::string("INSERT INTO ") + table + " (" + column + ") VALUES (?)");
         bind_text(ins, 1, number);
         ins.exec();
     }
@@ -64,7 +64,7 @@ TEST_F(NumberingTest, EachPrefixNumbersItsOwnTable) {
     };
     for (const Target& t : targets) {
         auto db = get_db();
-        SQLite::Transaction tx(db);
+        sql::Transaction tx(db);
         // The same prefix written into every other table must not count.
         for (const Target& other : targets)
             if (other.table != t.table) insert(db, other.table, other.column, t.prefix + "-2025-03-10-0041");
@@ -85,7 +85,7 @@ TEST_F(NumberingTest, OtherPrefixesAreLookedUpAmongSalesInvoicesLiterally) {
 TEST_F(NumberingTest, UncommittedRowsOfTheSameConnectionCount) {
     auto db = get_db();
     {
-        SQLite::Transaction tx(db);
+        sql::Transaction tx(db);
         EXPECT_EQ(sinh_ma_hd("HDN", db), "HDN-2025-03-10-0001");
         insert(db, "hoa_don_nhap", "ma_hd", sinh_ma_hd("HDN", db));
         EXPECT_EQ(sinh_ma_hd("HDN", db), "HDN-2025-03-10-0002");
@@ -96,7 +96,7 @@ TEST_F(NumberingTest, UncommittedRowsOfTheSameConnectionCount) {
 TEST_F(NumberingTest, StoreErrorsReachTheCaller) {
     auto db = get_db();
     db.exec("DROP TABLE bao_gia");
-    EXPECT_THROW(sinh_ma_hd("BG", db), SQLite::Exception);
+    EXPECT_THROW(sinh_ma_hd("BG", db), sql::Exception);
 }
 
 }  // namespace

@@ -11,20 +11,20 @@ namespace {
 
 class SchemaTest : public test::TempHomeTest {
 protected:
-    static QStringList columns(SQLite::Database& db, const char* table) {
+    static QStringList columns(sql::Database& db, const char* table) {
         QStringList cols;
-        SQLite::Statement st(db, std::string("PRAGMA table_info(") + table + ")");
+        sql::Statement st(db, std::string("PRAGMA table_info(") + table + ")");
         while (st.executeStep()) cols << qtext(st.getColumn(1));
         return cols;
     }
-    static QString one(SQLite::Database& db, const std::string& sql) {
-        SQLite::Statement st(db, sql);
+    static QString one(sql::Database& db, const std::string& sql) {
+        sql::Statement st(db, sql);
         return st.executeStep() ? qtext(st.getColumn(0)) : QStringLiteral("<none>");
     }
     // Every row of every table as text: a second start must leave all of it unchanged.
-    static QString dump(SQLite::Database& db) {
+    static QString dump(sql::Database& db) {
         QString out;
-        SQLite::Statement tables(db, "SELECT name, sql FROM sqlite_master ORDER BY name");
+        sql::Statement tables(db, "SELECT name, sql FROM sqlite_master ORDER BY name");
         QStringList names;
         while (tables.executeStep()) {
             out += qtext(tables.getColumn(1)) + "\n";
@@ -33,7 +33,7 @@ protected:
                 names << qtext(tables.getColumn(0));
         }
         for (const QString& t : names) {
-            SQLite::Statement rows(db, ("SELECT * FROM " + t + " ORDER BY 1").toStdString());
+            sql::Statement rows(db, ("SELECT * FROM " + t + " ORDER BY 1").toStdString());
             while (rows.executeStep()) {
                 out += t + ":";
                 for (int i = 0; i < rows.getColumnCount(); ++i) out += qtext(rows.getColumn(i)) + "|";
@@ -88,7 +88,7 @@ TEST_F(SchemaTest, SecondStartChangesNothingAndKeepsEdits) {
 // A store written by an early version: none of the later columns, taxed invoices not yet
 // corrected, and an administrator password kept in clear.
 void make_old_store(const QString& path) {
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    sql::Database db(path.toStdString(), sql::OPEN_READWRITE | sql::OPEN_CREATE);
     db.exec(R"SQL(
         CREATE TABLE san_pham (id INTEGER PRIMARY KEY AUTOINCREMENT, ma_sp TEXT UNIQUE NOT NULL, ten_sp TEXT NOT NULL,
             danh_muc TEXT DEFAULT 'Chung', don_vi TEXT DEFAULT 'Cái', gia_nhap REAL DEFAULT 0, gia_ban REAL DEFAULT 0,
@@ -167,7 +167,7 @@ TEST_F(SchemaTest, AdminWithLegacyHashIsLeftForLoginToUpgrade) {
     const QString legacy = sha256_hex("bimat");
     {
         auto db = get_db();
-        SQLite::Statement st(db, "UPDATE users SET password_hash = ?, permissions = '' WHERE username = 'admin'");
+        sql::Statement st(db, "UPDATE users SET password_hash = ?, permissions = '' WHERE username = 'admin'");
         bind_text(st, 1, legacy);
         st.exec();
     }

@@ -60,7 +60,7 @@ TEST_F(ShopInfoTest, FailedSaveWritesNothing) {
     exec("CREATE TRIGGER no_zz BEFORE INSERT ON cau_hinh WHEN NEW.khoa = 'zz' "
          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     // Keys are written in order, so "dia_chi" is written before "zz" fails.
-    EXPECT_THROW(save_shop_info({{"dia_chi", "Chợ Lớn"}, {"zz", "x"}}), SQLite::Exception);
+    EXPECT_THROW(save_shop_info({{"dia_chi", "Chợ Lớn"}, {"zz", "x"}}), sql::Exception);
     EXPECT_EQ(get_shop_info().at("dia_chi"), "123 Nguyễn Huệ, Q.1, TP.HCM");
 }
 

@@ -35,7 +35,7 @@ protected:
     static void damage(const QString& path) {
         qint64 root = 0, page = 0;
         {
-            SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+            sql::Database db(path.toStdString(), sql::OPEN_READONLY);
             root = db.execAndGet("SELECT rootpage FROM sqlite_master WHERE name = 'san_pham'").getInt64();
             page = db.execAndGet("PRAGMA page_size").getInt64();
         }
@@ -46,7 +46,7 @@ protected:
 // Another connection is in the middle of a write: the copy holds what was committed, including
 // rows still only in the write-ahead journal, and none of the unfinished write.
 TEST_F(StoreCopyTest, CopyDuringAnOpenWriteTransactionHoldsTheCommittedState) {
-    SQLite::Database writer = open_db(live());
+    sql::Database writer = open_db(live());
     add_product("A", "đã lưu");
     ASSERT_GT(QFileInfo(live() + "-wal").size(), 0);  // the committed row is still in the journal
     const QString committed = dump_store(live());
@@ -61,7 +61,7 @@ TEST_F(StoreCopyTest, CopyDuringAnOpenWriteTransactionHoldsTheCommittedState) {
     EXPECT_EQ(dump_store(dest), committed);
     EXPECT_NO_THROW(check_store_file(dest));
     EXPECT_EQ(folder(home() + "/USB"), QStringList{"sao lưu.db"});  // self-contained, no scratch left
-    SQLite::Database copy(dest.toStdString(), SQLite::OPEN_READONLY);
+    sql::Database copy(dest.toStdString(), sql::OPEN_READONLY);
     EXPECT_EQ(copy.execAndGet("PRAGMA journal_mode").getString(), "delete");
 }
 
@@ -227,7 +227,7 @@ TEST_F(RestoreTest, BadCopiesAreRefusedAndNothingChanges) {
     damage(damaged);
     const QString foreign = home() + "/khac.db";
     {
-        SQLite::Database db(foreign.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        sql::Database db(foreign.toStdString(), sql::OPEN_READWRITE | sql::OPEN_CREATE);
         db.exec("CREATE TABLE notes (x TEXT); INSERT INTO notes VALUES ('không phải KOVA')");
     }
     const QString before = dump_store(live());
@@ -261,7 +261,7 @@ TEST_F(RestoreTest, BadCopiesAreRefusedAndNothingChanges) {
 TEST_F(RestoreTest, CopyOfAnOlderStoreIsBroughtUpToDate) {
     const QString old = home() + "/cu.db";
     {
-        SQLite::Database db(old.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        sql::Database db(old.toStdString(), sql::OPEN_READWRITE | sql::OPEN_CREATE);
         db.exec("PRAGMA page_size = 1024; VACUUM;");
         db.exec("CREATE TABLE san_pham (id INTEGER PRIMARY KEY AUTOINCREMENT, ma_sp TEXT UNIQUE, ten_sp TEXT NOT NULL,"
                 " gia_ban REAL DEFAULT 0, ton_kho INTEGER DEFAULT 0)");
@@ -310,7 +310,7 @@ TEST_F(MoveStoreTest, MoveToAnEmptyFolderStartsASeededStore) {
 TEST_F(MoveStoreTest, ExistingOlderStoreAtTheTargetIsBroughtUpToDate) {
     const QString target = home() + "/cu.db";
     {
-        SQLite::Database db(target.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        sql::Database db(target.toStdString(), sql::OPEN_READWRITE | sql::OPEN_CREATE);
         db.exec("CREATE TABLE users (id INTEGER PRIMARY KEY AUTOINCREMENT, username TEXT UNIQUE NOT NULL,"
                 " password_hash TEXT NOT NULL, ho_ten TEXT DEFAULT '', role TEXT DEFAULT 'thu_ngan', active INTEGER DEFAULT 1)");
         db.exec("CREATE TABLE san_pham (id INTEGER PRIMARY KEY AUTOINCREMENT, ma_sp TEXT UNIQUE, ten_sp TEXT NOT NULL)");
@@ -329,7 +329,7 @@ TEST_F(MoveStoreTest, AnotherProgramsDatabaseIsLeftUntouched) {
     const QString foreign = home() + "/khac/so_tay.db";
     ASSERT_TRUE(QDir().mkpath(home() + "/khac"));
     {
-        SQLite::Database db(foreign.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        sql::Database db(foreign.toStdString(), sql::OPEN_READWRITE | sql::OPEN_CREATE);
         db.exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, x TEXT); INSERT INTO notes (x) VALUES ('của chương trình khác')");
         db.exec("CREATE TABLE users (id INTEGER PRIMARY KEY, name TEXT)");  // a common name, still not ours
     }

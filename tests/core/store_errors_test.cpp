@@ -1,5 +1,4 @@
 #include <QDir>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -16,6 +15,7 @@
 #include "core/store/db.h"
 #include "core/store/shop_info.h"
 #include "core/store/sql_errors.h"
+#include "core/store/sqlite_store.h"
 #include "core/trading/postings.h"
 #include "support/store_fixture.h"
 
@@ -109,15 +109,15 @@ TEST_F(StoreErrorsTest, EachSqliteFailureReadsAsItsOwnTextWithSqlitesReason) {
          "❌ Không mở được file dữ liệu.\n" + folder + "\n", "unable to open"},
         {"a write through a read-only connection",
          [&] {
-             SQLite::Database db(store.toStdString(), SQLite::OPEN_READONLY);
+             sql::Database db(store.toStdString(), sql::OPEN_READONLY);
              db.exec("DELETE FROM danh_muc");
          },
          "❌ File dữ liệu chỉ cho đọc, không ghi được.\n", "readonly"},
-        {"a disk that is full", [] { throw SQLite::Exception("database or disk is full", SQLITE_FULL); },
+        {"a disk that is full", [] { throw sql::sqlite_exception("database or disk is full", SQLITE_FULL); },
          "❌ Ổ đĩa đã đầy, không ghi được dữ liệu.\n", "disk is full"},
-        {"a failed read or write", [] { throw SQLite::Exception("disk I/O error", SQLITE_IOERR_WRITE); },
+        {"a failed read or write", [] { throw sql::sqlite_exception("disk I/O error", SQLITE_IOERR_WRITE); },
          "❌ Không đọc/ghi được file dữ liệu.\n", "disk I/O error"},
-        {"a damaged file", [] { throw SQLite::Exception("database disk image is malformed", SQLITE_CORRUPT); },
+        {"a damaged file", [] { throw sql::sqlite_exception("database disk image is malformed", SQLITE_CORRUPT); },
          "❌ File dữ liệu bị hỏng hoặc không phải là database.\n", "malformed"},
         {"any other store failure",
          [] {

@@ -30,8 +30,8 @@ protected:
     static QString live() { return get_db_path(); }
 
     // A second connection in the middle of a write: one row added, not committed.
-    static SQLite::Database open_writer(const QString& path) {
-        SQLite::Database w = open_db(path);
+    static sql::Database open_writer(const QString& path) {
+        sql::Database w = open_db(path);
         w.exec("BEGIN IMMEDIATE");
         w.exec("INSERT INTO san_pham (ma_sp, ten_sp) VALUES ('W-open', 'chưa lưu')");
         return w;
@@ -41,7 +41,7 @@ protected:
 
     // What a copy holds of the writers' work: its rows and the counter committed with them.
     static std::pair<qint64, qint64> written_in(const QString& path) {
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        sql::Database db(path.toStdString(), sql::OPEN_READONLY);
         return {db.execAndGet(std::string("SELECT COUNT(*) FROM san_pham WHERE ") + WRITTEN).getInt64(),
                 db.execAndGet("SELECT CAST(gia_tri AS INTEGER) FROM cau_hinh WHERE khoa = 'so_lan_ghi'").getInt64()};
     }
@@ -64,7 +64,7 @@ public:
 private:
     void run(const QString& path) {
         try {
-            SQLite::Database db = open_db(path);
+            sql::Database db = open_db(path);
             // Every commit folds the journal into the file, as a connection of another program
             // may: the file itself changes while copies are taken.
             db.exec("PRAGMA wal_autocheckpoint = 1");
@@ -125,7 +125,7 @@ TEST_F(UnderWriterTest, CopiesTakenWhileAnotherConnectionKeepsCommittingHoldOneC
 // another connection's write keeps the journal from being folded into the file, and nothing of
 // that unfinished write.
 TEST_F(UnderWriterTest, DailyBackupHoldsTheCommittedStateWhileAWriteIsOpen) {
-    SQLite::Database writer = open_db(live());
+    sql::Database writer = open_db(live());
     writer.exec("INSERT INTO san_pham (ma_sp, ten_sp) VALUES ('W-done', 'đã lưu')");
     ASSERT_GT(QFileInfo(live() + "-wal").size(), 0);  // the committed row is still in the journal
     const QString committed = dump_store(live());
@@ -141,7 +141,7 @@ TEST_F(UnderWriterTest, DailyBackupHoldsTheCommittedStateWhileAWriteIsOpen) {
 
 TEST_F(UnderWriterTest, MoveCopiesTheCommittedStateAndLeavesTheOldStoreToItsWriter) {
     const QString old_path = live(), committed = dump_store(old_path);
-    SQLite::Database writer = open_writer(old_path);
+    sql::Database writer = open_writer(old_path);
     const QString moved = home() + "/Dữ liệu mới/kova.db";
 
     move_store(moved, /*copy_current=*/true);
@@ -162,7 +162,7 @@ protected:
         UnderWriterTest::SetUp();
         other_ = home() + "/may2.db";
         exec(QString("VACUUM INTO '%1'").arg(other_));
-        SQLite::Database db = open_db(other_);
+        sql::Database db = open_db(other_);
         db.exec("INSERT INTO khach_hang (ten_kh) VALUES ('Khách máy 2')");
     }
     QString other_;
@@ -171,7 +171,7 @@ protected:
 TEST_F(MergeUnderWriterTest, AWriterThatKeepsTheLockGetsTheBusyRefusalAndNothingChanges) {
     const QString other_before = dump_store(other_);
     test::ShortBusyWait wait(200);
-    SQLite::Database writer = open_writer(live());
+    sql::Database writer = open_writer(live());
     const QString committed = dump_store(live());  // read past the writer: its row is not committed
 
     try {
@@ -189,7 +189,7 @@ TEST_F(MergeUnderWriterTest, AWriterThatKeepsTheLockGetsTheBusyRefusalAndNothing
 
 TEST_F(MergeUnderWriterTest, AWriterThatCommitsMeanwhileIsWaitedFor) {
     test::ShortBusyWait wait(10'000);
-    SQLite::Database writer = open_writer(live());
+    sql::Database writer = open_writer(live());
     std::thread finish([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         writer.exec("COMMIT");
@@ -206,7 +206,7 @@ TEST_F(MergeUnderWriterTest, AWriterThatCommitsMeanwhileIsWaitedFor) {
 }
 
 TEST_F(MergeUnderWriterTest, OnlyWhatTheOtherFileCommittedIsMerged) {
-    SQLite::Database their_writer = open_db(other_);
+    sql::Database their_writer = open_db(other_);
     their_writer.exec("BEGIN IMMEDIATE");
     their_writer.exec("INSERT INTO khach_hang (ten_kh) VALUES ('Chưa lưu ở máy 2')");
 

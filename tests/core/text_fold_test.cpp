@@ -64,7 +64,7 @@ protected:
         ensure_data_dirs();
         auto db = get_db();
         db.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)");
-        SQLite::Statement ins(db, "INSERT INTO t (name) VALUES (?)");
+        sql::Statement ins(db, "INSERT INTO t (name) VALUES (?)");
         for (const QString& name : NAMES) {
             ins.reset();
             bind_text(ins, 1, name);
@@ -76,7 +76,7 @@ protected:
     QStringList found(const QString& typed, Wildcards w = Wildcards::Literal) {
         const TextMatch m = fold_match_sql({"name"}, typed, "?1", w);
         auto db = get_db();
-        SQLite::Statement st(db, ("SELECT name FROM t WHERE " + m.sql + " ORDER BY id").toStdString());
+        sql::Statement st(db, ("SELECT name FROM t WHERE " + m.sql + " ORDER BY id").toStdString());
         bind_text(st, 1, m.pattern);
         QStringList out;
         while (st.executeStep()) out << qtext(st.getColumn(0));
@@ -166,8 +166,8 @@ TEST_F(TextMatchTest, LikeWildcardsKeepTheirMeaningWhenAsked) {
 }
 
 TEST_F(TextMatchTest, EveryConnectionHasTheFunctionsAndNullStaysNull) {
-    const auto check = [](const SQLite::Database& db) {
-        SQLite::Statement st(db, "SELECT kova_fold('Đà Nẵng'), kova_lower('Đà NẴNG'), kova_fold(NULL) IS NULL, "
+    const auto check = [](const sql::Database& db) {
+        sql::Statement st(db, "SELECT kova_fold('Đà Nẵng'), kova_lower('Đà NẴNG'), kova_fold(NULL) IS NULL, "
                                  "kova_fold(90123)");
         ASSERT_TRUE(st.executeStep());
         EXPECT_EQ(qtext(st.getColumn(0)), "da nang");

@@ -43,7 +43,7 @@ struct Named {
 void seed_store() {
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement any(db, "SELECT COUNT(*) FROM san_pham");
+    sql::Statement any(db, "SELECT COUNT(*) FROM san_pham");
     any.executeStep();
     if (any.getColumn(0).getInt64() > 0) return;
     const struct {
@@ -54,7 +54,7 @@ void seed_store() {
         {"SP01", "Áo thun", 12345, 10},   {"SP02", "Bút bi", 9000, 0},      {"SP03", "Gạo ST25", 1180, 8},
         {"SP04", "Nồi cơm", 250000, 5},   {"SP05", "Sữa tươi", 987.5, 10}, {"SP06", "Khăn giấy", 20270, 0},
     };
-    SQLite::Statement p(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, gia_nhap, ton_kho, thue_vat) "
+    sql::Statement p(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, gia_nhap, ton_kho, thue_vat) "
                             "VALUES (?, ?, ?, ?, 0, ?)");
     for (const auto& x : products) {
         p.reset();
@@ -71,9 +71,9 @@ void seed_store() {
 }
 
 template <class Row>
-std::vector<Row> read_rows(const std::string& select, const std::function<Row(SQLite::Statement&)>& row) {
+std::vector<Row> read_rows(const std::string& select, const std::function<Row(sql::Statement&)>& row) {
     auto db = get_db();
-    SQLite::Statement q(db, select);
+    sql::Statement q(db, select);
     std::vector<Row> out;
     while (q.executeStep()) out.push_back(row(q));
     return out;
@@ -82,14 +82,14 @@ std::vector<Row> read_rows(const std::string& select, const std::function<Row(SQ
 std::vector<Product> products() {
     return read_rows<Product>(
         "SELECT id, ma_sp, ten_sp, gia_ban, COALESCE(thue_vat, 0), COALESCE(ton_kho, 0) FROM san_pham ORDER BY id",
-        [](SQLite::Statement& q) {
+        [](sql::Statement& q) {
             return Product{q.getColumn(0).getInt64(), qtext(q.getColumn(1)), qtext(q.getColumn(2)),
                            q.getColumn(3).getDouble(), q.getColumn(4).getDouble(), q.getColumn(5).getInt64()};
         });
 }
 
 std::vector<Named> named(const std::string& select) {
-    return read_rows<Named>(select, [](SQLite::Statement& q) { return Named{q.getColumn(0).getInt64(), qtext(q.getColumn(1))}; });
+    return read_rows<Named>(select, [](sql::Statement& q) { return Named{q.getColumn(0).getInt64(), qtext(q.getColumn(1))}; });
 }
 
 std::map<qint64, qint64> stock_by_id() {
@@ -164,7 +164,7 @@ private:
 
     static qint64 count(const char* table, const char* where = nullptr) {
         auto db = get_db();
-        SQLite::Statement q(db, std::string("SELECT COUNT(*) FROM ") + table + (where ? std::string(" WHERE ") + where : ""));
+        sql::Statement q(db, std::string("SELECT COUNT(*) FROM ") + table + (where ? std::string(" WHERE ") + where : ""));
         q.executeStep();
         return q.getColumn(0).getInt64();
     }
@@ -360,12 +360,12 @@ private:
         auto db = get_db();
         double drawer = 0;
         qint64 after = 0;
-        SQLite::Statement last(db, "SELECT den_thu_chi_id, thuc_te FROM chot_ca ORDER BY id DESC LIMIT 1");
+        sql::Statement last(db, "SELECT den_thu_chi_id, thuc_te FROM chot_ca ORDER BY id DESC LIMIT 1");
         if (last.executeStep()) {
             after = last.getColumn(0).getInt64();
             drawer = last.getColumn(1).getDouble();
         }
-        SQLite::Statement q(db, "SELECT loai, so_tien, COALESCE(nguon, ''), COALESCE(phuong_thuc, ''), "
+        sql::Statement q(db, "SELECT loai, so_tien, COALESCE(nguon, ''), COALESCE(phuong_thuc, ''), "
                                 "COALESCE(ghi_chu, '') FROM thu_chi WHERE id > ?");
         q.bind(1, static_cast<int64_t>(after));
         double in = 0, out = 0;
@@ -451,7 +451,7 @@ private:
         if (customer) {
             std::map<qint64, qint64> left = stock_by_id();
             auto db = get_db();
-            SQLite::Statement q(db, "SELECT sp_id, so_luong FROM chi_tiet_tra_ban WHERE pt_ban_id = ?");
+            sql::Statement q(db, "SELECT sp_id, so_luong FROM chi_tiet_tra_ban WHERE pt_ban_id = ?");
             q.bind(1, static_cast<int64_t>(note.id));
             while (q.executeStep())
                 if ((left[q.getColumn(0).getInt64()] -= q.getColumn(1).getInt64()) < 0) return {};
@@ -493,7 +493,7 @@ private:
         QStringList owed;
         {
             auto db = get_db();
-            SQLite::Statement q(db, "SELECT so_tien FROM cong_no WHERE loai = 'khach_hang' AND ghi_chu = ?");
+            sql::Statement q(db, "SELECT so_tien FROM cong_no WHERE loai = 'khach_hang' AND ghi_chu = ?");
             bind_text(q, 1, "HĐ " + c.ma_hd);
             while (q.executeStep()) owed << QString::number(q.getColumn(0).getDouble(), 'f', 2);
         }
@@ -516,12 +516,12 @@ private:
         auto db = get_db();
         WriteTx tx(db);
         const QString ma_bg = sinh_ma_hd(QStringLiteral("BG"), db);
-        SQLite::Statement head(db, "INSERT INTO bao_gia (ma_bg, kh_ten, tong_tien, giam_gia) VALUES (?, 'Khách lẻ', ?, ?)");
+        sql::Statement head(db, "INSERT INTO bao_gia (ma_bg, kh_ten, tong_tien, giam_gia) VALUES (?, 'Khách lẻ', ?, ?)");
         bind_text(head, 1, ma_bg);
         head.bind(2, round_dong(static_cast<double>(qty) * p.price));
         head.bind(3, chance(50) ? 0.0 : 10.0);
         head.exec();
-        SQLite::Statement l(db, "INSERT INTO chi_tiet_bg (bg_id, sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien) "
+        sql::Statement l(db, "INSERT INTO chi_tiet_bg (bg_id, sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien) "
                                 "VALUES (?, ?, ?, ?, ?, ?, ?)");
         l.bind(1, static_cast<int64_t>(db.getLastInsertRowid()));
         l.bind(2, static_cast<int64_t>(p.id));
@@ -595,7 +595,6 @@ private:
         return QString("cleanup %1").arg(cleanup_settled_debts(kind));
     }
 };
-
 
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace {
 
 using posting::Family;
 using posting::names_document;
-using posting::sql;
+using posting::sql_text;
 
 // Tables whose rows move stock, by how much, and which way. A count's adjustment rows move it by
 // what the count found less what was stored.
@@ -29,10 +29,10 @@ constexpr StockTerm STOCK_TERMS[] = {
     {"dieu_chinh_kho", "ton_sau - ton_truoc", +1},
 };
 
-std::map<qint64, qint64> document_stock(SQLite::Database& db) {
+std::map<qint64, qint64> document_stock(sql::Database& db) {
     std::map<qint64, qint64> moved;
     for (const StockTerm& t : STOCK_TERMS) {
-        SQLite::Statement q(db, sql({"SELECT sp_id, COALESCE(SUM(", t.quantity, "), 0) FROM ", t.table, " GROUP BY sp_id"}));
+        sql::Statement q(db, sql_text({"SELECT sp_id, COALESCE(SUM(", t.quantity, "), 0) FROM ", t.table, " GROUP BY sp_id"}));
         while (q.executeStep()) moved[q.getColumn(0).getInt64()] += t.sign * q.getColumn(1).getInt64();
     }
     return moved;
@@ -43,8 +43,8 @@ struct ProductStock {
     QString ma_sp;
     qint64 ton_kho;
 };
-std::vector<ProductStock> products(SQLite::Database& db) {
-    SQLite::Statement q(db, "SELECT id, COALESCE(ma_sp, ''), COALESCE(ton_kho, 0) FROM san_pham ORDER BY id");
+std::vector<ProductStock> products(sql::Database& db) {
+    sql::Statement q(db, "SELECT id, COALESCE(ma_sp, ''), COALESCE(ton_kho, 0) FROM san_pham ORDER BY id");
     std::vector<ProductStock> out;
     while (q.executeStep()) out.push_back({q.getColumn(0).getInt64(), qtext(q.getColumn(1)), q.getColumn(2).getInt64()});
     return out;
@@ -57,8 +57,8 @@ struct NoteRow {
     double so_tien, da_tra;
     QString trang_thai, ghi_chu;
 };
-std::vector<NoteRow> note_rows(SQLite::Database& db, const char* select) {
-    SQLite::Statement q(db, select);
+std::vector<NoteRow> note_rows(sql::Database& db, const char* select) {
+    sql::Statement q(db, select);
     std::vector<NoteRow> out;
     while (q.executeStep())
         out.push_back({q.getColumn(0).getInt64(), qtext(q.getColumn(1)), real_or_zero(q.getColumn(2)),
@@ -68,18 +68,18 @@ std::vector<NoteRow> note_rows(SQLite::Database& db, const char* select) {
 
 QString money(double v) { return QString::number(v, 'f', 2); }
 
-void check_store(SQLite::Database& db, QStringList& faults) {
-    SQLite::Statement integrity(db, "PRAGMA integrity_check");
+void check_store(sql::Database& db, QStringList& faults) {
+    sql::Statement integrity(db, "PRAGMA integrity_check");
     while (integrity.executeStep())
         if (qtext(integrity.getColumn(0)) != "ok") faults << "integrity_check: " + qtext(integrity.getColumn(0));
-    SQLite::Statement fk(db, "PRAGMA foreign_key_check");
+    sql::Statement fk(db, "PRAGMA foreign_key_check");
     while (fk.executeStep())
         faults << QString("foreign_key_check: %1 rowid %2 → %3")
                       .arg(qtext(fk.getColumn(0)), qtext(fk.getColumn(1)), qtext(fk.getColumn(2)));
 }
 
-void check_lines(SQLite::Database& db, const Family& f, QStringList& faults) {
-    SQLite::Statement q(db, sql({"SELECT id, ", f.link, ", so_luong, don_gia, thanh_tien FROM ", f.lines,
+void check_lines(sql::Database& db, const Family& f, QStringList& faults) {
+    sql::Statement q(db, sql_text({"SELECT id, ", f.link, ", so_luong, don_gia, thanh_tien FROM ", f.lines,
                                  " ORDER BY id"}));
     while (q.executeStep()) {
         const double qty = real_or_zero(q.getColumn(2)), price = real_or_zero(q.getColumn(3));
@@ -102,9 +102,9 @@ struct InvoiceRow {
     double line_goods, line_vat;
 };
 
-std::vector<InvoiceRow> invoices(SQLite::Database& db, const Family& f) {
-    SQLite::Statement q(
-        db, sql({"SELECT h.id, h.ma_hd, COALESCE(h.tong_tien, 0), ", f.sales ? "COALESCE(h.giam_gia, 0)" : "0",
+std::vector<InvoiceRow> invoices(sql::Database& db, const Family& f) {
+    sql::Statement q(
+        db, sql_text({"SELECT h.id, h.ma_hd, COALESCE(h.tong_tien, 0), ", f.sales ? "COALESCE(h.giam_gia, 0)" : "0",
                  ", COALESCE(h.tien_thue, 0), COALESCE(h.da_thanh_toan, 0), COALESCE(h.ghi_chu, ''), COUNT(l.id), COALESCE(SUM(l.thanh_tien), 0), "
                  "COALESCE(SUM(COALESCE(l.tien_thue, l.thanh_tien * COALESCE(l.vat_pct, s.thue_vat, 0) / 100.0)), 0) "
                  "FROM ",
@@ -185,8 +185,8 @@ void check_cash(const InvoiceRow& h, const Family& f, const std::vector<NoteRow>
         faults << h.ma_hd + QString(": cash rows naming it sum to %1, da_thanh_toan is %2").arg(money(sum), money(h.paid));
 }
 
-void check_methods(SQLite::Database& db, QStringList& faults) {
-    SQLite::Statement q(db, "SELECT id, phuong_thuc FROM thu_chi WHERE phuong_thuc IS NOT NULL AND "
+void check_methods(sql::Database& db, QStringList& faults) {
+    sql::Statement q(db, "SELECT id, phuong_thuc FROM thu_chi WHERE phuong_thuc IS NOT NULL AND "
                             "phuong_thuc NOT IN ('tien_mat', 'chuyen_khoan', 'vi_dien_tu') ORDER BY id");
     while (q.executeStep())
         faults << QString("thu_chi %1: phuong_thuc '%2' is no method").arg(q.getColumn(0).getInt64()).arg(qtext(q.getColumn(1)));
@@ -194,19 +194,19 @@ void check_methods(SQLite::Database& db, QStringList& faults) {
 
 // Per invoice and product: (invoice id, sp_id) → units.
 using Held = std::map<std::pair<qint64, qint64>, qint64>;
-Held units(SQLite::Database& db, const std::string& select) {
-    SQLite::Statement q(db, select);
+Held units(sql::Database& db, const std::string& select) {
+    sql::Statement q(db, select);
     Held out;
     while (q.executeStep()) out[{q.getColumn(0).getInt64(), q.getColumn(1).getInt64()}] += q.getColumn(2).getInt64();
     return out;
 }
 
-void check_returns(SQLite::Database& db, const Family& f, QStringList& faults) {
-    const Held held = units(db, sql({"SELECT ", f.link, ", sp_id, so_luong FROM ", f.lines}));
-    const Held returned = units(db, sql({"SELECT r.", f.return_invoice, ", l.sp_id, l.so_luong FROM ", f.return_lines,
+void check_returns(sql::Database& db, const Family& f, QStringList& faults) {
+    const Held held = units(db, sql_text({"SELECT ", f.link, ", sp_id, so_luong FROM ", f.lines}));
+    const Held returned = units(db, sql_text({"SELECT r.", f.return_invoice, ", l.sp_id, l.so_luong FROM ", f.return_lines,
                                          " l JOIN ", f.returns, " r ON r.id = l.", f.return_link, " WHERE r.",
                                          f.return_invoice, " IS NOT NULL"}));
-    SQLite::Statement number(db, sql({"SELECT ma_hd FROM ", f.header, " WHERE id = ?"}));
+    sql::Statement number(db, sql_text({"SELECT ma_hd FROM ", f.header, " WHERE id = ?"}));
     for (const auto& [key, n] : returned) {
         const auto h = held.find(key);
         const qint64 on_invoice = h == held.end() ? 0 : h->second;
@@ -226,7 +226,7 @@ struct OfferLine {
     double don_gia, vat_pct;
     bool operator==(const OfferLine&) const = default;
 };
-std::vector<OfferLine> offer_lines(SQLite::Statement& q, qint64 id) {
+std::vector<OfferLine> offer_lines(sql::Statement& q, qint64 id) {
     q.reset();
     q.bind(1, static_cast<int64_t>(id));
     std::vector<OfferLine> out;
@@ -236,14 +236,14 @@ std::vector<OfferLine> offer_lines(SQLite::Statement& q, qint64 id) {
     return out;
 }
 
-void check_offers(SQLite::Database& db, QStringList& faults) {
+void check_offers(sql::Database& db, QStringList& faults) {
     static const QString prefix = "Từ báo giá ";
-    SQLite::Statement sales(db, "SELECT h.id, h.ma_hd, h.ghi_chu, ROUND(COALESCE(h.tong_tien, 0) + COALESCE(h.tien_thue, 0)), "
+    sql::Statement sales(db, "SELECT h.id, h.ma_hd, h.ghi_chu, ROUND(COALESCE(h.tong_tien, 0) + COALESCE(h.tien_thue, 0)), "
                                 "b.id, COALESCE(b.giam_gia, 0) FROM hoa_don_xuat h JOIN bao_gia b "
                                 "ON h.ghi_chu = 'Từ báo giá ' || b.ma_bg ORDER BY h.id");
-    SQLite::Statement sold(db, "SELECT sp_id, so_luong, don_gia, COALESCE(vat_pct, 0) FROM chi_tiet_xuat "
+    sql::Statement sold(db, "SELECT sp_id, so_luong, don_gia, COALESCE(vat_pct, 0) FROM chi_tiet_xuat "
                                "WHERE hd_xuat_id = ? ORDER BY id");
-    SQLite::Statement offered(db, "SELECT sp_id, so_luong, don_gia, COALESCE(vat_pct, 0) FROM chi_tiet_bg "
+    sql::Statement offered(db, "SELECT sp_id, so_luong, don_gia, COALESCE(vat_pct, 0) FROM chi_tiet_bg "
                                   "WHERE bg_id = ? ORDER BY id");
     while (sales.executeStep()) {
         const std::vector<OfferLine> lines = offer_lines(offered, sales.getColumn(4).getInt64());
@@ -263,7 +263,7 @@ void check_offers(SQLite::Database& db, QStringList& faults) {
     }
 }
 
-void check_stock(SQLite::Database& db, const StockBaseline& baseline, QStringList& faults) {
+void check_stock(sql::Database& db, const StockBaseline& baseline, QStringList& faults) {
     const std::map<qint64, qint64> moved = document_stock(db);
     for (const ProductStock& p : products(db)) {
         const auto b = baseline.find(p.id);
@@ -280,7 +280,7 @@ void check_stock(SQLite::Database& db, const StockBaseline& baseline, QStringLis
 
 }  // namespace
 
-StockBaseline stock_baseline(SQLite::Database& db) {
+StockBaseline stock_baseline(sql::Database& db) {
     const std::map<qint64, qint64> moved = document_stock(db);
     StockBaseline out;
     for (const ProductStock& p : products(db)) {
@@ -290,16 +290,16 @@ StockBaseline stock_baseline(SQLite::Database& db) {
     return out;
 }
 
-QStringList check_books(SQLite::Database& db, const StockBaseline* baseline) {
+QStringList check_books(sql::Database& db, const StockBaseline* baseline) {
     QStringList faults;
     // One snapshot for every rule; a savepoint, so a caller may ask inside its own transaction.
     struct Snapshot {
-        SQLite::Database& db;
-        explicit Snapshot(SQLite::Database& d) : db(d) { db.exec("SAVEPOINT books_check"); }
+        sql::Database& db;
+        explicit Snapshot(sql::Database& d) : db(d) { db.exec("SAVEPOINT books_check"); }
         ~Snapshot() {
             try {
                 db.exec("RELEASE books_check");
-            } catch (const SQLite::Exception&) {
+            } catch (const sql::Exception&) {
             }
         }
     } snapshot(db);

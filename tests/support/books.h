@@ -1,8 +1,9 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <map>
+
+#include "core/store/sql.h"
 
 // Whether a store's books hold together: what every posting test and the crash harness ask after
 // the fact. check_books reads only; each fault is one readable line naming the rows involved, and
@@ -52,9 +53,9 @@ namespace kova::test {
 using StockBaseline = std::map<qint64, qint64>;  // sp_id → ton_kho apart from any document
 
 // Each product's ton_kho less what its documents say, as stored now.
-StockBaseline stock_baseline(SQLite::Database& db);
+StockBaseline stock_baseline(sql::Database& db);
 
 // Rules 1–5 and 7–9 always; rule 6 only with a baseline.
-QStringList check_books(SQLite::Database& db, const StockBaseline* baseline);
+QStringList check_books(sql::Database& db, const StockBaseline* baseline);
 
 }  // namespace kova::test

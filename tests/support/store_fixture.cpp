@@ -22,7 +22,7 @@ void StoreTest::exec(const QString& sql) {
 
 QString StoreTest::text(const QString& sql) {
     auto db = get_db();
-    SQLite::Statement st(db, sql.toStdString());
+    sql::Statement st(db, sql.toStdString());
     if (!st.executeStep()) return {};
     return qtext(st.getColumn(0));
 }
@@ -30,7 +30,7 @@ QString StoreTest::text(const QString& sql) {
 void StoreTest::fill_products(int n) {
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement ins(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban) VALUES (?, ?, ?)");
+    sql::Statement ins(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban) VALUES (?, ?, ?)");
     for (int i = 0; i < n; ++i) {
         bind_text(ins, 1, QStringLiteral("SP%1").arg(i, 4, 10, QChar('0')));
         bind_text(ins, 2, QStringLiteral("Sản phẩm số %1 với một cái tên khá dài").arg(i));
@@ -48,7 +48,7 @@ qint64 StoreTest::count(const QString& table, const QString& where) {
 void StoreTest::add_unreadable_cash_row(const QString& path) {
     qint64 pages = 0, page_size = 0;
     {
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+        sql::Database db(path.toStdString(), sql::OPEN_READWRITE);
         db.exec("PRAGMA journal_mode = DELETE");
         pages = db.execAndGet("PRAGMA page_count").getInt64();
         page_size = db.execAndGet("PRAGMA page_size").getInt64();
@@ -66,14 +66,14 @@ void StoreTest::add_unreadable_cash_row(const QString& path) {
 }
 
 QString StoreTest::dump_store(const QString& path) {
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    sql::Database db(path.toStdString(), sql::OPEN_READONLY);
     QStringList tables;
-    SQLite::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
+    sql::Statement names(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name <> 'sqlite_sequence' "
                                 "ORDER BY name");
     while (names.executeStep()) tables << qtext(names.getColumn(0));
     QString out;
     for (const QString& table : tables) {
-        SQLite::Statement rows(db, ("SELECT * FROM \"" + table + "\" ORDER BY rowid").toStdString());
+        sql::Statement rows(db, ("SELECT * FROM \"" + table + "\" ORDER BY rowid").toStdString());
         while (rows.executeStep()) {
             QStringList cells;
             for (int i = 0; i < rows.getColumnCount(); ++i)
@@ -87,7 +87,7 @@ QString StoreTest::dump_store(const QString& path) {
 qint64 StoreTest::add_product(const QString& ma, const QString& ten, double gia_ban, qint64 ton_kho,
                               qint64 ton_toi_thieu) {
     auto db = get_db();
-    SQLite::Statement st(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, ton_kho, ton_toi_thieu) VALUES (?, ?, ?, ?, ?)");
+    sql::Statement st(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, ton_kho, ton_toi_thieu) VALUES (?, ?, ?, ?, ?)");
     bind_text(st, 1, ma);
     bind_text(st, 2, ten);
     st.bind(3, gia_ban);
@@ -100,14 +100,14 @@ qint64 StoreTest::add_product(const QString& ma, const QString& ten, double gia_
 qint64 StoreTest::put_on_sales_invoice(qint64 sp_id, std::optional<qint64> kh_id) {
     auto db = get_db();
     const qint64 n = db.execAndGet("SELECT COUNT(*) FROM hoa_don_xuat").getInt64() + 1;
-    SQLite::Statement hd(db, "INSERT INTO hoa_don_xuat (ma_hd, kh_id) VALUES (?, ?)");
+    sql::Statement hd(db, "INSERT INTO hoa_don_xuat (ma_hd, kh_id) VALUES (?, ?)");
     hd.bind(1, "HDX-TEST-" + std::to_string(n));
     if (kh_id) hd.bind(2, int64_t(*kh_id));
     else hd.bind(2);
     hd.exec();
     const int64_t hd_id = db.getLastInsertRowid();
     if (sp_id > 0) {
-        SQLite::Statement line(db, "INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien) "
+        sql::Statement line(db, "INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien) "
                                    "VALUES (?, ?, 1, 1000, 1000)");
         line.bind(1, hd_id);
         line.bind(2, int64_t(sp_id));
@@ -119,7 +119,7 @@ qint64 StoreTest::put_on_sales_invoice(qint64 sp_id, std::optional<qint64> kh_id
 WriteLockHolder::WriteLockHolder() : db_(open_store()) { db_.exec("BEGIN IMMEDIATE"); }
 WriteLockHolder::~WriteLockHolder() { db_.exec("ROLLBACK"); }
 
-ExclusiveLockHolder::ExclusiveLockHolder(const QString& path) : db_(path.toStdString(), SQLite::OPEN_READWRITE) {
+ExclusiveLockHolder::ExclusiveLockHolder(const QString& path) : db_(path.toStdString(), sql::OPEN_READWRITE) {
     db_.exec("PRAGMA locking_mode = EXCLUSIVE");
     db_.exec("BEGIN EXCLUSIVE");
     db_.exec("COMMIT");  // the lock stays with the connection

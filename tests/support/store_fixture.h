@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <optional>
 
+#include "core/store/sql.h"
 #include "support/temp_home.h"
 
 namespace kova::test {
@@ -41,7 +41,7 @@ public:
     ~WriteLockHolder();
 
 private:
-    SQLite::Database db_;
+    sql::Database db_;
 };
 
 // Holds the store at `path` the way another program can: exclusive locking mode, so not even a
@@ -51,7 +51,7 @@ public:
     explicit ExclusiveLockHolder(const QString& path);
 
 private:
-    SQLite::Database db_;
+    sql::Database db_;
 };
 
 // Every connection opened while it lives may let the store grow by `spare_pages` pages at most

@@ -21,7 +21,7 @@ protected:
         init_database();
         set_admin_password("quantri");
         auto db = get_db();
-        SQLite::Statement st(db, "INSERT INTO users (username, password_hash, ho_ten, role, active) VALUES (?, ?, ?, ?, ?)");
+        sql::Statement st(db, "INSERT INTO users (username, password_hash, ho_ten, role, active) VALUES (?, ?, ?, ?, ?)");
         for (auto [name, active] : {std::pair{"lan", 1}, std::pair{"nghi", 0}}) {
             st.reset();
             st.bind(1, name);

@@ -1,7 +1,5 @@
 #include "core/auth/accounts.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include "core/auth/auth.h"
 #include "core/auth/password.h"
 #include "core/common/errors.h"
@@ -22,8 +20,8 @@ UserError name_taken(const QString& username) {
 
 int status_of(const QString& choice) { return choice_key(choice) == QLatin1String("0") ? 0 : 1; }
 
-bool name_used_elsewhere(SQLite::Database& db, const QString& username, qint64 except_id) {
-    SQLite::Statement st(db, "SELECT 1 FROM users WHERE username = ? AND id <> ?");
+bool name_used_elsewhere(sql::Database& db, const QString& username, qint64 except_id) {
+    sql::Statement st(db, "SELECT 1 FROM users WHERE username = ? AND id <> ?");
     bind_text(st, 1, username);
     st.bind(2, int64_t(except_id));
     return st.executeStep();
@@ -36,20 +34,20 @@ bool manages_accounts(const QString& role, const QString& permissions) {
 
 // True when `id` is an administrator and no other active administrator who may open the accounts
 // page would be left.
-bool is_last_active_admin(SQLite::Database& db, qint64 id) {
-    SQLite::Statement self(db, "SELECT role, active FROM users WHERE id = ?");
+bool is_last_active_admin(sql::Database& db, qint64 id) {
+    sql::Statement self(db, "SELECT role, active FROM users WHERE id = ?");
     self.bind(1, int64_t(id));
     if (!self.executeStep()) return false;
     // A locked administrator is guarded too when nobody else could open this page.
     if (qtext(self.getColumn(0)) != ADMIN) return false;
-    SQLite::Statement others(db, "SELECT COALESCE(permissions, '') FROM users WHERE role = 'admin' AND active = 1 AND id <> ?");
+    sql::Statement others(db, "SELECT COALESCE(permissions, '') FROM users WHERE role = 'admin' AND active = 1 AND id <> ?");
     others.bind(1, int64_t(id));
     while (others.executeStep())
         if (manages_accounts(ADMIN, qtext(others.getColumn(0)))) return false;
     return true;
 }
 
-Account read(SQLite::Statement& st) {
+Account read(sql::Statement& st) {
     return {st.getColumn(0).getInt64(), qtext(st.getColumn(1)), qtext(st.getColumn(2)), qtext(st.getColumn(3)),
             st.getColumn(4).isNull() ? 1 : st.getColumn(4).getInt(), qtext(st.getColumn(5))};
 }
@@ -62,7 +60,7 @@ template <typename Fn>
 auto with_unique_name(const QString& username, Fn fn) {
     try {
         return fn();
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         if (is_unique_error(e)) throw name_taken(username);
         throw store_error(e);
     }
@@ -121,7 +119,7 @@ QString account_status_choice(int active) { return ACCOUNT_STATUS_CHOICES()[acti
 
 std::vector<Account> accounts_list() {
     auto db = get_db();
-    SQLite::Statement st(db, std::string(COLUMNS) + "ORDER BY role, username");
+    sql::Statement st(db, std::string(COLUMNS) + "ORDER BY role, username");
     std::vector<Account> rows;
     while (st.executeStep()) rows.push_back(read(st));
     return rows;
@@ -129,7 +127,7 @@ std::vector<Account> accounts_list() {
 
 std::optional<Account> account_get(qint64 id) {
     auto db = get_db();
-    SQLite::Statement st(db, std::string(COLUMNS) + "WHERE id = ?");
+    sql::Statement st(db, std::string(COLUMNS) + "WHERE id = ?");
     st.bind(1, int64_t(id));
     if (!st.executeStep()) return std::nullopt;
     return read(st);
@@ -179,7 +177,7 @@ qint64 account_add(const AccountForm& form) {
     WriteTx tx(db);
     return with_unique_name(username, [&] {
         if (name_used_elsewhere(db, username, 0)) throw name_taken(username);
-        SQLite::Statement ins(db, "INSERT INTO users (username, password_hash, ho_ten, role, active, permissions) "
+        sql::Statement ins(db, "INSERT INTO users (username, password_hash, ho_ten, role, active, permissions) "
                                   "VALUES (?, ?, ?, ?, ?, ?)");
         bind_text(ins, 1, username);
         bind_text(ins, 2, hash);
@@ -208,7 +206,7 @@ void account_update(qint64 id, const AccountForm& form) {
             throw error(QString::fromUtf8(LAST_ADMIN_TEXT));
         if (!manages_accounts(form.role, form.permissions) && is_last_active_admin(db, id))
             throw error(QString::fromUtf8(LAST_ADMIN_USERS_TEXT));
-        SQLite::Statement up(db, "UPDATE users SET username = ?, ho_ten = ?, role = ?, active = ?, permissions = ? "
+        sql::Statement up(db, "UPDATE users SET username = ?, ho_ten = ?, role = ?, active = ?, permissions = ? "
                                  "WHERE id = ?");
         bind_text(up, 1, username);
         bind_text(up, 2, form.ho_ten.trimmed());
@@ -218,7 +216,7 @@ void account_update(qint64 id, const AccountForm& form) {
         up.bind(6, int64_t(id));
         up.exec();
         if (!hash.isEmpty()) {
-            SQLite::Statement pw(db, "UPDATE users SET password_hash = ? WHERE id = ?");
+            sql::Statement pw(db, "UPDATE users SET password_hash = ? WHERE id = ?");
             bind_text(pw, 1, hash);
             pw.bind(2, int64_t(id));
             pw.exec();
@@ -233,7 +231,7 @@ void account_set_password(qint64 id, const QString& password) {
     const QString hash = hash_password(pw);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement up(db, "UPDATE users SET password_hash = ? WHERE id = ?");
+    sql::Statement up(db, "UPDATE users SET password_hash = ? WHERE id = ?");
     bind_text(up, 1, hash);
     up.bind(2, int64_t(id));
     up.exec();
@@ -251,12 +249,12 @@ bool account_delete(qint64 id) {
         WriteTx tx(db);
         if (is_last_active_admin(db, id))
             throw UserError(QStringLiteral("Không thể xóa"), QString::fromUtf8(LAST_ADMIN_TEXT));
-        SQLite::Statement del(db, "DELETE FROM users WHERE id = ?");
+        sql::Statement del(db, "DELETE FROM users WHERE id = ?");
         del.bind(1, int64_t(id));
         const bool deleted = del.exec() > 0;
         tx.commit();
         return deleted;
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         if (is_foreign_key_error(e))
             throw UserError(QStringLiteral("Không thể xóa"), QStringLiteral("⚠️ User này đang có dữ liệu liên quan."));
         throw store_error(e);

@@ -78,7 +78,7 @@ bool can_access(const std::optional<User>& user, const QString& key) {
 
 std::optional<User> login(const QString& username, const QString& password) {
     auto db = get_db();
-    SQLite::Statement st(db, "SELECT * FROM users WHERE username = ? AND active = 1");
+    sql::Statement st(db, "SELECT * FROM users WHERE username = ? AND active = 1");
     bind_text(st, 1, username);
     if (!st.executeStep()) return std::nullopt;
     const QString stored = qtext(st.getColumn("password_hash"));
@@ -96,7 +96,7 @@ std::optional<User> login(const QString& username, const QString& password) {
         try {
             const QString upgraded = hash_password(password);  // slow: before the write lock
             WriteTx tx(db);
-            SQLite::Statement upd(db, "UPDATE users SET password_hash = ? WHERE id = ? AND password_hash = ?");
+            sql::Statement upd(db, "UPDATE users SET password_hash = ? WHERE id = ? AND password_hash = ?");
             bind_text(upd, 1, upgraded);
             upd.bind(2, static_cast<int64_t>(u.id));
             bind_text(upd, 3, stored);
@@ -110,7 +110,7 @@ std::optional<User> login(const QString& username, const QString& password) {
 
 bool admin_password_unset() {
     auto db = get_db();
-    SQLite::Statement st(db, "SELECT password_hash FROM users WHERE username = 'admin'");
+    sql::Statement st(db, "SELECT password_hash FROM users WHERE username = 'admin'");
     if (!st.executeStep()) return false;
     return password_unset(qtext(st.getColumn(0)));
 }
@@ -120,7 +120,7 @@ void set_admin_password(const QString& password) {
     const QString hash = hash_password(password);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement upd(db, "UPDATE users SET password_hash = ? WHERE username = 'admin'");
+    sql::Statement upd(db, "UPDATE users SET password_hash = ? WHERE username = 'admin'");
     bind_text(upd, 1, hash);
     upd.exec();
     tx.commit();

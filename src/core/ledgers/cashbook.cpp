@@ -46,13 +46,13 @@ CashPager::CashPager(const CashFilter& filter) {
 
     auto db = get_db();
     {
-        SQLite::Statement q(db, std::string("SELECT COALESCE(SUM(ROUND(") + SIGNED + ")), 0) FROM thu_chi "
+        sql::Statement q(db, std::string("SELECT COALESCE(SUM(ROUND(") + SIGNED + ")), 0) FROM thu_chi "
                                                    "WHERE ngay < ? AND DATE(ngay) IS NOT NULL");
         bind_text(q, 1, from_);
         q.executeStep();
         totals_.opening = round_dong(real_or_zero(q.getColumn(0)));
     }
-    SQLite::Statement q(db, ("SELECT COUNT(*), COALESCE(SUM(CASE WHEN loai = 'thu' THEN ROUND(COALESCE(so_tien, 0)) END), 0), "
+    sql::Statement q(db, ("SELECT COUNT(*), COALESCE(SUM(CASE WHEN loai = 'thu' THEN ROUND(COALESCE(so_tien, 0)) END), 0), "
                              "COALESCE(SUM(CASE WHEN loai = 'thu' THEN 0 ELSE ROUND(COALESCE(so_tien, 0)) END), 0) "
                              "FROM thu_chi WHERE " + where())
                                 .toStdString());
@@ -72,7 +72,7 @@ QString CashPager::where() const {
     return sql;
 }
 
-void CashPager::bind(SQLite::Statement& q) const {
+void CashPager::bind(sql::Statement& q) const {
     bind_text(q, 1, from_);
     bind_text(q, 2, to_next_);
     if (!type_.isEmpty()) bind_text(q, 3, type_);
@@ -88,7 +88,7 @@ std::vector<CashRow> CashPager::next(int limit) {
     if (started_) sql += QStringLiteral(" AND (ngay > ?1 OR id > ?5)");
     sql += QStringLiteral(" ORDER BY ngay, id LIMIT ?6");
     auto db = get_db();
-    SQLite::Statement q(db, sql.toStdString());
+    sql::Statement q(db, sql.toStdString());
     bind(q);
     if (started_) {
         bind_text(q, 1, last_day_);
@@ -181,7 +181,7 @@ CheckedEntry checked(const CashEntryInput& in) {
 
 // A row by hand always names its method, cash included: only rows older than methods are left
 // to the rule that reads the source.
-void bind_entry(SQLite::Statement& q, const CheckedEntry& e) {
+void bind_entry(sql::Statement& q, const CheckedEntry& e) {
     bind_text(q, 1, e.loai);
     q.bind(2, e.amount);
     bind_text(q, 3, e.ngay);
@@ -196,7 +196,7 @@ CashSaved add_cash_entry(const CashEntryInput& in) {
     const CheckedEntry e = checked(in);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement ins(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu, phuong_thuc) VALUES (?, ?, ?, ?, ?, ?)");
+    sql::Statement ins(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu, phuong_thuc) VALUES (?, ?, ?, ?, ?, ?)");
     bind_entry(ins, e);
     ins.exec();
     CashSaved s{db.getLastInsertRowid(), e.loai, e.amount, {}};
@@ -209,7 +209,7 @@ CashSaved update_cash_entry(qint64 id, const CashEntryInput& in) {
     const CheckedEntry e = checked(in);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement up(db, "UPDATE thu_chi SET loai = ?, so_tien = ?, ngay = ?, nguon = ?, ghi_chu = ?, phuong_thuc = ? "
+    sql::Statement up(db, "UPDATE thu_chi SET loai = ?, so_tien = ?, ngay = ?, nguon = ?, ghi_chu = ?, phuong_thuc = ? "
                              "WHERE id = ?");
     bind_entry(up, e);
     up.bind(7, static_cast<int64_t>(id));
@@ -220,7 +220,7 @@ CashSaved update_cash_entry(qint64 id, const CashEntryInput& in) {
 
 std::optional<CashEntryInput> cash_entry(qint64 id) {
     auto db = get_db();
-    SQLite::Statement q(db, "SELECT COALESCE(loai, ''), COALESCE(ngay, ''), so_tien, COALESCE(nguon, ''), "
+    sql::Statement q(db, "SELECT COALESCE(loai, ''), COALESCE(ngay, ''), so_tien, COALESCE(nguon, ''), "
                             "COALESCE(ghi_chu, ''), COALESCE(phuong_thuc, '') FROM thu_chi WHERE id = ?");
     q.bind(1, static_cast<int64_t>(id));
     if (!q.executeStep()) return std::nullopt;
@@ -241,7 +241,7 @@ QString cash_delete_question(const QString& id, const QString& note, const QStri
 bool delete_cash_entry(qint64 id) {
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement del(db, "DELETE FROM thu_chi WHERE id = ?");
+    sql::Statement del(db, "DELETE FROM thu_chi WHERE id = ?");
     del.bind(1, static_cast<int64_t>(id));
     const bool gone = del.exec() > 0;
     tx.commit();

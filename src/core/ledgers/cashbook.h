@@ -13,11 +13,10 @@
 // starts from everything before the range, and entries added, corrected and deleted by hand.
 // Amounts are whole đồng; dates are local calendar days as YYYY-MM-DD.
 
-namespace SQLite {
+namespace kova {
+namespace sql {
 class Statement;
 }
-
-namespace kova {
 
 // "Tất cả", "📥 Thu", "📤 Chi".
 const QStringList& cash_type_choices();
@@ -67,7 +66,7 @@ public:
 
 private:
     QString where() const;
-    void bind(SQLite::Statement& q) const;
+    void bind(sql::Statement& q) const;
 
     QString from_, to_next_, type_;
     QString match_sql_, pattern_;  // empty without a search

@@ -38,9 +38,9 @@ const QString STATUS_ALL = QStringLiteral("Tất cả");
 namespace {
 
 // Every debt of the kind, or the one with that id.
-std::vector<DebtRow> read_debts(SQLite::Database& db, DebtKind kind, std::optional<qint64> id = std::nullopt) {
+std::vector<DebtRow> read_debts(sql::Database& db, DebtKind kind, std::optional<qint64> id = std::nullopt) {
     const DebtSide& s = side(kind);
-    SQLite::Statement q(db, std::string("SELECT d.id, d.doi_tac_id, d.so_tien, d.da_tra, COALESCE(d.ngay_phat_sinh, ''), "
+    sql::Statement q(db, std::string("SELECT d.id, d.doi_tac_id, d.so_tien, d.da_tra, COALESCE(d.ngay_phat_sinh, ''), "
                                         "COALESCE(d.trang_thai, ''), COALESCE(d.ghi_chu, ''), p.") +
                                 s.partner_name + ", COALESCE(p.sdt, ''), p.id FROM cong_no d LEFT JOIN " +
                                 s.partner_table + " p ON p.id = d.doi_tac_id WHERE d.loai = ?1 " +
@@ -66,7 +66,7 @@ std::vector<DebtRow> read_debts(SQLite::Database& db, DebtKind kind, std::option
 }
 
 // The stored debt of the kind with that id; gone: "Lỗi" / "❌ Không tìm thấy khoản nợ!".
-DebtRow stored_debt(SQLite::Database& db, DebtKind kind, qint64 id) {
+DebtRow stored_debt(sql::Database& db, DebtKind kind, qint64 id) {
     std::vector<DebtRow> rows = read_debts(db, kind, id);
     if (rows.empty()) throw UserError("Lỗi", "❌ Không tìm thấy khoản nợ!");
     return rows.front();
@@ -92,7 +92,7 @@ std::vector<DebtRow> load_debts(DebtKind kind) {
 
 DebtLists load_debt_lists() {
     auto db = get_db();
-    SQLite::Transaction snapshot(db);
+    sql::Transaction snapshot(db);
     DebtLists lists{read_debts(db, DebtKind::Customer), read_debts(db, DebtKind::Supplier)};
     snapshot.commit();
     return lists;
@@ -197,10 +197,10 @@ QString invoice_of_note(const QString& note) {
 }
 
 // Moves the invoice's paid amount along with its debt, never past what the invoice is owed.
-QString add_to_invoice_paid(SQLite::Database& db, const DebtSide& s, const QString& note, double booked) {
+QString add_to_invoice_paid(sql::Database& db, const DebtSide& s, const QString& note, double booked) {
     const QString ma_hd = invoice_of_note(note);
     if (ma_hd.isEmpty()) return {};
-    SQLite::Statement up(db, std::string("UPDATE ") + s.invoice_table +
+    sql::Statement up(db, std::string("UPDATE ") + s.invoice_table +
                                  " SET da_thanh_toan = MIN(ROUND(COALESCE(tong_tien, 0) + COALESCE(tien_thue, 0)), "
                                  "COALESCE(da_thanh_toan, 0) + ?) WHERE ma_hd = ?");
     up.bind(1, booked);
@@ -229,7 +229,7 @@ RepaymentResult repay_debt(DebtKind kind, qint64 debt_id, const QString& name, c
     r.booked = std::min(amount, remaining);
     const double new_paid = da_tra + r.booked;
     {
-        SQLite::Statement up(db, "UPDATE cong_no SET da_tra = ?, trang_thai = ? WHERE id = ?");
+        sql::Statement up(db, "UPDATE cong_no SET da_tra = ?, trang_thai = ? WHERE id = ?");
         up.bind(1, new_paid);
         up.bind(2, new_paid >= so_tien ? "da_tra" : "dang_tra");
         up.bind(3, static_cast<int64_t>(debt_id));
@@ -254,7 +254,7 @@ QString debt_cleanup_question(DebtKind kind) {
 int cleanup_settled_debts(DebtKind kind) {
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement del(db, "DELETE FROM cong_no WHERE loai = ? AND trang_thai = 'da_tra'");
+    sql::Statement del(db, "DELETE FROM cong_no WHERE loai = ? AND trang_thai = 'da_tra'");
     del.bind(1, side(kind).loai);
     const int n = del.exec();
     tx.commit();

@@ -31,7 +31,7 @@ std::vector<Movement> load_movements(const QString& from_text, const QString& to
     auto db = get_db();
     std::vector<Movement> out;
     {
-        SQLite::Statement q(db, "SELECT id, COALESCE(ngay, ''), COALESCE(loai, ''), so_tien, COALESCE(nguon, ''), "
+        sql::Statement q(db, "SELECT id, COALESCE(ngay, ''), COALESCE(loai, ''), so_tien, COALESCE(nguon, ''), "
                                 "COALESCE(ghi_chu, ''), COALESCE(phuong_thuc, '') FROM thu_chi WHERE DATE(ngay) BETWEEN ?1 AND ?2 ORDER BY ngay, id");
         bind_text(q, 1, from);
         bind_text(q, 2, to);
@@ -50,7 +50,7 @@ std::vector<Movement> load_movements(const QString& from_text, const QString& to
     {
         // A payment without a date of its own counts as made today (the local day, as every date
         // this program writes).
-        SQLite::Statement q(db,
+        sql::Statement q(db,
                             "SELECT t.id, t.loai_hd, COALESCE(t.phuong_thuc, ''), t.so_tien, "
                             "CASE WHEN t.loai_hd = 'ban' THEN x.ngay_ban ELSE n.ngay_nhap END, t.ngay, "
                             "CASE WHEN t.loai_hd = 'ban' THEN COALESCE(k.ten_kh, 'Khách lẻ') ELSE COALESCE(c.ten_ncc, '?') END "

@@ -21,9 +21,9 @@ QString drawer_cash_condition() { return sql_cash_row_condition(); }
 
 namespace {
 
-TillShift read_shift(SQLite::Database& db) {
+TillShift read_shift(sql::Database& db) {
     TillShift s;
-    SQLite::Statement last(db, "SELECT id, COALESCE(ngay_gio, ''), COALESCE(den_thu_chi_id, 0), thuc_te "
+    sql::Statement last(db, "SELECT id, COALESCE(ngay_gio, ''), COALESCE(den_thu_chi_id, 0), thuc_te "
                                "FROM chot_ca ORDER BY id DESC LIMIT 1");
     if (last.executeStep()) {
         s.previous_id = last.getColumn(0).getInt64();
@@ -31,7 +31,7 @@ TillShift read_shift(SQLite::Database& db) {
         s.after_cash_id = last.getColumn(2).getInt64();
         s.opening = round_dong(real_or_zero(last.getColumn(3)));
     }
-    SQLite::Statement q(db, ("SELECT COALESCE(SUM(CASE WHEN loai = 'thu' THEN so_tien END), 0), "
+    sql::Statement q(db, ("SELECT COALESCE(SUM(CASE WHEN loai = 'thu' THEN so_tien END), 0), "
                              "COALESCE(SUM(CASE WHEN loai = 'chi' THEN so_tien END), 0), COUNT(*), MAX(id) "
                              "FROM thu_chi WHERE id > ? AND (" +
                              drawer_cash_condition() + ")")
@@ -64,7 +64,7 @@ double checked_counted(const TillClosingInput& in) {
     return counted;
 }
 
-TillClosing read_closing(SQLite::Statement& q) {
+TillClosing read_closing(sql::Statement& q) {
     TillClosing c;
     c.id = q.getColumn(0).getInt64();
     c.ngay_gio = qtext(q.getColumn(1));
@@ -143,7 +143,7 @@ TillClosing close_till(const std::optional<User>& user, const TillClosingInput& 
     c.difference = counted - c.expected;
     c.note_count = note_count_text(in.notes);
     c.ghi_chu = in.note.trimmed();
-    SQLite::Statement ins(db, "INSERT INTO chot_ca (ngay_gio, nguoi, ho_ten, tu_thu_chi_id, den_thu_chi_id, dau_ca, "
+    sql::Statement ins(db, "INSERT INTO chot_ca (ngay_gio, nguoi, ho_ten, tu_thu_chi_id, den_thu_chi_id, dau_ca, "
                               "tien_thu, tien_chi, du_kien, thuc_te, chenh_lech, dem_tien, ghi_chu) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bind_text(ins, 1, c.ngay_gio);
@@ -167,7 +167,7 @@ TillClosing close_till(const std::optional<User>& user, const TillClosingInput& 
 
 std::vector<TillClosing> list_closings() {
     auto db = get_db();
-    SQLite::Statement q(db, "SELECT id, COALESCE(ngay_gio, ''), COALESCE(nguoi, ''), COALESCE(ho_ten, ''), dau_ca, "
+    sql::Statement q(db, "SELECT id, COALESCE(ngay_gio, ''), COALESCE(nguoi, ''), COALESCE(ho_ten, ''), dau_ca, "
                             "tien_thu, tien_chi, du_kien, thuc_te, chenh_lech, COALESCE(dem_tien, ''), "
                             "COALESCE(ghi_chu, '') FROM chot_ca ORDER BY id DESC");
     std::vector<TillClosing> out;

@@ -1,7 +1,6 @@
 #include "core/maintenance/import.h"
 
 #include <QFileInfo>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
 
 #include "core/common/errors.h"
@@ -182,9 +181,9 @@ struct ImportJob::State {
     const ImportEntity& entity;
     QList<QStringList> rows;
     std::vector<int> mapping;
-    SQLite::Database db;
+    sql::Database db;
     std::optional<WriteTx> tx;
-    std::optional<SQLite::Statement> insert, code_taken;
+    std::optional<sql::Statement> insert, code_taken;
     qsizetype next = 0;
     ImportOutcome outcome;
     QString last_generated;
@@ -224,7 +223,7 @@ struct ImportJob::State {
                 return;
             }
         try {
-            SQLite::Statement& ins = *insert;
+            sql::Statement& ins = *insert;
             ins.reset();
             ins.clearBindings();
             if (entity.key == u"sanpham") {
@@ -243,7 +242,7 @@ struct ImportJob::State {
             ++outcome.imported;
         } catch (const BadValue& bad) {
             outcome.errors << QStringLiteral("Dòng %1: Sai kiểu dữ liệu — %2").arg(line).arg(bad.what);
-        } catch (const SQLite::Exception& e) {
+        } catch (const sql::Exception& e) {
             if (!refused_row_only(e, db)) throw;
             outcome.errors << QStringLiteral("Dòng %1: %2").arg(line).arg(sql_error_text(e));
         }
@@ -262,7 +261,7 @@ struct ImportJob::State {
     }
 
     // Columns: code, name, category, unit, purchase, sale, VAT, stock, minimum, note.
-    bool bind_product(SQLite::Statement& ins, const QStringList& v, int line) {
+    bool bind_product(sql::Statement& ins, const QStringList& v, int line) {
         const double gia_nhap = decimal_or_fail(v[4], entity.columns[4].name);
         const double gia_ban = decimal_or_fail(v[5], entity.columns[5].name);
         const qint64 ton = whole_or_fail(v[7], entity.columns[7].name, 0);
@@ -296,7 +295,7 @@ ImportJob::ImportJob(const ImportEntity& entity, QList<QStringList> rows, std::v
     if (rows.size() >= LARGE_IMPORT_ROWS) save_safety_copy(SafetyCopy::BeforeImport);
     try {
         s_ = std::make_unique<State>(entity, std::move(rows), std::move(mapping));
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw store_error(e);
     }
 }
@@ -314,7 +313,7 @@ bool ImportJob::step(qsizetype max_rows) {
             s_->run_one(s_->rows[s_->next], int(s_->next) + 2);
             s_->rows[s_->next] = QStringList();  // handled rows need no memory
         }
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         // The store failed, not the row: nothing of this import may stay, and no later row may go
         // in on its own should SQLite have ended the transaction already.
         s_->failed = store_error(e);

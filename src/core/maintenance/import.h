@@ -2,11 +2,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <SQLiteCpp/Database.h>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include "core/store/sql.h"
 
 namespace kova {
 

@@ -1,8 +1,6 @@
 #include "core/maintenance/merge.h"
 
 #include <QFileInfo>
-#include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 #include <algorithm>
 #include <exception>
 #include <map>
@@ -61,32 +59,32 @@ const Reference REFERENCES[] = {
 
 std::string quote_id(const std::string& name) { return '"' + name + '"'; }
 
-void bind_column(SQLite::Statement& st, int index, const SQLite::Column& c) {
+void bind_column(sql::Statement& st, int index, const sql::Column& c) {
     switch (c.getType()) {
-    case SQLITE_INTEGER: st.bind(index, static_cast<int64_t>(c.getInt64())); break;
-    case SQLITE_FLOAT: st.bind(index, c.getDouble()); break;
-    case SQLITE_TEXT: st.bind(index, c.getString()); break;
-    case SQLITE_BLOB: st.bind(index, c.getBlob(), c.getBytes()); break;
+    case sql::INTEGER: st.bind(index, static_cast<int64_t>(c.getInt64())); break;
+    case sql::FLOAT: st.bind(index, c.getDouble()); break;
+    case sql::TEXT: st.bind(index, c.getString()); break;
+    case sql::BLOB: st.bind(index, c.getBlob(), c.getBytes()); break;
     default: st.bind(index); break;
     }
 }
 
-std::set<std::string> table_names(SQLite::Database& db) {
+std::set<std::string> table_names(sql::Database& db) {
     std::set<std::string> out;
-    SQLite::Statement q(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
+    sql::Statement q(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'");
     while (q.executeStep()) out.insert(q.getColumn(0).getString());
     return out;
 }
 
-std::set<std::string> local_columns(SQLite::Database& db, const char* table) {
+std::set<std::string> local_columns(sql::Database& db, const char* table) {
     std::set<std::string> out;
-    SQLite::Statement q(db, "PRAGMA table_info(" + quote_id(table) + ")");
+    sql::Statement q(db, "PRAGMA table_info(" + quote_id(table) + ")");
     while (q.executeStep()) out.insert(q.getColumn(1).getString());
     return out;
 }
 
-qint64 row_count(SQLite::Database& db, const char* table) {
-    SQLite::Statement q(db, "SELECT COUNT(*) FROM " + quote_id(table));
+qint64 row_count(sql::Database& db, const char* table) {
+    sql::Statement q(db, "SELECT COUNT(*) FROM " + quote_id(table));
     q.executeStep();
     return q.getColumn(0).getInt64();
 }
@@ -95,12 +93,12 @@ qint64 row_count(SQLite::Database& db, const char* table) {
     throw UserError(QStringLiteral("Lỗi"), QStringLiteral("❌ Lỗi đọc file: %1").arg(error));
 }
 
-SQLite::Database open_other(const QString& path) {
+sql::Database open_other(const QString& path) {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw UserError(QStringLiteral("Lỗi"), QStringLiteral("❌ File không tồn tại!"));
     try {
-        return SQLite::Database(path.toStdString(), SQLite::OPEN_READONLY);
-    } catch (const SQLite::Exception& e) {
+        return sql::Database(path.toStdString(), sql::OPEN_READONLY);
+    } catch (const sql::Exception& e) {
         unreadable(QString::fromUtf8(e.what()));
     }
 }
@@ -114,7 +112,7 @@ template <class F>
 auto reading_other(F&& read) -> decltype(read()) {
     try {
         return read();
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw OtherFileFailure{QString::fromUtf8(e.what())};
     }
 }
@@ -129,13 +127,13 @@ void check_other(const QString& path) {
     } catch (const StoreCopyError& e) {
         unreadable(e.reason());
     }
-    SQLite::Database db = open_other(path);
+    sql::Database db = open_other(path);
     try {
         const std::set<std::string> present = table_names(db);
         const bool known = std::any_of(merge_tables().begin(), merge_tables().end(),
                                        [&](const MergeTable& t) { return present.count(t.table) > 0; });
         if (!known) unreadable(QStringLiteral("File này không phải dữ liệu của KOVA."));
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         unreadable(QString::fromUtf8(e.what()));
     }
 }
@@ -160,14 +158,14 @@ QString identity_title(IdentityGroup g) {
     return g == IdentityGroup::ShopProfile ? QStringLiteral("🏪 Thông tin cửa hàng") : QStringLiteral("🏦 Tài khoản ngân hàng");
 }
 
-std::optional<QString> setting(SQLite::Database& db, const char* key) {
-    SQLite::Statement q(db, "SELECT gia_tri FROM cau_hinh WHERE khoa = ?");
+std::optional<QString> setting(sql::Database& db, const char* key) {
+    sql::Statement q(db, "SELECT gia_tri FROM cau_hinh WHERE khoa = ?");
     q.bind(1, key);
     if (!q.executeStep()) return std::nullopt;
     return qtext(q.getColumn(0));
 }
 
-std::vector<IdentityChanges> identity_changes_on(SQLite::Database& other, SQLite::Database& local, MergeMode mode) {
+std::vector<IdentityChanges> identity_changes_on(sql::Database& other, sql::Database& local, MergeMode mode) {
     std::vector<IdentityChanges> out;
     const std::set<std::string> columns = local_columns(other, "cau_hinh");
     if (!columns.count("khoa") || !columns.count("gia_tri")) return out;
@@ -254,7 +252,7 @@ QString merge_mode_label(MergeMode mode) {
 
 MergeScan scan_db(const QString& path) {
     check_other(path);
-    SQLite::Database other = open_other(path);
+    sql::Database other = open_other(path);
     MergeScan scan;
     try {
         const std::set<std::string> present = table_names(other);
@@ -264,7 +262,7 @@ MergeScan scan_db(const QString& path) {
             scan.tables.push_back({&t, n});
             scan.total_rows += n;
         }
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         unreadable(QString::fromUtf8(e.what()));
     }
     const QFileInfo info(path);
@@ -277,17 +275,17 @@ bool ticked_by_default(const ScannedTable& t) { return t.rows > 0 && !t.table->o
 
 // A few settings rows only; the job checks the whole file before it copies anything.
 std::vector<IdentityChanges> identity_changes(const QString& path, MergeMode mode) {
-    SQLite::Database other = open_other(path);
-    SQLite::Database local = [] {
+    sql::Database other = open_other(path);
+    sql::Database local = [] {
         try {
             return open_store();
-        } catch (const SQLite::Exception& e) {
+        } catch (const sql::Exception& e) {
             throw store_error(e);
         }
     }();
     try {
         return identity_changes_on(other, local, mode);
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         unreadable(QString::fromUtf8(e.what()));
     }
 }
@@ -341,8 +339,8 @@ QString merge_result_text(const MergeOutcome& o) {
 
 struct MergeJob::State {
     MergeMode mode;
-    SQLite::Database other;
-    SQLite::Database local;
+    sql::Database other;
+    sql::Database local;
     std::optional<WriteTx> tx;
     std::vector<std::pair<const MergeTable*, qint64>> todo;  // chosen tables present in the file
     size_t current = 0;
@@ -363,7 +361,7 @@ struct MergeJob::State {
     // The table being copied.
     struct Copy {
         const MergeTable* table = nullptr;
-        std::unique_ptr<SQLite::Statement> rows;  // on the other file
+        std::unique_ptr<sql::Statement> rows;  // on the other file
         int id_at = -1;                            // the other row's id column
         std::vector<int> kept;                     // other columns that the local table also has
         std::vector<std::string> names;            // their names
@@ -375,7 +373,7 @@ struct MergeJob::State {
         };
         std::vector<Ref> refs;
         std::vector<std::optional<qint64>> overrides;  // translated ids by kept position
-        std::unique_ptr<SQLite::Statement> match, insert, update;
+        std::unique_ptr<sql::Statement> match, insert, update;
         std::map<std::string, qint64> unresolved;  // column -> rows left out
     };
     std::optional<Copy> copy;
@@ -383,7 +381,7 @@ struct MergeJob::State {
     State(const QString& path, MergeMode m) : mode(m), other(open_other(path)), local(open_store()) {}
 
     qint64 rows_to_copy(const MergeTable& t) {
-        SQLite::Statement q(other, "SELECT COUNT(*) FROM " + quote_id(t.table) + filters[t.table]);
+        sql::Statement q(other, "SELECT COUNT(*) FROM " + quote_id(t.table) + filters[t.table]);
         q.executeStep();
         return q.getColumn(0).getInt64();
     }
@@ -400,7 +398,7 @@ struct MergeJob::State {
         }
         if (present.count("users") && local_columns(other, "users").count("role")) {
             filters["users"] = std::string(" WHERE NOT ") + ADMIN_ROW;
-            SQLite::Statement admins(other, std::string("SELECT COUNT(*) FROM users WHERE ") + ADMIN_ROW);
+            sql::Statement admins(other, std::string("SELECT COUNT(*) FROM users WHERE ") + ADMIN_ROW);
             admins.executeStep();
             if (const qint64 n = admins.getColumn(0).getInt64(); n > 0 && tables.contains(QStringLiteral("users")))
                 outcome.left_out << QStringLiteral("  • 🔐 %1 tài khoản quản trị (admin): không bao giờ được sao chép").arg(n);
@@ -415,10 +413,10 @@ struct MergeJob::State {
         std::vector<IdentityChanges> groups;
         try {
             groups = identity_changes_on(other, local, mode);
-        } catch (const SQLite::Exception& e) {
+        } catch (const sql::Exception& e) {
             unreadable(QString::fromUtf8(e.what()));
         }
-        SQLite::Statement put(local, "INSERT INTO cau_hinh (khoa, gia_tri) VALUES (?, ?) "
+        sql::Statement put(local, "INSERT INTO cau_hinh (khoa, gia_tri) VALUES (?, ?) "
                                      "ON CONFLICT(khoa) DO UPDATE SET gia_tri = excluded.gia_tri");
         for (const IdentityChanges& g : groups) {
             if (std::find(agreed.begin(), agreed.end(), g.group) == agreed.end()) {
@@ -449,10 +447,10 @@ struct MergeJob::State {
             return table_names(other).count(table) && local_columns(other, table).count(t->key);
         });
         if (!has_key) return m;
-        SQLite::Statement theirs = reading_other([&] {
-            return SQLite::Statement(other, "SELECT id, " + quote_id(t->key) + " FROM " + quote_id(table));
+        sql::Statement theirs = reading_other([&] {
+            return sql::Statement(other, "SELECT id, " + quote_id(t->key) + " FROM " + quote_id(table));
         });
-        SQLite::Statement ours(local, "SELECT id FROM " + quote_id(table) + " WHERE " + quote_id(t->key) + " = ? ORDER BY id LIMIT 1");
+        sql::Statement ours(local, "SELECT id FROM " + quote_id(table) + " WHERE " + quote_id(t->key) + " = ? ORDER BY id LIMIT 1");
         while (reading_other([&] { return theirs.executeStep(); })) {
             if (theirs.getColumn(1).isNull()) continue;
             ours.reset();
@@ -466,7 +464,7 @@ struct MergeJob::State {
         Copy c;
         c.table = t;
         c.rows = reading_other([&] {
-            return std::make_unique<SQLite::Statement>(other, "SELECT * FROM " + quote_id(t->table) + filters[t->table] + " ORDER BY rowid");
+            return std::make_unique<sql::Statement>(other, "SELECT * FROM " + quote_id(t->table) + filters[t->table] + " ORDER BY rowid");
         });
         const std::set<std::string> ours = local_columns(local, t->table);
         for (int i = 0; i < c.rows->getColumnCount(); ++i) {
@@ -504,14 +502,14 @@ struct MergeJob::State {
                 marks += i ? ", ?" : "?";
                 if (int(i) != c.key_at) sets += std::string(sets.empty() ? "" : ", ") + quote_id(c.names[i]) + " = ?";
             }
-            c.insert = std::make_unique<SQLite::Statement>(
+            c.insert = std::make_unique<sql::Statement>(
                 local, "INSERT INTO " + quote_id(t->table) + " (" + cols + ") VALUES (" + marks + ")");
             if (c.key_at >= 0) {
                 const std::string key = quote_id(t->key);
-                c.match = std::make_unique<SQLite::Statement>(
+                c.match = std::make_unique<sql::Statement>(
                     local, "SELECT rowid FROM " + quote_id(t->table) + " WHERE " + key + " = ? ORDER BY rowid LIMIT 1");
                 if (!sets.empty())
-                    c.update = std::make_unique<SQLite::Statement>(
+                    c.update = std::make_unique<sql::Statement>(
                         local, "UPDATE " + quote_id(t->table) + " SET " + sets + " WHERE " + key + " = ?");
             }
         }
@@ -532,7 +530,7 @@ struct MergeJob::State {
         ++current;
     }
 
-    void bind_row(SQLite::Statement& st, int from, bool skip_key) {
+    void bind_row(sql::Statement& st, int from, bool skip_key) {
         int at = from;
         for (size_t i = 0; i < copy->kept.size(); ++i) {
             if (skip_key && int(i) == copy->key_at) continue;
@@ -549,13 +547,13 @@ struct MergeJob::State {
         Copy& c = *copy;
         for (Copy::Ref& r : c.refs) {
             c.overrides[size_t(r.kept_at)].reset();
-            const SQLite::Column v = c.rows->getColumn(c.kept[size_t(r.kept_at)]);
-            if (v.isNull() || (v.getType() == SQLITE_INTEGER && v.getInt64() <= 0)) continue;  // no partner
+            const sql::Column v = c.rows->getColumn(c.kept[size_t(r.kept_at)]);
+            if (v.isNull() || (v.getType() == sql::INTEGER && v.getInt64() <= 0)) continue;  // no partner
             const Reference* ref = nullptr;
             for (const Reference* choice : r.choices)
                 if (!choice->kind_column || (r.kind_at >= 0 && c.rows->getColumn(r.kind_at).getString() == choice->kind_value))
                     ref = choice;
-            if (!ref || v.getType() != SQLITE_INTEGER) {
+            if (!ref || v.getType() != sql::INTEGER) {
                 ++c.unresolved[ref ? ref->column : c.names[size_t(r.kept_at)]];
                 return Refs::Unresolved;
             }
@@ -575,7 +573,7 @@ struct MergeJob::State {
     std::optional<qint64> local_match() {
         Copy& c = *copy;
         if (!c.match) return std::nullopt;
-        const SQLite::Column key = c.rows->getColumn(c.kept[size_t(c.key_at)]);
+        const sql::Column key = c.rows->getColumn(c.kept[size_t(c.key_at)]);
         if (key.isNull()) return std::nullopt;
         c.match->reset();
         bind_column(*c.match, 1, key);
@@ -594,7 +592,7 @@ struct MergeJob::State {
             return;
         }
         const std::optional<qint64> other_id =
-            c.id_at >= 0 && c.rows->getColumn(c.id_at).getType() == SQLITE_INTEGER
+            c.id_at >= 0 && c.rows->getColumn(c.id_at).getType() == sql::INTEGER
                 ? std::optional<qint64>(c.rows->getColumn(c.id_at).getInt64())
                 : std::nullopt;
         IdMap& m = map_of(c.table->table);
@@ -615,7 +613,7 @@ struct MergeJob::State {
                 bind_column(*c.update, int(c.kept.size()), c.rows->getColumn(c.kept[size_t(c.key_at)]));
                 try {
                     c.update->exec();
-                } catch (const SQLite::Exception& e) {
+                } catch (const sql::Exception& e) {
                     if (!refused_row_only(e, local)) throw;
                     ++outcome.skipped;
                     return;
@@ -630,7 +628,7 @@ struct MergeJob::State {
         bind_row(*c.insert, 1, false);
         try {
             c.insert->exec();
-        } catch (const SQLite::Exception& e) {
+        } catch (const sql::Exception& e) {
             if (!refused_row_only(e, local)) throw;
             // Refused (a code already used here): rows referring to it go to the local row of
             // that code, as a matched row's would.
@@ -655,7 +653,7 @@ MergeJob::MergeJob(const QString& path, const QStringList& tables, MergeMode mod
     save_safety_copy(SafetyCopy::BeforeMerge);
     try {
         s_ = std::make_unique<State>(path, mode);
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw store_error(e);
     }
     s_->tx.emplace(s_->local);
@@ -668,13 +666,13 @@ MergeJob::MergeJob(const QString& path, const QStringList& tables, MergeMode mod
             s_->todo.emplace_back(&t, n);
             s_->total += n;
         }
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         unreadable(QString::fromUtf8(e.what()));
     }
     if (tables.contains(QStringLiteral("cau_hinh"))) {
         try {
             s_->take_identity(identity);
-        } catch (const SQLite::Exception& e) {
+        } catch (const sql::Exception& e) {
             throw store_error(e);
         }
     }
@@ -705,7 +703,7 @@ bool MergeJob::step(qint64 max_rows) {
     } catch (const OtherFileFailure& f) {
         // Half a file merged is no merge: the run stops whole, as for a failure of the store.
         s.fail(UserError(QStringLiteral("Lỗi"), QStringLiteral("❌ Lỗi đọc file: %1").arg(f.what)));
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         // Not a row refused (those are counted where they happen) but the store failing: going on
         // could write later rows outside the transaction SQLite may already have rolled back.
         s.fail(store_error(e));

@@ -1,7 +1,5 @@
 #include "core/masterdata/categories.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include "core/common/errors.h"
 #include "core/masterdata/form_values.h"
 #include "core/masterdata/register_detail.h"
@@ -32,7 +30,7 @@ void refuse_default(const QString& name) {
         throw UserError(LOI, QStringLiteral("Không thể xóa danh mục mặc định 'Chung'!"));
 }
 
-std::optional<QString> stored_name(SQLite::Database& db, qint64 id) {
+std::optional<QString> stored_name(sql::Database& db, qint64 id) {
     return detail::stored_name(db, "danh_muc", "ten_danh_muc", id);
 }
 
@@ -40,7 +38,7 @@ std::optional<QString> stored_name(SQLite::Database& db, qint64 id) {
 
 std::vector<CategoryRow> categories_list() {
     auto db = get_db();
-    SQLite::Statement st(db, R"SQL(
+    sql::Statement st(db, R"SQL(
         SELECT d.id, d.ten_danh_muc, d.thue_vat, COALESCE(c.n, 0), d.ghi_chu
         FROM danh_muc d
         LEFT JOIN (SELECT danh_muc, COUNT(*) AS n FROM san_pham GROUP BY danh_muc) c ON c.danh_muc = d.ten_danh_muc
@@ -55,7 +53,7 @@ std::vector<CategoryRow> categories_list() {
 
 std::vector<std::pair<QString, double>> category_choices() {
     auto db = get_db();
-    SQLite::Statement st(db, "SELECT ten_danh_muc, thue_vat FROM danh_muc ORDER BY ten_danh_muc");
+    sql::Statement st(db, "SELECT ten_danh_muc, thue_vat FROM danh_muc ORDER BY ten_danh_muc");
     std::vector<std::pair<QString, double>> out;
     while (st.executeStep()) out.emplace_back(qtext(st.getColumn(0)), real_or_zero(st.getColumn(1)));
     if (out.empty()) out.emplace_back(QString::fromLatin1(DEFAULT_CATEGORY), 0.0);
@@ -64,7 +62,7 @@ std::vector<std::pair<QString, double>> category_choices() {
 
 std::optional<CategoryRow> category_find(const QString& name) {
     auto db = get_db();
-    SQLite::Statement st(db, "SELECT id, ten_danh_muc, thue_vat, ghi_chu FROM danh_muc WHERE ten_danh_muc = ?");
+    sql::Statement st(db, "SELECT id, ten_danh_muc, thue_vat, ghi_chu FROM danh_muc WHERE ten_danh_muc = ?");
     bind_text(st, 1, name);
     if (!st.executeStep()) return std::nullopt;
     return CategoryRow{st.getColumn(0).getInt64(), qtext(st.getColumn(1)), real_or_zero(st.getColumn(2)), 0,
@@ -75,13 +73,13 @@ qint64 category_add(const QString& name, const QString& vat_text, const QString&
     const QString ten = require_name(name);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement ins(db, "INSERT INTO danh_muc (ten_danh_muc, thue_vat, ghi_chu) VALUES (?, ?, ?)");
+    sql::Statement ins(db, "INSERT INTO danh_muc (ten_danh_muc, thue_vat, ghi_chu) VALUES (?, ?, ?)");
     bind_text(ins, 1, ten);
     ins.bind(2, vat_of(vat_text));
     bind_text(ins, 3, note.trimmed());
     try {
         ins.exec();
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         if (is_unique_error(e)) throw duplicate(ten);
         throw store_error(e);
     }
@@ -95,11 +93,11 @@ void category_quick_add(const QString& name) {
     try {
         auto db = get_db();
         WriteTx tx(db);
-        SQLite::Statement ins(db, "INSERT OR IGNORE INTO danh_muc (ten_danh_muc) VALUES (?)");
+        sql::Statement ins(db, "INSERT OR IGNORE INTO danh_muc (ten_danh_muc) VALUES (?)");
         bind_text(ins, 1, ten);
         ins.exec();
         tx.commit();
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw store_error(e);
     }
 }
@@ -111,13 +109,13 @@ bool category_update(qint64 id, const QString& name, const QString& vat_text, co
     const auto old = stored_name(db, id);
     if (!old) return false;
     try {
-        SQLite::Statement up(db, "UPDATE danh_muc SET ten_danh_muc = ?, thue_vat = ?, ghi_chu = ? WHERE id = ?");
+        sql::Statement up(db, "UPDATE danh_muc SET ten_danh_muc = ?, thue_vat = ?, ghi_chu = ? WHERE id = ?");
         bind_text(up, 1, ten);
         up.bind(2, vat_of(vat_text));
         bind_text(up, 3, note.trimmed());
         up.bind(4, int64_t(id));
         up.exec();
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         if (is_unique_error(e)) throw duplicate(ten);
         throw store_error(e);
     }
@@ -140,16 +138,16 @@ std::optional<QString> category_delete(qint64 id) {
         const auto name = stored_name(db, id);
         if (!name) return std::nullopt;
         refuse_default(*name);
-        SQLite::Statement move(db, "UPDATE san_pham SET danh_muc = 'Chung' WHERE danh_muc = ?");
+        sql::Statement move(db, "UPDATE san_pham SET danh_muc = 'Chung' WHERE danh_muc = ?");
         bind_text(move, 1, *name);
         // The products need a category row to land in, also when "Chung" was renamed away.
         if (move.exec() > 0) db.exec("INSERT OR IGNORE INTO danh_muc (ten_danh_muc) VALUES ('Chung')");
-        SQLite::Statement del(db, "DELETE FROM danh_muc WHERE id = ?");
+        sql::Statement del(db, "DELETE FROM danh_muc WHERE id = ?");
         del.bind(1, int64_t(id));
         del.exec();
         tx.commit();
         return name;
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw store_error(e);
     }
 }

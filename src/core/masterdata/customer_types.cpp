@@ -1,7 +1,5 @@
 #include "core/masterdata/customer_types.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include "core/common/errors.h"
 #include "core/masterdata/form_values.h"
 #include "core/masterdata/register_detail.h"
@@ -20,7 +18,7 @@ double unit_price(std::optional<qint64> kh_id, const TierPrices& product) {
     if (!kh_id || *kh_id == 0) return product.gia_ban;
     try {
         auto db = get_db();
-        SQLite::Statement st(db, "SELECT l.gia_ap_dung FROM khach_hang k JOIN loai_kh l ON l.ten_loai = k.loai_kh "
+        sql::Statement st(db, "SELECT l.gia_ap_dung FROM khach_hang k JOIN loai_kh l ON l.ten_loai = k.loai_kh "
                                  "WHERE k.id = ?");
         st.bind(1, int64_t(*kh_id));
         if (!st.executeStep()) return product.gia_ban;
@@ -65,7 +63,7 @@ QString require_name(const QString& name) {
 
 UserError duplicate(const QString& name) { return UserError(LOI, QStringLiteral("⚠️ Loại '%1' đã tồn tại!").arg(name)); }
 
-std::optional<QString> stored_name(SQLite::Database& db, qint64 id) {
+std::optional<QString> stored_name(sql::Database& db, qint64 id) {
     return detail::stored_name(db, "loai_kh", "ten_loai", id);
 }
 
@@ -73,7 +71,7 @@ std::optional<QString> stored_name(SQLite::Database& db, qint64 id) {
 
 std::vector<CustomerTypeRow> customer_types_list() {
     auto db = get_db();
-    SQLite::Statement st(db, R"SQL(
+    sql::Statement st(db, R"SQL(
         SELECT l.id, l.ten_loai, l.gia_ap_dung, l.ghi_chu, COALESCE(c.n, 0)
         FROM loai_kh l
         LEFT JOIN (SELECT loai_kh, COUNT(*) AS n FROM khach_hang GROUP BY loai_kh) c ON c.loai_kh = l.ten_loai
@@ -88,7 +86,7 @@ std::vector<CustomerTypeRow> customer_types_list() {
 
 QStringList customer_type_names() {
     auto db = get_db();
-    SQLite::Statement st(db, "SELECT ten_loai FROM loai_kh ORDER BY ten_loai");
+    sql::Statement st(db, "SELECT ten_loai FROM loai_kh ORDER BY ten_loai");
     QStringList names;
     while (st.executeStep()) names << qtext(st.getColumn(0));
     if (names.isEmpty()) names << QStringLiteral("Khách lẻ");
@@ -99,13 +97,13 @@ qint64 customer_type_add(const QString& name, const QString& tier, const QString
     const QString ten = require_name(name);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement ins(db, "INSERT INTO loai_kh (ten_loai, gia_ap_dung, ghi_chu) VALUES (?, ?, ?)");
+    sql::Statement ins(db, "INSERT INTO loai_kh (ten_loai, gia_ap_dung, ghi_chu) VALUES (?, ?, ?)");
     bind_text(ins, 1, ten);
     bind_text(ins, 2, price_tier_key(tier));
     bind_text(ins, 3, note.trimmed());
     try {
         ins.exec();
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         if (is_unique_error(e)) throw duplicate(ten);
         throw store_error(e);
     }
@@ -121,13 +119,13 @@ bool customer_type_update(qint64 id, const QString& name, const QString& tier, c
     const auto old = stored_name(db, id);
     if (!old) return false;
     try {
-        SQLite::Statement up(db, "UPDATE loai_kh SET ten_loai = ?, gia_ap_dung = ?, ghi_chu = ? WHERE id = ?");
+        sql::Statement up(db, "UPDATE loai_kh SET ten_loai = ?, gia_ap_dung = ?, ghi_chu = ? WHERE id = ?");
         bind_text(up, 1, ten);
         bind_text(up, 2, price_tier_key(tier));
         bind_text(up, 3, note.trimmed());
         up.bind(4, int64_t(id));
         up.exec();
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         if (is_unique_error(e)) throw duplicate(ten);
         throw store_error(e);
     }
@@ -146,10 +144,10 @@ bool customer_type_delete(qint64 id) {
     WriteTx tx(db);
     const auto name = stored_name(db, id);
     if (!name) return false;
-    SQLite::Statement move(db, "UPDATE khach_hang SET loai_kh = 'Khách lẻ' WHERE loai_kh = ?");
+    sql::Statement move(db, "UPDATE khach_hang SET loai_kh = 'Khách lẻ' WHERE loai_kh = ?");
     bind_text(move, 1, *name);
     move.exec();
-    SQLite::Statement del(db, "DELETE FROM loai_kh WHERE id = ?");
+    sql::Statement del(db, "DELETE FROM loai_kh WHERE id = ?");
     del.bind(1, int64_t(id));
     del.exec();
     tx.commit();

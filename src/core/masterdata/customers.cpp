@@ -1,7 +1,5 @@
 #include "core/masterdata/customers.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include "core/common/errors.h"
 #include "core/masterdata/form_values.h"
 #include "core/masterdata/register_detail.h"
@@ -26,7 +24,7 @@ CheckedCustomer check(const CustomerForm& f) {
             loai.isEmpty() ? QStringLiteral("Khách lẻ") : loai, *diem};
 }
 
-void bind_customer(SQLite::Statement& st, const CheckedCustomer& c) {
+void bind_customer(sql::Statement& st, const CheckedCustomer& c) {
     bind_text(st, 1, c.ten_kh);
     bind_text(st, 2, c.sdt);
     bind_text(st, 3, c.ma_so_thue);
@@ -39,7 +37,7 @@ void bind_customer(SQLite::Statement& st, const CheckedCustomer& c) {
 constexpr const char* COLUMNS = "SELECT id, ten_kh, sdt, ma_so_thue, email, dia_chi, loai_kh, diem_tich_luy, ghi_chu "
                                 "FROM khach_hang ";
 
-CustomerRecord read(SQLite::Statement& st) {
+CustomerRecord read(sql::Statement& st) {
     return {st.getColumn(0).getInt64(), qtext(st.getColumn(1)), qtext(st.getColumn(2)), qtext(st.getColumn(3)),
             qtext(st.getColumn(4)),     qtext(st.getColumn(5)), qtext(st.getColumn(6)), st.getColumn(7).getInt64(),
             qtext(st.getColumn(8))};
@@ -53,7 +51,7 @@ std::vector<CustomerRecord> customers_search(const QString& kw) {
 
 std::optional<CustomerRecord> customer_get(qint64 id) {
     auto db = get_db();
-    SQLite::Statement st(db, std::string(COLUMNS) + "WHERE id = ?");
+    sql::Statement st(db, std::string(COLUMNS) + "WHERE id = ?");
     st.bind(1, int64_t(id));
     if (!st.executeStep()) return std::nullopt;
     return read(st);
@@ -63,7 +61,7 @@ qint64 customer_add(const CustomerForm& form) {
     const CheckedCustomer c = check(form);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement ins(db, "INSERT INTO khach_hang (ten_kh, sdt, ma_so_thue, email, dia_chi, loai_kh, diem_tich_luy) "
+    sql::Statement ins(db, "INSERT INTO khach_hang (ten_kh, sdt, ma_so_thue, email, dia_chi, loai_kh, diem_tich_luy) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?)");
     bind_customer(ins, c);
     ins.exec();
@@ -84,7 +82,7 @@ void customer_update(qint64 id, const CustomerForm& form) {
     const CheckedCustomer c = check(form);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement up(db, "UPDATE khach_hang SET ten_kh = ?, sdt = ?, ma_so_thue = ?, email = ?, dia_chi = ?, "
+    sql::Statement up(db, "UPDATE khach_hang SET ten_kh = ?, sdt = ?, ma_so_thue = ?, email = ?, dia_chi = ?, "
                              "loai_kh = ?, diem_tich_luy = ? WHERE id = ?");
     bind_customer(up, c);
     up.bind(8, int64_t(id));

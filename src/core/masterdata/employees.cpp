@@ -1,7 +1,5 @@
 #include "core/masterdata/employees.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/masterdata/form_values.h"
@@ -41,7 +39,7 @@ CheckedEmployee check(const EmployeeForm& f) {
             f.ghi_chu.trimmed()};
 }
 
-void bind_employee(SQLite::Statement& st, const CheckedEmployee& c) {
+void bind_employee(sql::Statement& st, const CheckedEmployee& c) {
     bind_text(st, 1, c.ho_ten);
     bind_text(st, 2, c.ngay_sinh);
     bind_text(st, 3, c.sdt);
@@ -58,7 +56,7 @@ void bind_employee(SQLite::Statement& st, const CheckedEmployee& c) {
 constexpr const char* COLUMNS = "SELECT id, ho_ten, ngay_sinh, sdt, email, dia_chi, chuc_vu, luong_co_ban, hoa_hong_pct, "
                                 "ngay_vao_lam, trang_thai, ghi_chu FROM employees ";
 
-EmployeeRecord read(SQLite::Statement& st) {
+EmployeeRecord read(sql::Statement& st) {
     return {st.getColumn(0).getInt64(),  qtext(st.getColumn(1)),     qtext(st.getColumn(2)),
             qtext(st.getColumn(3)),      qtext(st.getColumn(4)),     qtext(st.getColumn(5)),
             qtext(st.getColumn(6)),      real_or_zero(st.getColumn(7)), real_or_zero(st.getColumn(8)),
@@ -84,7 +82,7 @@ QString commission_text(double pct) { return decimal_text(pct) + '%'; }
 
 std::vector<EmployeeRecord> employees_list() {
     auto db = get_db();
-    SQLite::Statement st(db, std::string(COLUMNS) + "ORDER BY ho_ten, id");
+    sql::Statement st(db, std::string(COLUMNS) + "ORDER BY ho_ten, id");
     std::vector<EmployeeRecord> rows;
     while (st.executeStep()) rows.push_back(read(st));
     return rows;
@@ -92,7 +90,7 @@ std::vector<EmployeeRecord> employees_list() {
 
 std::optional<EmployeeRecord> employee_get(qint64 id) {
     auto db = get_db();
-    SQLite::Statement st(db, std::string(COLUMNS) + "WHERE id = ?");
+    sql::Statement st(db, std::string(COLUMNS) + "WHERE id = ?");
     st.bind(1, int64_t(id));
     if (!st.executeStep()) return std::nullopt;
     return read(st);
@@ -116,7 +114,7 @@ qint64 employee_add(const EmployeeForm& form) {
     const CheckedEmployee c = check(form);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement ins(db, "INSERT INTO employees (ho_ten, ngay_sinh, sdt, email, dia_chi, chuc_vu, luong_co_ban, "
+    sql::Statement ins(db, "INSERT INTO employees (ho_ten, ngay_sinh, sdt, email, dia_chi, chuc_vu, luong_co_ban, "
                               "hoa_hong_pct, ngay_vao_lam, trang_thai, ghi_chu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bind_employee(ins, c);
     ins.exec();
@@ -129,7 +127,7 @@ void employee_update(qint64 id, const EmployeeForm& form) {
     const CheckedEmployee c = check(form);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement up(db, "UPDATE employees SET ho_ten = ?, ngay_sinh = ?, sdt = ?, email = ?, dia_chi = ?, "
+    sql::Statement up(db, "UPDATE employees SET ho_ten = ?, ngay_sinh = ?, sdt = ?, email = ?, dia_chi = ?, "
                              "chuc_vu = ?, luong_co_ban = ?, hoa_hong_pct = ?, ngay_vao_lam = ?, trang_thai = ?, "
                              "ghi_chu = ? WHERE id = ?");
     bind_employee(up, c);

@@ -13,7 +13,7 @@ Suggestions run(const char* select, const QStringList& columns, int limit, const
     Suggestions out;
     const TextMatch match = fold_match_sql(columns, kw, QStringLiteral("?1"));
     auto db = get_db();
-    SQLite::Statement st(db, QStringLiteral("SELECT %1 WHERE %2 LIMIT %3")
+    sql::Statement st(db, QStringLiteral("SELECT %1 WHERE %2 LIMIT %3")
                                  .arg(QLatin1String(select), match.sql)
                                  .arg(limit)
                                  .toStdString());
@@ -27,28 +27,28 @@ QString or_question(const QString& s) { return s.isEmpty() ? QStringLiteral("?")
 }  // namespace
 
 Suggestions _ac_query_sanpham(const QString& kw) {
-    return run("ma_sp, ten_sp FROM san_pham", {"ma_sp", "ten_sp"}, 20, kw, [](SQLite::Statement& st) {
+    return run("ma_sp, ten_sp FROM san_pham", {"ma_sp", "ten_sp"}, 20, kw, [](sql::Statement& st) {
                    const QString ma = qtext(st.getColumn(0));
                    return qMakePair(ma + " - " + qtext(st.getColumn(1)), ma);
                });
 }
 
 Suggestions _ac_query_ncc(const QString& kw) {
-    return run("ten_ncc, sdt FROM nha_cung_cap", {"ten_ncc", "sdt"}, 15, kw, [](SQLite::Statement& st) {
+    return run("ten_ncc, sdt FROM nha_cung_cap", {"ten_ncc", "sdt"}, 15, kw, [](sql::Statement& st) {
                    const QString ten = qtext(st.getColumn(0));
                    return qMakePair(ten + " (" + or_question(qtext(st.getColumn(1))) + ")", ten);
                });
 }
 
 Suggestions _ac_query_barcode(const QString& kw) {
-    return run("ma_sp, ten_sp FROM san_pham", {"ma_vach", "barcode"}, 10, kw, [](SQLite::Statement& st) {
+    return run("ma_sp, ten_sp FROM san_pham", {"ma_vach", "barcode"}, 10, kw, [](sql::Statement& st) {
                    const QString ma = qtext(st.getColumn(0));
                    return qMakePair(QStringLiteral("📷 ") + ma + " - " + qtext(st.getColumn(1)), ma);
                });
 }
 
 Suggestions _ac_query_kh(const QString& kw) {
-    return run("ten_kh, sdt FROM khach_hang", {"ten_kh", "sdt"}, 15, kw, [](SQLite::Statement& st) {
+    return run("ten_kh, sdt FROM khach_hang", {"ten_kh", "sdt"}, 15, kw, [](sql::Statement& st) {
                    const QString ten = qtext(st.getColumn(0));
                    return qMakePair(ten + " (" + or_question(qtext(st.getColumn(1))) + ")", ten);
                });

@@ -1,8 +1,6 @@
 #include "core/masterdata/products.h"
 #include "core/masterdata/product_pager.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <cstring>
 #include <string>
 #include <utility>
@@ -36,7 +34,7 @@ UserError refusal(const QString& text) { return UserError(LOI, text); }
 // converting and allocating every cell was most of a page's cost beyond its SQL.
 class RepeatedTexts {
 public:
-    QString get(const SQLite::Column& c) {
+    QString get(const sql::Column& c) {
         const char* text = c.getText();
         const auto bytes = size_t(c.getBytes());
         for (const auto& [stored, made] : seen_)
@@ -50,7 +48,7 @@ private:
     std::vector<std::pair<std::string, QString>> seen_;
 };
 
-ProductListRow read_list_row(SQLite::Statement& st, RepeatedTexts& repeated) {
+ProductListRow read_list_row(sql::Statement& st, RepeatedTexts& repeated) {
     ProductListRow r;
     r.id = st.getColumn(0).getInt64();
     r.ma_sp = qtext(st.getColumn(1));
@@ -112,7 +110,7 @@ QString or_default(const QString& text, const char* fallback) {
 }
 
 // The form's fields in the order add and update both write them (ten_sp … thue_vat), from `first`.
-void bind_form(SQLite::Statement& st, int first, const ProductForm& form, const ProductNumbers& n) {
+void bind_form(sql::Statement& st, int first, const ProductForm& form, const ProductNumbers& n) {
     int i = first;
     bind_text(st, i++, form.ten_sp.trimmed());
     bind_text(st, i++, or_default(form.danh_muc, "Chung"));
@@ -139,7 +137,7 @@ const char* product_list_sql() { return PRODUCT_LIST_COLUMNS "ORDER BY +ten_sp, 
 std::vector<ProductListRow> product_search(const QString& kw) {
     RepeatedTexts repeated;
     return detail::search_rows(PRODUCT_LIST_COLUMNS, {"ten_sp", "ma_sp", "danh_muc"}, "+ten_sp, id", kw,
-                               [&](SQLite::Statement& st) { return read_list_row(st, repeated); });
+                               [&](sql::Statement& st) { return read_list_row(st, repeated); });
 }
 
 #define PRODUCT_PAGE_ORDER "ORDER BY ten_sp, id LIMIT ?4"
@@ -154,7 +152,7 @@ ProductPager::ProductPager(const QString& kw) {
         pattern_ = match.pattern;
     }
     auto db = get_db();
-    SQLite::Statement q(db, ("SELECT COUNT(*) FROM san_pham" + (match_sql_.isEmpty() ? QString() : " WHERE " + match_sql_))
+    sql::Statement q(db, ("SELECT COUNT(*) FROM san_pham" + (match_sql_.isEmpty() ? QString() : " WHERE " + match_sql_))
                                 .toStdString());
     if (!match_sql_.isEmpty()) bind_text(q, 1, pattern_);
     q.executeStep();
@@ -173,7 +171,7 @@ std::vector<ProductListRow> ProductPager::next(int limit) {
     const QString sql = PRODUCT_LIST_COLUMNS + (where.isEmpty() ? QString() : "WHERE " + where.join(" AND ") + ' ') +
                         QStringLiteral(PRODUCT_PAGE_ORDER);
     auto db = get_db();
-    SQLite::Statement q(db, sql.toStdString());
+    sql::Statement q(db, sql.toStdString());
     if (!match_sql_.isEmpty()) bind_text(q, 1, pattern_);
     if (started_) {
         q.bind(2, last_name_);
@@ -186,7 +184,7 @@ std::vector<ProductListRow> ProductPager::next(int limit) {
         rows.push_back(read_list_row(q, repeated));
         // The stored bytes, not the text read from them: a name that is no valid UTF-8 must still
         // compare as the store compares it.
-        const SQLite::Column name = q.getColumn(2);
+        const sql::Column name = q.getColumn(2);
         last_name_.assign(static_cast<const char*>(name.getBlob()), size_t(name.getBytes()));
     }
     if (int(rows.size()) < limit) done_ = true;
@@ -199,7 +197,7 @@ std::vector<ProductListRow> ProductPager::next(int limit) {
 
 std::optional<ProductRecord> product_get(qint64 id) {
     auto db = get_db();
-    SQLite::Statement st(db, "SELECT id, ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, gia_si, gia_dai_ly, "
+    sql::Statement st(db, "SELECT id, ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, gia_si, gia_dai_ly, "
                              "gia_von, ton_kho, ton_toi_thieu, ngay_tao, ghi_chu, hinh_anh, lo_sx, han_sd, "
                              "thue_vat, ma_vach, barcode FROM san_pham WHERE id = ?");
     st.bind(1, int64_t(id));
@@ -251,8 +249,8 @@ namespace {
 
 // The code after the greatest "SP" + digits code. Digit strings of any length compare as numbers
 // by their length without leading zeros, then as text.
-QString code_after_highest(SQLite::Database& db) {
-    SQLite::Statement highest(db, R"SQL(
+QString code_after_highest(sql::Database& db) {
+    sql::Statement highest(db, R"SQL(
         SELECT substr(ma_sp, 3) AS n FROM san_pham
         WHERE ma_sp GLOB 'SP[0-9]*' AND substr(ma_sp, 3) NOT GLOB '*[^0-9]*'
         ORDER BY length(ltrim(n, '0')) DESC, ltrim(n, '0') DESC LIMIT 1)SQL");
@@ -262,8 +260,8 @@ QString code_after_highest(SQLite::Database& db) {
 
 }  // namespace
 
-QString next_product_code(SQLite::Database& db) {
-    SQLite::Statement newest(db, "SELECT ma_sp FROM san_pham ORDER BY id DESC LIMIT 1");
+QString next_product_code(sql::Database& db) {
+    sql::Statement newest(db, "SELECT ma_sp FROM san_pham ORDER BY id DESC LIMIT 1");
     if (!newest.executeStep()) return sp_code(QStringLiteral("1"));
     const QString code = qtext(newest.getColumn(0));
     if (!code.startsWith(QLatin1String("SP"))) return sp_code(QStringLiteral("1"));
@@ -279,9 +277,9 @@ QString code_after(const QString& code) {
     return sp_code(increment_digits(rest));
 }
 
-QString free_product_code(SQLite::Database& db) {
+QString free_product_code(sql::Database& db) {
     const QString next = next_product_code(db);
-    SQLite::Statement taken(db, "SELECT 1 FROM san_pham WHERE ma_sp = ?");
+    sql::Statement taken(db, "SELECT 1 FROM san_pham WHERE ma_sp = ?");
     bind_text(taken, 1, next);
     if (!taken.executeStep()) return next;
     // No product holds a code numbered above the greatest, so this one is free.
@@ -305,14 +303,14 @@ qint64 product_add(ProductForm& form) {
     }
     const auto duplicate = [&] { return refusal(QStringLiteral("⚠️ Mã '%1' đã tồn tại!").arg(ma)); };
     {
-        SQLite::Statement exists(db, "SELECT 1 FROM san_pham WHERE ma_sp = ?");
+        sql::Statement exists(db, "SELECT 1 FROM san_pham WHERE ma_sp = ?");
         bind_text(exists, 1, ma);
         if (exists.executeStep()) throw duplicate();
     }
     const auto n = read_numbers(form);
     if (!n) throw refusal(QStringLiteral("Giá nhập, giá bán, tồn tối thiểu phải là số!"));
 
-    SQLite::Statement ins(db, R"SQL(
+    sql::Statement ins(db, R"SQL(
         INSERT INTO san_pham (ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, gia_si, gia_dai_ly,
                               gia_von, ton_kho, ton_toi_thieu, ghi_chu, hinh_anh, ma_vach, lo_sx, han_sd, thue_vat)
         VALUES (?, ?, ?, ?, ?, ?, 0, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?))SQL");
@@ -320,7 +318,7 @@ qint64 product_add(ProductForm& form) {
     bind_form(ins, 2, form, *n);
     try {
         ins.exec();
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         if (is_unique_error(e)) throw duplicate();
         throw store_error(e);
     }
@@ -369,12 +367,12 @@ int product_update(qint64 id, const ProductForm& form, const QString& author) {
     WriteTx tx(db);
     double old_prices[3];
     {
-        SQLite::Statement old(db, "SELECT gia_nhap, gia_ban, gia_dai_ly FROM san_pham WHERE id = ?");
+        sql::Statement old(db, "SELECT gia_nhap, gia_ban, gia_dai_ly FROM san_pham WHERE id = ?");
         old.bind(1, int64_t(id));
         if (!old.executeStep()) throw refusal(QStringLiteral("⚠️ Sản phẩm này không còn trong dữ liệu!"));
         for (int i = 0; i < 3; ++i) old_prices[i] = real_or_zero(old.getColumn(i));
     }
-    SQLite::Statement up(db, R"SQL(
+    sql::Statement up(db, R"SQL(
         UPDATE san_pham SET ten_sp = ?, danh_muc = ?, don_vi = ?, gia_nhap = ?, gia_ban = ?, gia_dai_ly = ?,
                             ton_toi_thieu = ?, ghi_chu = ?, hinh_anh = ?, ma_vach = ?, lo_sx = ?, han_sd = ?,
                             thue_vat = ?
@@ -386,7 +384,7 @@ int product_update(qint64 id, const ProductForm& form, const QString& author) {
     const char* fields[3] = {"gia_nhap", "gia_ban", "gia_dai_ly"};
     const double new_prices[3] = {n->gia_nhap, n->gia_ban, n->gia_dai_ly};
     int written = 0;
-    SQLite::Statement hist(db, "INSERT INTO lich_su_gia (sp_id, truong, gia_cu, gia_moi, nguoi_thay_doi) "
+    sql::Statement hist(db, "INSERT INTO lich_su_gia (sp_id, truong, gia_cu, gia_moi, nguoi_thay_doi) "
                                "VALUES (?, ?, ?, ?, ?)");
     for (int i = 0; i < 3; ++i) {
         if (old_prices[i] == new_prices[i]) continue;
@@ -408,20 +406,20 @@ DeleteOutcome products_delete(const std::vector<qint64>& ids) {
     try {
         auto db = get_db();
         WriteTx tx(db);
-        SQLite::Statement del(db, "DELETE FROM san_pham WHERE id = ?");
+        sql::Statement del(db, "DELETE FROM san_pham WHERE id = ?");
         for (qint64 id : ids) {
             del.tryReset();  // reset() would throw the previous statement's refusal again
             del.bind(1, int64_t(id));
             try {
                 del.exec();
                 ++out.deleted;
-            } catch (const SQLite::Exception& e) {
+            } catch (const sql::Exception& e) {
                 if (!is_foreign_key_error(e)) throw;
                 ++out.skipped;  // the failed statement alone is undone; the transaction goes on
             }
         }
         tx.commit();
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw store_error(e);
     }
     return out;
@@ -443,7 +441,7 @@ QString products_delete_status(const DeleteOutcome& outcome) {
 
 std::vector<PriceChange> price_history(qint64 sp_id) {
     auto db = get_db();
-    SQLite::Statement st(db, "SELECT truong, gia_cu, gia_moi, nguoi_thay_doi, ngay_gio FROM lich_su_gia "
+    sql::Statement st(db, "SELECT truong, gia_cu, gia_moi, nguoi_thay_doi, ngay_gio FROM lich_su_gia "
                              "WHERE sp_id = ? ORDER BY ngay_gio DESC, id DESC LIMIT 50");
     st.bind(1, int64_t(sp_id));
     std::vector<PriceChange> rows;
@@ -479,7 +477,7 @@ int export_products_csv(const QString& path) {
     QStringList lines{QString::fromUtf8(PRODUCTS_CSV_HEADER)};
     {
         auto db = get_db();
-        SQLite::Statement st(db, "SELECT id, ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, thue_vat, ton_kho, "
+        sql::Statement st(db, "SELECT id, ma_sp, ten_sp, danh_muc, don_vi, gia_nhap, gia_ban, thue_vat, ton_kho, "
                                  "ton_toi_thieu, ngay_tao FROM san_pham ORDER BY +ten_sp, id");
         while (st.executeStep()) {
             lines << csv_join({QString::number(st.getColumn(0).getInt64()), csv_quoted(qtext(st.getColumn(1))),

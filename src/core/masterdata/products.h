@@ -1,9 +1,10 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <SQLiteCpp/Database.h>
 #include <optional>
 #include <vector>
+
+#include "core/store/sql.h"
 
 namespace kova {
 
@@ -51,11 +52,11 @@ ProductForm product_to_form(const ProductRecord& p);
 // (highest id) code "SP" + digits plus one; no product or a newest code not starting with "SP"
 // gives SP0001; a newest code "SP" + something else continues after the highest "SP" + digits
 // code (numerically). At least four digits, zero-padded; no upper limit (SP9999 -> SP10000).
-QString next_product_code(SQLite::Database& db);
+QString next_product_code(sql::Database& db);
 QString next_product_code();
 // next_product_code when no product holds it yet, otherwise the code after the greatest
 // "SP" + digits code, which no product holds: for adding many products in a row.
-QString free_product_code(SQLite::Database& db);
+QString free_product_code(sql::Database& db);
 // The code after an "SP" + digits code (SP0041 -> SP0042); SP0001 for any other code.
 QString code_after(const QString& code);
 

@@ -1,8 +1,6 @@
 #pragma once
 #include <QString>
 #include <QStringList>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Statement.h>
 #include <optional>
 #include <vector>
 
@@ -17,10 +15,10 @@ namespace kova::detail {
 bool delete_register_row(const char* table, qint64 id, const QString& fk_title, const QString& fk_text);
 
 // The name held in `name_col` of row `id` of a register table, on the caller's connection.
-std::optional<QString> stored_name(SQLite::Database& db, const char* table, const char* name_col, qint64 id);
+std::optional<QString> stored_name(sql::Database& db, const char* table, const char* name_col, qint64 id);
 // Rows that refer to a register entry by its name (products to a category, customers to a
 // type) follow it when it is renamed. Nothing happens when the name is unchanged.
-void move_name_references(SQLite::Database& db, const char* table, const char* column, const QString& from,
+void move_name_references(sql::Database& db, const char* table, const char* column, const QString& from,
                           const QString& to);
 
 // The quick adds of the document dialogs: a row with only name, phone and address (trimmed), the
@@ -35,11 +33,11 @@ QStringList partner_choices(const char* table, const char* name_col);
 // and each read by `read`.
 template <typename Read>
 auto search_rows(const char* select, const QStringList& columns, const char* order, const QString& kw, Read read) {
-    std::vector<decltype(read(std::declval<SQLite::Statement&>()))> rows;
+    std::vector<decltype(read(std::declval<sql::Statement&>()))> rows;
     const QString k = kw.trimmed();
     const TextMatch match = fold_match_sql(columns, k, QStringLiteral("?1"));
     auto db = get_db();
-    SQLite::Statement st(db, (QString::fromUtf8(select) + (k.isEmpty() ? QString() : "WHERE " + match.sql + ' ') +
+    sql::Statement st(db, (QString::fromUtf8(select) + (k.isEmpty() ? QString() : "WHERE " + match.sql + ' ') +
                               "ORDER BY " + QLatin1String(order))
                                  .toStdString());
     if (!k.isEmpty()) bind_text(st, 1, match.pattern);

@@ -1,7 +1,5 @@
 #include "core/masterdata/suppliers.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include "core/common/errors.h"
 #include "core/masterdata/register_detail.h"
 #include "core/store/db.h"
@@ -16,7 +14,7 @@ SupplierForm check(const SupplierForm& f) {
     return c;
 }
 
-void bind_supplier(SQLite::Statement& st, const SupplierForm& c) {
+void bind_supplier(sql::Statement& st, const SupplierForm& c) {
     bind_text(st, 1, c.ten_ncc);
     bind_text(st, 2, c.sdt);
     bind_text(st, 3, c.ma_so_thue);
@@ -26,7 +24,7 @@ void bind_supplier(SQLite::Statement& st, const SupplierForm& c) {
 
 constexpr const char* COLUMNS = "SELECT id, ten_ncc, sdt, ma_so_thue, email, dia_chi, ghi_chu FROM nha_cung_cap ";
 
-SupplierRecord read(SQLite::Statement& st) {
+SupplierRecord read(sql::Statement& st) {
     return {st.getColumn(0).getInt64(), qtext(st.getColumn(1)), qtext(st.getColumn(2)), qtext(st.getColumn(3)),
             qtext(st.getColumn(4)),     qtext(st.getColumn(5)), qtext(st.getColumn(6))};
 }
@@ -39,7 +37,7 @@ std::vector<SupplierRecord> suppliers_search(const QString& kw) {
 
 std::optional<SupplierRecord> supplier_get(qint64 id) {
     auto db = get_db();
-    SQLite::Statement st(db, std::string(COLUMNS) + "WHERE id = ?");
+    sql::Statement st(db, std::string(COLUMNS) + "WHERE id = ?");
     st.bind(1, int64_t(id));
     if (!st.executeStep()) return std::nullopt;
     return read(st);
@@ -49,7 +47,7 @@ qint64 supplier_add(const SupplierForm& form) {
     const SupplierForm c = check(form);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement ins(db, "INSERT INTO nha_cung_cap (ten_ncc, sdt, ma_so_thue, email, dia_chi) VALUES (?, ?, ?, ?, ?)");
+    sql::Statement ins(db, "INSERT INTO nha_cung_cap (ten_ncc, sdt, ma_so_thue, email, dia_chi) VALUES (?, ?, ?, ?, ?)");
     bind_supplier(ins, c);
     ins.exec();
     const qint64 id = db.getLastInsertRowid();
@@ -67,7 +65,7 @@ void supplier_update(qint64 id, const SupplierForm& form) {
     const SupplierForm c = check(form);
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement up(db, "UPDATE nha_cung_cap SET ten_ncc = ?, sdt = ?, ma_so_thue = ?, email = ?, dia_chi = ? "
+    sql::Statement up(db, "UPDATE nha_cung_cap SET ten_ncc = ?, sdt = ?, ma_so_thue = ?, email = ?, dia_chi = ? "
                              "WHERE id = ?");
     bind_supplier(up, c);
     up.bind(6, int64_t(id));

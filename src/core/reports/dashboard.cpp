@@ -13,7 +13,7 @@ constexpr int REORDER_ROWS = 50;
 // A debt is overdue once it is `days` old: dated on or before today − days.
 QString overdue_bound(const QDate& today, int days) { return iso_date(today.addDays(-days + 1)); }
 
-double real_at(SQLite::Statement& q, int column) { return real_or_zero(q.getColumn(column)); }
+double real_at(sql::Statement& q, int column) { return real_or_zero(q.getColumn(column)); }
 
 }  // namespace
 
@@ -24,9 +24,9 @@ QString ReorderRow::status_text() const {
 DashboardFigures load_dashboard(const QDate& today) {
     DashboardFigures f;
     const DayRange day = DayRange::day(today);
-    read_store([&](SQLite::Database& db) {
+    read_store([&](sql::Database& db) {
         {
-            SQLite::Statement q(db, "SELECT COUNT(*), SUM(ton_kho * gia_nhap), "
+            sql::Statement q(db, "SELECT COUNT(*), SUM(ton_kho * gia_nhap), "
                                     "COALESCE(SUM(ton_kho > 0 AND ton_kho <= ton_toi_thieu), 0), "
                                     "COALESCE(SUM(ton_kho = 0), 0) FROM san_pham");
             q.executeStep();
@@ -36,7 +36,7 @@ DashboardFigures load_dashboard(const QDate& today) {
             f.out_of_stock = q.getColumn(3).getInt64();
         }
         {
-            SQLite::Statement q(db, "SELECT COUNT(*), SUM(tong_tien + COALESCE(tien_thue, 0)) FROM hoa_don_xuat "
+            sql::Statement q(db, "SELECT COUNT(*), SUM(tong_tien + COALESCE(tien_thue, 0)) FROM hoa_don_xuat "
                                     "WHERE ngay_ban >= ?1 AND ngay_ban < ?2");
             bind_range(q, day);
             q.executeStep();
@@ -44,7 +44,7 @@ DashboardFigures load_dashboard(const QDate& today) {
             f.revenue_today = real_at(q, 1);
         }
         {
-            SQLite::Statement q(db, (sold_goods_with(QStringLiteral("''")) + "SELECT SUM(s.thanh_tien - s.so_luong * u.cost) "
+            sql::Statement q(db, (sold_goods_with(QStringLiteral("''")) + "SELECT SUM(s.thanh_tien - s.so_luong * u.cost) "
                                                          "FROM sold s JOIN unit_cost u ON u.sp_id = s.sp_id")
                                         .toStdString());
             bind_range(q, day);
@@ -52,7 +52,7 @@ DashboardFigures load_dashboard(const QDate& today) {
             f.profit_today = real_at(q, 0);
         }
         {
-            SQLite::Statement q(db, "SELECT COUNT(*) FROM hoa_don_nhap WHERE ngay_nhap >= ?1 AND ngay_nhap < ?2");
+            sql::Statement q(db, "SELECT COUNT(*) FROM hoa_don_nhap WHERE ngay_nhap >= ?1 AND ngay_nhap < ?2");
             bind_range(q, day);
             q.executeStep();
             f.purchases_today = q.getColumn(0).getInt64();
@@ -60,7 +60,7 @@ DashboardFigures load_dashboard(const QDate& today) {
         {
             // One pass over the table: a test on loai in WHERE would pick the partner index and
             // fetch every row through it, five times the page reads of the plain scan.
-            SQLite::Statement q(db, "SELECT SUM(CASE WHEN loai = 'khach_hang' THEN so_tien - COALESCE(da_tra, 0) END), "
+            sql::Statement q(db, "SELECT SUM(CASE WHEN loai = 'khach_hang' THEN so_tien - COALESCE(da_tra, 0) END), "
                                     "SUM(CASE WHEN loai = 'nha_cung_cap' THEN so_tien - COALESCE(da_tra, 0) END), "
                                     "SUM(CASE WHEN ngay_phat_sinh < ?1 AND loai IN ('khach_hang', 'nha_cung_cap') "
                                     "THEN so_tien - COALESCE(da_tra, 0) END) "
@@ -72,7 +72,7 @@ DashboardFigures load_dashboard(const QDate& today) {
             f.overdue_30 = real_at(q, 2);
         }
         {
-            SQLite::Statement q(db, "SELECT ma_sp, ten_sp, ton_kho, ton_toi_thieu FROM san_pham "
+            sql::Statement q(db, "SELECT ma_sp, ten_sp, ton_kho, ton_toi_thieu FROM san_pham "
                                     "WHERE ton_kho <= ton_toi_thieu ORDER BY ton_kho, id LIMIT ?1");
             q.bind(1, REORDER_ROWS);
             while (q.executeStep())
@@ -80,7 +80,7 @@ DashboardFigures load_dashboard(const QDate& today) {
                     {qtext(q.getColumn(0)), qtext(q.getColumn(1)), q.getColumn(2).getInt64(), q.getColumn(3).getInt64()});
         }
         {
-            SQLite::Statement q(db, "SELECT substr(ngay_ban, 1, 10) AS d, SUM(tong_tien + COALESCE(tien_thue, 0)) "
+            sql::Statement q(db, "SELECT substr(ngay_ban, 1, 10) AS d, SUM(tong_tien + COALESCE(tien_thue, 0)) "
                                     "FROM hoa_don_xuat WHERE ngay_ban >= ?1 GROUP BY d ORDER BY d");
             bind_text(q, 1, iso_date(today.addDays(-6)));
             while (q.executeStep()) f.week.push_back({qtext(q.getColumn(0)), real_at(q, 1)});
@@ -91,16 +91,16 @@ DashboardFigures load_dashboard(const QDate& today) {
 
 QStringList startup_alert_lines(const QDate& today, bool stock, bool debts) {
     QStringList lines;
-    read_store([&](SQLite::Database& db) {
+    read_store([&](sql::Database& db) {
         if (stock) {
-            SQLite::Statement q(db, "SELECT COALESCE(SUM(ton_kho = 0), 0), "
+            sql::Statement q(db, "SELECT COALESCE(SUM(ton_kho = 0), 0), "
                                     "COALESCE(SUM(ton_kho > 0 AND ton_kho <= ton_toi_thieu), 0) FROM san_pham");
             q.executeStep();
             if (const qint64 n = q.getColumn(0).getInt64()) lines << QStringLiteral("🔴 %1 sản phẩm HẾT HÀNG").arg(n);
             if (const qint64 n = q.getColumn(1).getInt64()) lines << QStringLiteral("⚠️ %1 sản phẩm SẮP HẾT").arg(n);
         }
         if (debts) {
-            SQLite::Statement q(db, "SELECT COALESCE(SUM(loai = 'khach_hang'), 0), COALESCE(SUM(loai = 'nha_cung_cap'), 0) "
+            sql::Statement q(db, "SELECT COALESCE(SUM(loai = 'khach_hang'), 0), COALESCE(SUM(loai = 'nha_cung_cap'), 0) "
                                     "FROM cong_no WHERE trang_thai IN ('chua_tra', 'dang_tra') AND ngay_phat_sinh < ?1");
             bind_text(q, 1, overdue_bound(today, 15));
             q.executeStep();

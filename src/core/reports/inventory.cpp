@@ -32,7 +32,7 @@ namespace {
 // share one string instead of each decoding its own.
 class RepeatedText {
 public:
-    const QString& read(const SQLite::Column& c) {
+    const QString& read(const sql::Column& c) {
         const char* text = c.getText();
         const size_t size = size_t(c.getBytes());
         if (!read_ || size != raw_.size() || raw_.compare(0, size, text, size) != 0) {
@@ -53,10 +53,10 @@ private:
 
 Inventory load_inventory() {
     Inventory inv;
-    read_store([&](SQLite::Database& db) {
-        SQLite::Statement c(db, "SELECT ten_danh_muc FROM danh_muc ORDER BY ten_danh_muc");
+    read_store([&](sql::Database& db) {
+        sql::Statement c(db, "SELECT ten_danh_muc FROM danh_muc ORDER BY ten_danh_muc");
         while (c.executeStep()) inv.categories << qtext(c.getColumn(0));
-        SQLite::Statement q(db, "SELECT ma_sp, ten_sp, COALESCE(danh_muc, ''), COALESCE(don_vi, ''), "
+        sql::Statement q(db, "SELECT ma_sp, ten_sp, COALESCE(danh_muc, ''), COALESCE(don_vi, ''), "
                                 "COALESCE(ton_kho, 0), COALESCE(ton_toi_thieu, 0), gia_nhap, gia_ban "
                                 "FROM san_pham ORDER BY danh_muc, ten_sp");
         RepeatedText category, unit;

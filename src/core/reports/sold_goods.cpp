@@ -29,17 +29,17 @@ QString sold_goods_with(const QString& key) {
         .arg(key);
 }
 
-void bind_range(SQLite::Statement& st, const DayRange& range) {
+void bind_range(sql::Statement& st, const DayRange& range) {
     bind_text(st, 1, range.lower());
     bind_text(st, 2, range.upper());
 }
 
-void read_store(const std::function<void(SQLite::Database&)>& read) {
+void read_store(const std::function<void(sql::Database&)>& read) {
     auto db = get_db();
     try {
-        SQLite::Transaction snapshot(db);  // every figure of one report from the same moment
+        sql::Transaction snapshot(db);  // every figure of one report from the same moment
         read(db);
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw store_error(e);
     }
 }

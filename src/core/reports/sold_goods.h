@@ -1,8 +1,9 @@
 #pragma once
 #include <QDate>
 #include <QString>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <functional>
+
+#include "core/store/sql.h"
 
 // What the reports share: day ranges the date indexes can serve, and the one unit-cost rule for
 // goods sold.
@@ -32,10 +33,10 @@ struct DayRange {
 QString sold_goods_with(const QString& key);
 
 // Binds a range to ?1 and ?2.
-void bind_range(SQLite::Statement& st, const DayRange& range);
+void bind_range(sql::Statement& st, const DayRange& range);
 
 // Runs `read` on a fresh connection; a SQLite failure becomes the store error the user sees.
-void read_store(const std::function<void(SQLite::Database&)>& read);
+void read_store(const std::function<void(sql::Database&)>& read);
 
 // "12,345": whole number, comma thousands (counts and quantities).
 QString grouped_number(double value);

@@ -63,8 +63,8 @@ std::vector<RevenueDay> sales_grouped(const DayRange& range, int key_length, con
                             "ORDER BY i.k %2")
                             .arg(key_length)
                             .arg(QString::fromLatin1(order));
-    read_store([&](SQLite::Database& db) {
-        SQLite::Statement q(db, with_sold(key, sql));
+    read_store([&](sql::Database& db) {
+        sql::Statement q(db, with_sold(key, sql));
         bind_range(q, range);
         while (q.executeStep())
             out.push_back({qtext(q.getColumn(0)), q.getColumn(1).getInt64(), real_or_zero(q.getColumn(2)),
@@ -79,8 +79,8 @@ std::vector<RevenueDay> revenue_by_day(const DayRange& range) { return sales_gro
 
 std::vector<BestSeller> best_sellers(const DayRange& range) {
     std::vector<BestSeller> out;
-    read_store([&](SQLite::Database& db) {
-        SQLite::Statement q(db, with_sold(QStringLiteral("''"),
+    read_store([&](sql::Database& db) {
+        sql::Statement q(db, with_sold(QStringLiteral("''"),
                                           QStringLiteral("SELECT p.ma_sp, p.ten_sp, s.so_luong, s.thanh_tien, "
                                                          "s.so_luong * u.cost FROM sold s JOIN unit_cost u ON u.sp_id = s.sp_id "
                                                          "JOIN san_pham p ON p.id = s.sp_id "

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "core/common/clock.h"
 #include "core/store/config.h"
@@ -20,7 +19,7 @@ constexpr qint64 RETENTION_DAYS = 30;
 // does not depend on it (it reads committed rows wherever they are), so failures are ignored.
 void checkpoint(const QString& db_path) {
     try {
-        SQLite::Database db(db_path.toStdString(), SQLite::OPEN_READWRITE, /*busyTimeoutMs=*/3000);
+        sql::Database db(db_path.toStdString(), sql::OPEN_READWRITE, /*busyTimeoutMs=*/3000);
         db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
     } catch (const std::exception&) {
     }

@@ -14,6 +14,7 @@
 #include "core/store/config.h"
 #include "core/store/money.h"
 #include "core/store/sql_errors.h"
+#include "core/store/sqlite_store.h"
 #include "core/store/store_stamp.h"
 #include "core/store/text_fold.h"
 
@@ -76,7 +77,7 @@ std::optional<FileState> file_state(const QString& path) {
 std::atomic<quint64> g_openings{0};
 
 struct ThreadConnection {
-    std::shared_ptr<SQLite::Database> db;
+    std::shared_ptr<sql::Database> db;
     QString path;
     FileId file;
     quint64 generation = 0;
@@ -101,7 +102,7 @@ struct ThreadConnection {
     // process could then take the store for unused and delete its journal under us.
     bool still_a_database() const {
         sqlite3_file* file = nullptr;
-        if (sqlite3_file_control(db->getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        if (sqlite3_file_control(sql::sqlite_handle(*db), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
             !file->pMethods)
             return false;
         char head[16] = {};
@@ -123,13 +124,13 @@ void retire(ThreadConnection& c) {
     const auto now = file_state(c.path);
     if (now && !(now->id == c.file)) {
         int keep = 1;
-        sqlite3_file_control(c.db->getHandle(), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+        sqlite3_file_control(sql::sqlite_handle(*c.db), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
     }
     c.db.reset();
 }
 
-SQLite::Database& outside_transaction(SQLite::Database& db) {
-    if (!sqlite3_get_autocommit(db.getHandle()))
+sql::Database& outside_transaction(sql::Database& db) {
+    if (db.inTransaction())
         throw std::logic_error(
             "WriteTx begun inside an open transaction on the same connection; the inner work must run on the "
             "caller's connection and transaction");
@@ -155,15 +156,19 @@ StoreStamp store_stamp() {
     return stamp;
 }
 
-SQLite::Database open_db(const QString& path, bool create) {
-    const int flags = SQLite::OPEN_READWRITE | (create ? SQLite::OPEN_CREATE : 0);
-    SQLite::Database db(path.toStdString(), flags, busy_timeout_ms());
+sql::Database open_db(const QString& path, bool create) {
+    const int flags = sql::OPEN_READWRITE | (create ? sql::OPEN_CREATE : 0);
+    sql::Database db(path.toStdString(), flags, busy_timeout_ms());
     db.exec("PRAGMA foreign_keys = ON");
     db.exec("PRAGMA journal_mode = WAL");
     db.exec("PRAGMA synchronous = FULL");
-    register_text_fold(db.getHandle());
-    db.createFunction("kova_round_dong", 1, true, nullptr, &sql_round_dong);
-    sqlite3_commit_hook(db.getHandle(), count_commit, nullptr);
+    sqlite3* handle = sql::sqlite_handle(db);
+    register_text_fold(handle);
+    if (const int rc = sqlite3_create_function_v2(handle, "kova_round_dong", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                  nullptr, &sql_round_dong, nullptr, nullptr, nullptr);
+        rc != SQLITE_OK)
+        throw sql::sqlite_error(handle, rc);
+    sqlite3_commit_hook(handle, count_commit, nullptr);
     return db;
 }
 
@@ -175,8 +180,8 @@ DbHandle get_db() {
 
     retire(c);
     try {
-        c.db = std::make_shared<SQLite::Database>(open_db(path));
-    } catch (const SQLite::Exception& e) {
+        c.db = std::make_shared<sql::Database>(open_db(path));
+    } catch (const sql::Exception& e) {
         throw store_error(e, path);
     }
     c.path = path;
@@ -192,24 +197,24 @@ void close_db() {
     retire(t_connection);
 }
 
-SQLite::Database open_store() {
+sql::Database open_store() {
     const QString path = get_db_path();
     try {
         return open_db(path);
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw store_error(e, path);
     }
 }
 
-WriteTx::WriteTx(SQLite::Database& db) try : tx_(outside_transaction(db), SQLite::TransactionBehavior::IMMEDIATE) {
-} catch (const SQLite::Exception& e) {
+WriteTx::WriteTx(sql::Database& db) try : tx_(outside_transaction(db), sql::TransactionBehavior::IMMEDIATE) {
+} catch (const sql::Exception& e) {
     throw store_error(e);
 }
 
 void WriteTx::commit() {
     try {
         tx_.commit();
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw store_error(e);
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 #include <QString>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <memory>
 #include <string>
+
+#include "core/store/sql.h"
 
 namespace kova {
 
@@ -15,25 +16,25 @@ namespace kova {
 // database, locked) throws StoreError.
 //
 // The handle keeps the connection alive while it is held, also across a reopen, and stands in for
-// SQLite::Database wherever one is taken: `auto db = get_db(); SQLite::Statement st(db, ...);`.
+// sql::Database wherever one is taken: `auto db = get_db(); sql::Statement st(db, ...);`.
 class DbHandle {
 public:
-    operator SQLite::Database&() const { return *db_; }
-    SQLite::Database& operator*() const { return *db_; }
-    SQLite::Database* operator->() const { return db_.get(); }
+    operator sql::Database&() const { return *db_; }
+    sql::Database& operator*() const { return *db_; }
+    sql::Database* operator->() const { return db_.get(); }
 
     int exec(const char* sql) const { return db_->exec(sql); }
     int exec(const std::string& sql) const { return db_->exec(sql); }
-    SQLite::Column execAndGet(const char* sql) const { return db_->execAndGet(sql); }
-    SQLite::Column execAndGet(const std::string& sql) const { return db_->execAndGet(sql); }
+    sql::Column execAndGet(const char* sql) const { return db_->execAndGet(sql); }
+    sql::Column execAndGet(const std::string& sql) const { return db_->execAndGet(sql); }
     int64_t getLastInsertRowid() const { return db_->getLastInsertRowid(); }
     int getChanges() const { return db_->getChanges(); }
-    sqlite3* getHandle() const { return db_->getHandle(); }
+    bool inTransaction() const { return db_->inTransaction(); }
 
 private:
     friend DbHandle get_db();
-    explicit DbHandle(std::shared_ptr<SQLite::Database> db) : db_(std::move(db)) {}
-    std::shared_ptr<SQLite::Database> db_;
+    explicit DbHandle(std::shared_ptr<sql::Database> db) : db_(std::move(db)) {}
+    std::shared_ptr<sql::Database> db_;
 };
 DbHandle get_db();
 
@@ -45,10 +46,10 @@ void close_db();
 // A connection of its own to the store in use, with get_db()'s settings, for work that holds a
 // transaction across event-loop turns (an import or merge in steps) while other operations go on
 // using get_db(). Throws StoreError like get_db().
-SQLite::Database open_store();
+sql::Database open_store();
 // The same settings on a new connection to an explicit file (merge, backup checkpoint, start-up
-// migration, tests). Failures stay SQLite::Exception for callers with their own reporting.
-SQLite::Database open_db(const QString& path, bool create = true);
+// migration, tests). Failures stay sql::Exception for callers with their own reporting.
+sql::Database open_db(const QString& path, bool create = true);
 
 // How long a connection waits for another one's write lock before it reports the store busy.
 // 3 seconds unless changed; tests shorten it.
@@ -64,20 +65,20 @@ void set_busy_timeout_ms(int ms);
 // inside the caller's transaction takes the caller's connection instead.
 class WriteTx {
 public:
-    explicit WriteTx(SQLite::Database& db);
+    explicit WriteTx(sql::Database& db);
     void commit();
 
 private:
-    SQLite::Transaction tx_;
+    sql::Transaction tx_;
 };
 
-inline QString qtext(const SQLite::Column& c) { return QString::fromUtf8(c.getText()); }
+inline QString qtext(const sql::Column& c) { return QString::fromUtf8(c.getText()); }
 // The one reader of stored REAL columns: NULL, or a text left by an old import, reads as 0.
-inline double real_or_zero(const SQLite::Column& c) { return c.isInteger() || c.isFloat() ? c.getDouble() : 0.0; }
+inline double real_or_zero(const sql::Column& c) { return c.isInteger() || c.isFloat() ? c.getDouble() : 0.0; }
 inline std::string utf8(const QString& s) { return s.toStdString(); }
 
 // Binds a QString as UTF-8 text.
-inline void bind_text(SQLite::Statement& st, int index, const QString& value) {
+inline void bind_text(sql::Statement& st, int index, const QString& value) {
     st.bind(index, value.toStdString());
 }
 

@@ -32,7 +32,7 @@ qulonglong sequence_of(const QString& number) {
 
 }  // namespace
 
-QString sinh_ma_hd(const QString& prefix, SQLite::Database& conn) {
+QString sinh_ma_hd(const QString& prefix, sql::Database& conn) {
     const NumberColumn target = column_for(prefix);
     const QString stem = prefix + QLatin1Char('-') + today_iso() + QLatin1Char('-');
     // Text order stops matching number order past 9999 ("-10000" < "-9999"), so every number of the
@@ -40,7 +40,7 @@ QString sinh_ma_hd(const QString& prefix, SQLite::Database& conn) {
     // and served by the column's unique index ('.' follows '-').
     QString upper = stem;
     upper.back() = QLatin1Char('.');
-    SQLite::Statement q(conn, std::string("SELECT ") + target.column + " FROM " + target.table + " WHERE " +
+    sql::Statement q(conn, std::string("SELECT ") + target.column + " FROM " + target.table + " WHERE " +
                                   target.column + " >= ? AND " + target.column + " < ?");
     bind_text(q, 1, stem);
     bind_text(q, 2, upper);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
-#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "core/store/sql.h"
 
 namespace kova {
 
@@ -9,6 +10,6 @@ namespace kova {
 // number their own tables; any other prefix numbers sales invoices. The sequence is the greatest
 // number of that prefix and day plus one, written with at least four digits (past 9999 it simply
 // grows: 10000, 10001, ...). Store errors reach the caller.
-QString sinh_ma_hd(const QString& prefix, SQLite::Database& conn);
+QString sinh_ma_hd(const QString& prefix, sql::Database& conn);
 
 }  // namespace kova

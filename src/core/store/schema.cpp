@@ -388,9 +388,9 @@ CREATE INDEX IF NOT EXISTS idx_sp_mavach ON san_pham(ma_vach);
 CREATE INDEX IF NOT EXISTS idx_sp_barcode ON san_pham(barcode);
 )SQL";
 
-std::set<std::string> columns_of(SQLite::Database& db, const char* table) {
+std::set<std::string> columns_of(sql::Database& db, const char* table) {
     std::set<std::string> cols;
-    SQLite::Statement st(db, std::string("PRAGMA table_info(") + table + ")");
+    sql::Statement st(db, std::string("PRAGMA table_info(") + table + ")");
     while (st.executeStep()) cols.insert(st.getColumn(1).getString());
     return cols;
 }
@@ -398,18 +398,18 @@ std::set<std::string> columns_of(SQLite::Database& db, const char* table) {
 // Adds each missing column in order. A step that fails (the column exists, the table is odd) is
 // skipped and the next one runs, so any older store passes through every step.
 template <size_t N>
-void run_column_migrations(SQLite::Database& db, const ColumnMigration (&list)[N]) {
+void run_column_migrations(sql::Database& db, const ColumnMigration (&list)[N]) {
     for (const ColumnMigration& m : list) {
         try {
             if (columns_of(db, m.table).count(m.column)) continue;
             db.exec(std::string("ALTER TABLE ") + m.table + " ADD COLUMN " + m.column + " " + m.definition);
-        } catch (const SQLite::Exception&) {
+        } catch (const sql::Exception&) {
         }
     }
 }
 
-void run_vat_fix(SQLite::Database& db) {
-    SQLite::Statement marker(db, "SELECT gia_tri FROM cau_hinh WHERE khoa = 'db_migrated_vat_fix'");
+void run_vat_fix(sql::Database& db) {
+    sql::Statement marker(db, "SELECT gia_tri FROM cau_hinh WHERE khoa = 'db_migrated_vat_fix'");
     if (marker.executeStep() && marker.getColumn(0).getString() == "1") return;
     marker.reset();
     // Invoice totals once held the tax as well; they now hold the amount before tax.
@@ -420,40 +420,40 @@ void run_vat_fix(SQLite::Database& db) {
     db.exec("INSERT OR REPLACE INTO cau_hinh (khoa, gia_tri) VALUES ('db_migrated_vat_fix', '1')");
 }
 
-void seed_admin(SQLite::Database& db) {
+void seed_admin(sql::Database& db) {
     try {
-        SQLite::Statement ins(db,
+        sql::Statement ins(db,
                               "INSERT OR IGNORE INTO users (username, password_hash, ho_ten, role, permissions, active) "
                               "VALUES ('admin', ?, 'Quản trị viên', 'admin', 'all', 1)");
         ins.bind(1, NO_PASSWORD_MARK);
         ins.exec();
-    } catch (const SQLite::Exception&) {
+    } catch (const sql::Exception&) {
         try {
-            SQLite::Statement ins(db,
+            sql::Statement ins(db,
                                   "INSERT OR IGNORE INTO users (username, password_hash, ho_ten, role, active) "
                                   "VALUES ('admin', ?, 'Quản trị viên', 'admin', 1)");
             ins.bind(1, NO_PASSWORD_MARK);
             ins.exec();
-        } catch (const SQLite::Exception&) {
+        } catch (const sql::Exception&) {
         }
     }
     // An administrator password kept in clear by an old installation is hashed in place.
     try {
-        SQLite::Statement sel(db, "SELECT id, password_hash FROM users WHERE username = 'admin'");
+        sql::Statement sel(db, "SELECT id, password_hash FROM users WHERE username = 'admin'");
         while (sel.executeStep()) {
             const QString stored = qtext(sel.getColumn(1));
             if (!password_in_clear(stored)) continue;
-            SQLite::Statement upd(db, "UPDATE users SET password_hash = ?, permissions = 'all' WHERE id = ?");
+            sql::Statement upd(db, "UPDATE users SET password_hash = ?, permissions = 'all' WHERE id = ?");
             bind_text(upd, 1, hash_password(stored));
             upd.bind(2, sel.getColumn(0).getInt64());
             upd.exec();
         }
-    } catch (const SQLite::Exception&) {
+    } catch (const sql::Exception&) {
     }
     try {
         db.exec("UPDATE users SET permissions = 'all' WHERE username = 'admin' AND "
                 "(permissions IS NULL OR permissions = '')");
-    } catch (const SQLite::Exception&) {
+    } catch (const sql::Exception&) {
     }
 }
 
@@ -464,8 +464,8 @@ void init_database() { init_database_at(get_db_path()); }
 void init_database_at(const QString& path) {
     try {
         // Not get_db()/WriteTx: start-up reports its own failure, with SQLite's reason, as DatabaseOpenError.
-        SQLite::Database db = open_db(path);
-        SQLite::Transaction tx(db, SQLite::TransactionBehavior::IMMEDIATE);
+        sql::Database db = open_db(path);
+        sql::Transaction tx(db, sql::TransactionBehavior::IMMEDIATE);
         db.exec(BASE_SCRIPT);
         run_column_migrations(db, COLUMN_MIGRATIONS);
         run_vat_fix(db);
@@ -473,18 +473,18 @@ void init_database_at(const QString& path) {
         for (const char* sql : SECOND_TABLES) {
             try {
                 db.exec(sql);
-            } catch (const SQLite::Exception&) {
+            } catch (const sql::Exception&) {
             }
         }
         db.exec(TILL_AND_COUNT_TABLES);
         try {
             db.exec(EXTRA_INDEXES);
-        } catch (const SQLite::Exception&) {
+        } catch (const sql::Exception&) {
         }
         run_column_migrations(db, PAY_METHOD_COLUMNS);
         seed_admin(db);
         tx.commit();
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw DatabaseOpenError(path, QString::fromUtf8(e.what()));
     }
 }

@@ -8,7 +8,7 @@ std::map<QString, QString> get_shop_info() {
     std::map<QString, QString> info;
     {
         auto db = get_db();
-        SQLite::Statement q(db, "SELECT khoa, gia_tri FROM cau_hinh");
+        sql::Statement q(db, "SELECT khoa, gia_tri FROM cau_hinh");
         while (q.executeStep()) info[qtext(q.getColumn(0))] = qtext(q.getColumn(1));
     }
     auto default_when_empty = [&](const QString& key, const QString& fallback) {
@@ -25,7 +25,7 @@ std::map<QString, QString> get_shop_info() {
 void save_shop_info(const std::map<QString, QString>& info) {
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement upsert(db,
+    sql::Statement upsert(db,
                              "INSERT INTO cau_hinh (khoa, gia_tri) VALUES (?, ?) "
                              "ON CONFLICT(khoa) DO UPDATE SET gia_tri = excluded.gia_tri");
     for (const auto& [key, value] : info) {

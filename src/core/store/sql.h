@@ -285,7 +285,7 @@ public:
     void rollback();
 
 private:
-    Connection& connection_;
+    std::shared_ptr<Connection> connection_;
     bool done_ = false;
 };
 

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <algorithm>
 #include <cstdio>
 
@@ -17,6 +16,7 @@
 #include "core/store/db.h"
 #include "core/store/schema.h"
 #include "core/store/sql_errors.h"
+#include "core/store/sqlite_store.h"
 
 namespace kova {
 namespace {
@@ -28,16 +28,17 @@ void remove_with_journals(const QString& path) {
 
 // A source connection that changes nothing on its own: no journal mode is set, so a copy in
 // rollback mode stays in it.
-SQLite::Database open_source(const QString& path) {
+sql::Database open_source(const QString& path) {
     if (!QFileInfo(path).isFile()) throw StoreCopyError(QStringLiteral("Không tìm thấy file: %1").arg(path));
-    return SQLite::Database(path.toStdString(), SQLite::OPEN_READWRITE, busy_timeout_ms());
+    return sql::Database(path.toStdString(), sql::OPEN_READWRITE, busy_timeout_ms());
 }
 
 // Copies every page of `from` into `to` in one step, under a read lock on the source and the
 // write lock of the destination.
-void backup_pages(SQLite::Database& from, SQLite::Database& to) {
-    sqlite3_backup* b = sqlite3_backup_init(to.getHandle(), "main", from.getHandle(), "main");
-    if (!b) throw StoreCopyError(QString::fromUtf8(sqlite3_errmsg(to.getHandle())));
+void backup_pages(sql::Database& from, sql::Database& to) {
+    sqlite3* dest = sql::sqlite_handle(to);
+    sqlite3_backup* b = sqlite3_backup_init(dest, "main", sql::sqlite_handle(from), "main");
+    if (!b) throw StoreCopyError(QString::fromUtf8(sqlite3_errmsg(dest)));
     const int step = sqlite3_backup_step(b, -1);
     const int finish = sqlite3_backup_finish(b);
     if (step == SQLITE_DONE && finish == SQLITE_OK) return;
@@ -60,7 +61,7 @@ QDateTime last_change(const QString& path) {
 void settle_journals_of(const QString& path) {
     if (QFile::exists(path + QStringLiteral("-wal")) || QFile::exists(path + QStringLiteral("-journal"))) {
         try {
-            SQLite::Database old(path.toStdString(), SQLite::OPEN_READWRITE, busy_timeout_ms());
+            sql::Database old(path.toStdString(), sql::OPEN_READWRITE, busy_timeout_ms());
             old.exec("PRAGMA wal_checkpoint(TRUNCATE)");
         } catch (const std::exception&) {
         }
@@ -102,24 +103,24 @@ private:
 // Fills `scratch` with a checked, self-contained copy of `src`.
 void copy_into(const QString& src, const QString& scratch) {
     try {
-        SQLite::Database from = open_source(src);
-        SQLite::Database to(scratch.toStdString(), SQLite::OPEN_READWRITE, busy_timeout_ms());
+        sql::Database from = open_source(src);
+        sql::Database to(scratch.toStdString(), sql::OPEN_READWRITE, busy_timeout_ms());
         backup_pages(from, to);
         // One file without a journal beside it, whichever mode the source was in.
         to.exec("PRAGMA journal_mode = DELETE");
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw StoreCopyError(sql_error_text(e));
     }
     check_store_file(scratch);
 }
 
-bool has_table(SQLite::Database& db, const char* name) {
-    SQLite::Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+bool has_table(sql::Database& db, const char* name) {
+    sql::Statement st(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
     st.bind(1, name);
     return st.executeStep();
 }
 
-bool holds_kova_tables(SQLite::Database& db) {
+bool holds_kova_tables(sql::Database& db) {
     for (const char* table : {"users", "san_pham", "cau_hinh"})
         if (!has_table(db, table)) return false;
     return true;
@@ -129,9 +130,9 @@ bool holds_kova_tables(SQLite::Database& db) {
 // unreadable one is not: the first becomes a new store, the second is refused when opened.
 bool is_other_programs_database(const QString& path) {
     try {
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY, busy_timeout_ms());
+        sql::Database db(path.toStdString(), sql::OPEN_READONLY, busy_timeout_ms());
         return db.execAndGet("SELECT COUNT(*) FROM sqlite_master").getInt64() > 0 && !holds_kova_tables(db);
-    } catch (const SQLite::Exception&) {
+    } catch (const sql::Exception&) {
         return false;
     }
 }
@@ -154,19 +155,19 @@ QFileInfoList backup_db_files() {
 
 BackupFile backup_file(const QFileInfo& f) { return {f.fileName(), f.absoluteFilePath(), f.size()}; }
 
-int page_size(SQLite::Database& db) { return db.execAndGet("PRAGMA page_size").getInt(); }
+int page_size(sql::Database& db) { return db.execAndGet("PRAGMA page_size").getInt(); }
 
 }  // namespace
 
 void check_store_file(const QString& path) {
     try {
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY, busy_timeout_ms());
-        SQLite::Statement st(db, "PRAGMA integrity_check");
+        sql::Database db(path.toStdString(), sql::OPEN_READONLY, busy_timeout_ms());
+        sql::Statement st(db, "PRAGMA integrity_check");
         QStringList findings;
         while (st.executeStep()) findings << qtext(st.getColumn(0));
         if (findings != QStringList{QStringLiteral("ok")})
             throw StoreCopyError(QStringLiteral("Kiểm tra dữ liệu không đạt: %1").arg(findings.mid(0, 3).join("; ")));
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw StoreCopyError(sql_error_text(e));
     }
 }
@@ -268,9 +269,9 @@ QDate copy_date(const QString& path) {
 
 bool is_kova_store(const QString& path) {
     try {
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY, busy_timeout_ms());
+        sql::Database db(path.toStdString(), sql::OPEN_READONLY, busy_timeout_ms());
         return holds_kova_tables(db);
-    } catch (const SQLite::Exception&) {
+    } catch (const sql::Exception&) {
         return false;
     }
 }
@@ -324,7 +325,7 @@ QString restore_store(const QString& copy_path) {
         throw refuse(e.reason());
     } catch (const DatabaseOpenError& e) {
         throw refuse(e.error());
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw refuse(sql_error_text(e));
     }
 
@@ -334,15 +335,15 @@ QString restore_store(const QString& copy_path) {
     // 3. The pages into the store in use, under its write lock. A store with a write-ahead
     // journal takes a backup only from a source of its own page size.
     try {
-        SQLite::Database to = open_db(live);
-        SQLite::Database from(prepared.path().toStdString(), SQLite::OPEN_READWRITE);
+        sql::Database to = open_db(live);
+        sql::Database from(prepared.path().toStdString(), sql::OPEN_READWRITE);
         from.exec("PRAGMA journal_mode = DELETE");  // the migration left it in WAL mode
         if (page_size(from) != page_size(to)) {
             from.exec("PRAGMA page_size = " + std::to_string(page_size(to)));
             from.exec("VACUUM");
         }
         backup_pages(from, to);
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw store_error(e, live);
     } catch (const StoreCopyError& e) {
         throw UserError(QStringLiteral("Lỗi"), QStringLiteral("❌ Không khôi phục được dữ liệu.\n%1").arg(e.reason()));

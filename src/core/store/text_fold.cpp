@@ -1,8 +1,9 @@
 #include "core/store/text_fold.h"
 
-#include <SQLiteCpp/Exception.h>
 #include <array>
 #include <sqlite3.h>
+
+#include "core/store/sqlite_store.h"
 
 namespace kova {
 namespace {
@@ -327,7 +328,7 @@ void register_text_fold(sqlite3* db) {
     for (const auto& f : functions) {
         const int rc =
             sqlite3_create_function_v2(db, f.name, f.arguments, flags, nullptr, f.fn, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) throw SQLite::Exception(db, rc);
+        if (rc != SQLITE_OK) throw sql::sqlite_error(db, rc);
     }
 }
 

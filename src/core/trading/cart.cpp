@@ -35,7 +35,7 @@ constexpr const char* PRODUCT_COLUMNS =
     "SELECT id, ma_sp, ten_sp, COALESCE(gia_ban, 0), COALESCE(gia_si, 0), COALESCE(gia_dai_ly, 0), "
     "COALESCE(gia_nhap, 0), COALESCE(ton_kho, 0), COALESCE(thue_vat, 0) FROM san_pham ";
 
-CartProduct read_product(SQLite::Statement& q) {
+CartProduct read_product(sql::Statement& q) {
     CartProduct p;
     p.id = q.getColumn(0).getInt64();
     p.ma_sp = qtext(q.getColumn(1));
@@ -52,7 +52,7 @@ CartProduct read_product(SQLite::Statement& q) {
 template <typename Bind>
 std::optional<CartProduct> one_product(const std::string& where, Bind bind) {
     auto db = get_db();
-    SQLite::Statement q(db, PRODUCT_COLUMNS + where);
+    sql::Statement q(db, PRODUCT_COLUMNS + where);
     bind(q);
     if (!q.executeStep()) return std::nullopt;
     return read_product(q);
@@ -65,25 +65,25 @@ std::optional<CartProduct> one_product(const std::string& where, Bind bind) {
 std::optional<CartProduct> find_product_by_code(const QString& ma_sp) {
     const QString code = ma_sp.trimmed();
     if (code.isEmpty()) return std::nullopt;
-    return one_product("WHERE ma_sp = ?", [&](SQLite::Statement& q) { bind_text(q, 1, code); });
+    return one_product("WHERE ma_sp = ?", [&](sql::Statement& q) { bind_text(q, 1, code); });
 }
 
 std::optional<CartProduct> find_product_by_barcode(const QString& text) {
     const QString code = text.trimmed();
     if (code.isEmpty()) return std::nullopt;
     return one_product("WHERE ma_vach = ?1 OR barcode = ?1 ORDER BY id LIMIT 1",
-                       [&](SQLite::Statement& q) { bind_text(q, 1, code); });
+                       [&](sql::Statement& q) { bind_text(q, 1, code); });
 }
 
 std::optional<CartProduct> find_product(qint64 id) {
-    return one_product("WHERE id = ?", [&](SQLite::Statement& q) { q.bind(1, static_cast<int64_t>(id)); });
+    return one_product("WHERE id = ?", [&](sql::Statement& q) { q.bind(1, static_cast<int64_t>(id)); });
 }
 
 std::vector<CartProduct> first_products_by_name(int limit) {
     std::vector<CartProduct> out;
     if (limit <= 0) return out;
     auto db = get_db();
-    SQLite::Statement q(db, std::string(PRODUCT_COLUMNS) + "ORDER BY ten_sp, id LIMIT ?");
+    sql::Statement q(db, std::string(PRODUCT_COLUMNS) + "ORDER BY ten_sp, id LIMIT ?");
     q.bind(1, limit);
     while (q.executeStep()) out.push_back(read_product(q));
     return out;

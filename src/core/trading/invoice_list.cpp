@@ -32,7 +32,6 @@ QString amount(const char* column) {
         .arg(QLatin1String(column));
 }
 
-
 }  // namespace
 
 PayState InvoiceListRow::state() const {
@@ -100,7 +99,7 @@ InvoiceListQuery invoice_list_query(InvoiceKind kind, const InvoiceListFilter& f
 std::vector<InvoiceListRow> list_invoices(InvoiceKind kind, const InvoiceListFilter& filter) {
     const InvoiceListQuery query = invoice_list_query(kind, filter);
     auto db = get_db();
-    SQLite::Statement q(db, query.sql);
+    sql::Statement q(db, query.sql);
     for (int i = 0; i < query.binds.size(); ++i) bind_text(q, i + 1, query.binds[i]);
 
     std::vector<InvoiceListRow> rows;

@@ -2,10 +2,10 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <string>
 #include <vector>
 
+#include "core/store/sql.h"
 #include "core/trading/cart.h"
 
 // The sales and purchase lists: which stored invoices a filter shows, newest first, and the texts

@@ -146,7 +146,7 @@ void mark_printed(DocKind kind, const QString& number) {
     if (!sql) return;
     auto db = get_db();
     WriteTx tx(db);
-    SQLite::Statement st(db, sql);
+    sql::Statement st(db, sql);
     bind_text(st, 1, number);
     st.exec();
     tx.commit();

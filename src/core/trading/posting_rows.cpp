@@ -21,7 +21,7 @@ const Family& family(InvoiceKind kind) {
     return kind == InvoiceKind::Sales ? sales : purchase;
 }
 
-std::string sql(std::initializer_list<const char*> parts) {
+std::string sql_text(std::initializer_list<const char*> parts) {
     std::string s;
     for (const char* p : parts) s += p;
     return s;
@@ -30,8 +30,8 @@ std::string sql(std::initializer_list<const char*> parts) {
 [[noreturn]] void refuse(const QString& title, const QString& text) { throw UserError(title, text); }
 [[noreturn]] void refuse_missing_invoice() { refuse("Lỗi", "❌ Không tìm thấy đơn!"); }
 
-void bind_id(SQLite::Statement& q, int i, qint64 id) { q.bind(i, static_cast<int64_t>(id)); }
-void bind_opt_id(SQLite::Statement& q, int i, std::optional<qint64> id) {
+void bind_id(sql::Statement& q, int i, qint64 id) { q.bind(i, static_cast<int64_t>(id)); }
+void bind_opt_id(sql::Statement& q, int i, std::optional<qint64> id) {
     if (id) bind_id(q, i, *id);
     else q.bind(i);  // NULL
 }
@@ -50,12 +50,12 @@ qsizetype naming_at(const QString& note, const QString& stem, qsizetype from) {
 bool names_document(const QString& note, const QString& stem) { return naming_at(note, stem, 0) >= 0; }
 
 // instr() narrows the scan; names_document() decides.
-std::vector<qint64> rows_naming(SQLite::Database& db, const char* table, const char* column, const char* value,
+std::vector<qint64> rows_naming(sql::Database& db, const char* table, const char* column, const char* value,
                                 const QString& stem) {
     // "+" keeps SQLite on one pass over the table instead of an index walk with a lookup per row.
-    SQLite::Statement q(db, column ? sql({"SELECT id, ghi_chu FROM ", table, " WHERE +", column,
+    sql::Statement q(db, column ? sql_text({"SELECT id, ghi_chu FROM ", table, " WHERE +", column,
                                           " = ? AND instr(ghi_chu, ?) > 0 ORDER BY id"})
-                                   : sql({"SELECT id, ghi_chu FROM ", table, " WHERE instr(ghi_chu, ?) > 0 ORDER BY id"}));
+                                   : sql_text({"SELECT id, ghi_chu FROM ", table, " WHERE instr(ghi_chu, ?) > 0 ORDER BY id"}));
     int i = 1;
     if (column) q.bind(i++, value);
     bind_text(q, i, stem);
@@ -65,8 +65,8 @@ std::vector<qint64> rows_naming(SQLite::Database& db, const char* table, const c
     return ids;
 }
 
-void delete_rows(SQLite::Database& db, const char* table, const std::vector<qint64>& ids) {
-    SQLite::Statement del(db, sql({"DELETE FROM ", table, " WHERE id = ?"}));
+void delete_rows(sql::Database& db, const char* table, const std::vector<qint64>& ids) {
+    sql::Statement del(db, sql_text({"DELETE FROM ", table, " WHERE id = ?"}));
     for (qint64 id : ids) {
         del.reset();
         del.bind(1, static_cast<int64_t>(id));
@@ -78,8 +78,8 @@ namespace {
 QString debt_stem(const QString& ma_hd) { return "HĐ " + ma_hd; }
 }  // namespace
 
-Tender paid_by_method(SQLite::Database& db, const Family& f, const QString& ma_hd) {
-    SQLite::Statement q(db, "SELECT nguon, so_tien, COALESCE(phuong_thuc, ''), ghi_chu FROM thu_chi "
+Tender paid_by_method(sql::Database& db, const Family& f, const QString& ma_hd) {
+    sql::Statement q(db, "SELECT nguon, so_tien, COALESCE(phuong_thuc, ''), ghi_chu FROM thu_chi "
                             "WHERE nguon IN (?1, ?2) AND instr(ghi_chu, ?3) > 0 ORDER BY id");
     q.bind(1, f.cash_source);
     q.bind(2, f.repayment_source);
@@ -94,10 +94,10 @@ Tender paid_by_method(SQLite::Database& db, const Family& f, const QString& ma_h
     return paid;
 }
 
-void relabel_repayments_of_deleted(SQLite::Database& db, const Family& f, const QString& ma_hd) {
+void relabel_repayments_of_deleted(sql::Database& db, const Family& f, const QString& ma_hd) {
     const QString stem = debt_stem(ma_hd), label = "HĐ đã xóa " + ma_hd;
-    SQLite::Statement read(db, "SELECT ghi_chu FROM thu_chi WHERE id = ?");
-    SQLite::Statement write(db, "UPDATE thu_chi SET ghi_chu = ? WHERE id = ?");
+    sql::Statement read(db, "SELECT ghi_chu FROM thu_chi WHERE id = ?");
+    sql::Statement write(db, "UPDATE thu_chi SET ghi_chu = ? WHERE id = ?");
     for (qint64 id : rows_naming(db, "thu_chi", "nguon", f.repayment_source, stem)) {
         read.reset();
         bind_id(read, 1, id);
@@ -135,14 +135,14 @@ std::optional<qint64> real_partner(std::optional<qint64> id) {
     return id && *id > 0 ? id : std::nullopt;
 }
 
-QString require_partner(SQLite::Database& db, const Family& f, qint64 id, const QString& missing_text) {
-    SQLite::Statement q(db, sql({"SELECT COALESCE(", f.partner_name, ", '') FROM ", f.partner_table, " WHERE id = ?"}));
+QString require_partner(sql::Database& db, const Family& f, qint64 id, const QString& missing_text) {
+    sql::Statement q(db, sql_text({"SELECT COALESCE(", f.partner_name, ", '') FROM ", f.partner_table, " WHERE id = ?"}));
     bind_id(q, 1, id);
     if (!q.executeStep()) refuse("Lỗi", missing_text);
     return qtext(q.getColumn(0));
 }
 
-StockRow stock_of(SQLite::Statement& q, const CartLine& line) {
+StockRow stock_of(sql::Statement& q, const CartLine& line) {
     q.reset();
     bind_id(q, 1, line.sp_id);
     if (!q.executeStep()) refuse("Lỗi", "❌ Không tìm thấy '" + line.ma_sp + "'!");
@@ -151,7 +151,7 @@ StockRow stock_of(SQLite::Statement& q, const CartLine& line) {
     return row;
 }
 
-StockMover::StockMover(SQLite::Database& db)
+StockMover::StockMover(sql::Database& db)
     : add_(db, "UPDATE san_pham SET ton_kho = COALESCE(ton_kho, 0) + ? WHERE id = ?"),
       sub_(db, "UPDATE san_pham SET ton_kho = COALESCE(ton_kho, 0) - ? WHERE id = ?"),
       take_(db, "UPDATE san_pham SET ton_kho = MAX(COALESCE(ton_kho, 0) - ?1, MIN(COALESCE(ton_kho, 0), 0)) "
@@ -161,14 +161,14 @@ void StockMover::put_back(qint64 sp_id, qint64 qty) { run(add_, sp_id, qty); }
 void StockMover::subtract(qint64 sp_id, qint64 qty) { run(sub_, sp_id, qty); }
 void StockMover::take_out_floored(qint64 sp_id, qint64 qty) { run(take_, sp_id, qty); }
 
-void StockMover::run(SQLite::Statement& q, qint64 sp_id, qint64 qty) {
+void StockMover::run(sql::Statement& q, qint64 sp_id, qint64 qty) {
     q.reset();
     q.bind(1, static_cast<int64_t>(qty));
     q.bind(2, static_cast<int64_t>(sp_id));
     q.exec();
 }
 
-void insert_line(SQLite::Statement& ins, qint64 invoice_id, const CartLine& line) {
+void insert_line(sql::Statement& ins, qint64 invoice_id, const CartLine& line) {
     ins.reset();
     bind_id(ins, 1, invoice_id);
     bind_id(ins, 2, line.sp_id);
@@ -180,13 +180,13 @@ void insert_line(SQLite::Statement& ins, qint64 invoice_id, const CartLine& line
     ins.exec();
 }
 std::string insert_line_sql(const Family& f) {
-    return sql({"INSERT INTO ", f.lines, " (", f.link,
+    return sql_text({"INSERT INTO ", f.lines, " (", f.link,
                 ", sp_id, so_luong, don_gia, thanh_tien, vat_pct, tien_thue) VALUES (?, ?, ?, ?, ?, ?, ?)"});
 }
 
-void insert_cash_entry(SQLite::Database& db, const QString& loai, double amount, const QString& ngay,
+void insert_cash_entry(sql::Database& db, const QString& loai, double amount, const QString& ngay,
                        const QString& nguon, const QString& ghi_chu, PayMethod method) {
-    SQLite::Statement q(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu, phuong_thuc) VALUES (?, ?, ?, ?, ?, ?)");
+    sql::Statement q(db, "INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu, phuong_thuc) VALUES (?, ?, ?, ?, ?, ?)");
     bind_text(q, 1, loai);
     q.bind(2, amount);
     bind_text(q, 3, ngay);
@@ -197,14 +197,14 @@ void insert_cash_entry(SQLite::Database& db, const QString& loai, double amount,
     q.exec();
 }
 
-void insert_cash(SQLite::Database& db, const Family& f, double amount, const QString& note, PayMethod method) {
+void insert_cash(sql::Database& db, const Family& f, double amount, const QString& note, PayMethod method) {
     insert_cash_entry(db, QString::fromLatin1(f.cash_kind), amount, today_iso(), QString::fromLatin1(f.cash_source), note,
                       method);
 }
 
-void insert_debt(SQLite::Database& db, const Family& f, std::optional<qint64> partner, double amount, double paid,
+void insert_debt(sql::Database& db, const Family& f, std::optional<qint64> partner, double amount, double paid,
                  const QString& status, const QString& ma_hd) {
-    SQLite::Statement q(db,
+    sql::Statement q(db,
                         "INSERT INTO cong_no (loai, doi_tac_id, so_tien, da_tra, trang_thai, ghi_chu, ngay_phat_sinh) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?)");
     q.bind(1, f.debt_kind);
@@ -217,9 +217,9 @@ void insert_debt(SQLite::Database& db, const Family& f, std::optional<qint64> pa
     q.exec();
 }
 
-std::optional<StoredInvoice> read_header(SQLite::Database& db, const Family& f, const char* key_col,
-                                         const std::function<void(SQLite::Statement&)>& bind) {
-    SQLite::Statement q(db, sql({"SELECT h.id, h.ma_hd, h.", f.partner_col, ", p.", f.partner_name, ", h.", f.date_col,
+std::optional<StoredInvoice> read_header(sql::Database& db, const Family& f, const char* key_col,
+                                         const std::function<void(sql::Statement&)>& bind) {
+    sql::Statement q(db, sql_text({"SELECT h.id, h.ma_hd, h.", f.partner_col, ", p.", f.partner_name, ", h.", f.date_col,
                                  ", COALESCE(h.tong_tien, 0), ", f.sales ? "COALESCE(h.giam_gia, 0)" : "0",
                                  ", COALESCE(h.tien_thue, 0), COALESCE(h.thue_vat, 0), COALESCE(h.da_thanh_toan, 0), "
                                  "COALESCE(h.ghi_chu, '') FROM ",
@@ -242,12 +242,12 @@ std::optional<StoredInvoice> read_header(SQLite::Database& db, const Family& f, 
     return inv;
 }
 
-std::optional<StoredInvoice> read_header(SQLite::Database& db, const Family& f, qint64 id) {
-    return read_header(db, f, "id", [&](SQLite::Statement& q) { bind_id(q, 1, id); });
+std::optional<StoredInvoice> read_header(sql::Database& db, const Family& f, qint64 id) {
+    return read_header(db, f, "id", [&](sql::Statement& q) { bind_id(q, 1, id); });
 }
 
-Cart read_lines(SQLite::Database& db, const Family& f, qint64 invoice_id) {
-    SQLite::Statement l(db, sql({"SELECT l.sp_id, s.ma_sp, s.ten_sp, l.so_luong, l.don_gia, l.thanh_tien, l.vat_pct, "
+Cart read_lines(sql::Database& db, const Family& f, qint64 invoice_id) {
+    sql::Statement l(db, sql_text({"SELECT l.sp_id, s.ma_sp, s.ten_sp, l.so_luong, l.don_gia, l.thanh_tien, l.vat_pct, "
                                  "l.tien_thue, s.thue_vat FROM ",
                                  f.lines, " l LEFT JOIN san_pham s ON s.id = l.sp_id WHERE l.", f.link,
                                  " = ? ORDER BY l.id"}));
@@ -275,58 +275,58 @@ bool same_lines(const Cart& a, const Cart& b) {
     });
 }
 
-std::vector<QtyRow> quantities(SQLite::Database& db, const std::string& select, qint64 id) {
-    SQLite::Statement q(db, select);
+std::vector<QtyRow> quantities(sql::Database& db, const std::string& select, qint64 id) {
+    sql::Statement q(db, select);
     bind_id(q, 1, id);
     std::vector<QtyRow> rows;
     while (q.executeStep()) rows.push_back({q.getColumn(0).getInt64(), q.getColumn(1).getInt64()});
     return rows;
 }
 
-void delete_matching_debts(SQLite::Database& db, const Family* kind_only, const QString& ma_hd) {
+void delete_matching_debts(sql::Database& db, const Family* kind_only, const QString& ma_hd) {
     delete_rows(db, "cong_no",
                 rows_naming(db, "cong_no", kind_only ? "loai" : nullptr, kind_only ? kind_only->debt_kind : nullptr,
                             debt_stem(ma_hd)));
 }
 
-void delete_lines(SQLite::Database& db, const Family& f, qint64 id) {
-    SQLite::Statement del(db, sql({"DELETE FROM ", f.lines, " WHERE ", f.link, " = ?"}));
+void delete_lines(sql::Database& db, const Family& f, qint64 id) {
+    sql::Statement del(db, sql_text({"DELETE FROM ", f.lines, " WHERE ", f.link, " = ?"}));
     bind_id(del, 1, id);
     del.exec();
 }
 
-std::optional<qint64> id_of_number(SQLite::Database& db, const char* table, const char* column, const QString& number) {
-    SQLite::Statement q(db, sql({"SELECT id FROM ", table, " WHERE ", column, " = ?"}));
+std::optional<qint64> id_of_number(sql::Database& db, const char* table, const char* column, const QString& number) {
+    sql::Statement q(db, sql_text({"SELECT id FROM ", table, " WHERE ", column, " = ?"}));
     bind_text(q, 1, number);
     if (!q.executeStep()) return std::nullopt;
     return q.getColumn(0).getInt64();
 }
 
-void delete_document(SQLite::Database& db, const char* header, const char* lines, const char* link, qint64 id) {
-    for (const std::string& stmt : {sql({"DELETE FROM ", lines, " WHERE ", link, " = ?"}),
-                                    sql({"DELETE FROM ", header, " WHERE id = ?"})}) {
-        SQLite::Statement del(db, stmt);
+void delete_document(sql::Database& db, const char* header, const char* lines, const char* link, qint64 id) {
+    for (const std::string& stmt : {sql_text({"DELETE FROM ", lines, " WHERE ", link, " = ?"}),
+                                    sql_text({"DELETE FROM ", header, " WHERE id = ?"})}) {
+        sql::Statement del(db, stmt);
         bind_id(del, 1, id);
         del.exec();
     }
 }
 
 std::string line_quantities_sql(const Family& f) {
-    return sql({"SELECT sp_id, so_luong FROM ", f.lines, " WHERE ", f.link, " = ? ORDER BY id"});
+    return sql_text({"SELECT sp_id, so_luong FROM ", f.lines, " WHERE ", f.link, " = ? ORDER BY id"});
 }
 
 std::string returned_quantities_sql(const Family& f) {
-    return sql({"SELECT l.sp_id, l.so_luong FROM ", f.return_lines, " l JOIN ", f.returns, " r ON r.id = l.",
+    return sql_text({"SELECT l.sp_id, l.so_luong FROM ", f.return_lines, " l JOIN ", f.returns, " r ON r.id = l.",
                 f.return_link, " WHERE r.", f.return_invoice, " = ? ORDER BY l.id"});
 }
 
-std::map<qint64, qint64> returned_by_product(SQLite::Database& db, const Family& f, qint64 invoice_id) {
+std::map<qint64, qint64> returned_by_product(sql::Database& db, const Family& f, qint64 invoice_id) {
     std::map<qint64, qint64> out;
     for (const QtyRow& r : quantities(db, returned_quantities_sql(f), invoice_id)) out[r.sp_id] += r.so_luong;
     return out;
 }
 
-void check_not_below_returned(SQLite::Database& db, const Family& f, qint64 invoice_id, const Cart& old_lines,
+void check_not_below_returned(sql::Database& db, const Family& f, qint64 invoice_id, const Cart& old_lines,
                               const Cart& new_lines) {
     const std::map<qint64, qint64> returned = returned_by_product(db, f, invoice_id);
     if (returned.empty()) return;

@@ -40,7 +40,7 @@ struct SaveSpec {
 };
 
 // Writes the invoice on the caller's connection and transaction; nothing is committed.
-SaveResult post(SQLite::Database& db, InvoiceKind kind, const SaveSpec& s) {
+SaveResult post(sql::Database& db, InvoiceKind kind, const SaveSpec& s) {
     const Family& f = family(kind);
     const bool sales = kind == InvoiceKind::Sales;
     const Cart lines = checked_lines(*s.cart);
@@ -54,7 +54,7 @@ SaveResult post(SQLite::Database& db, InvoiceKind kind, const SaveSpec& s) {
                         sales ? "❌ Không tìm thấy khách hàng!" : "❌ Không tìm thấy nhà cung cấp!");
     {
         // Checked in full before anything is written; a product on several lines counts once.
-        SQLite::Statement stock(db, STOCK_SQL);
+        sql::Statement stock(db, STOCK_SQL);
         std::map<qint64, qint64> needed;
         for (const CartLine& line : lines) {
             const StockRow row = stock_of(stock, line);
@@ -70,7 +70,7 @@ SaveResult post(SQLite::Database& db, InvoiceKind kind, const SaveSpec& s) {
 
     r.ma_hd = sinh_ma_hd(f.prefix, db);
     {
-        SQLite::Statement ins(db, sales ? "INSERT INTO hoa_don_xuat (ma_hd, kh_id, tong_tien, giam_gia, ghi_chu, "
+        sql::Statement ins(db, sales ? "INSERT INTO hoa_don_xuat (ma_hd, kh_id, tong_tien, giam_gia, ghi_chu, "
                                           "da_thanh_toan, thue_vat, tien_thue, ngay_ban) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"
                                         : "INSERT INTO hoa_don_nhap (ma_hd, ncc_id, tong_tien, ghi_chu, "
                                           "da_thanh_toan, thue_vat, tien_thue, ngay_nhap) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
@@ -88,7 +88,7 @@ SaveResult post(SQLite::Database& db, InvoiceKind kind, const SaveSpec& s) {
         r.id = db.getLastInsertRowid();
     }
     {
-        SQLite::Statement ins(db, insert_line_sql(f));
+        sql::Statement ins(db, insert_line_sql(f));
         StockMover stock(db);
         for (const CartLine& line : lines) {
             insert_line(ins, r.id, line);
@@ -136,7 +136,7 @@ SaveSpec sale_spec(const SaleInput& in) {
 
 SaveResult save_sale(const SaleInput& in) { return save(InvoiceKind::Sales, sale_spec(in)); }
 
-SaveResult posting::post_sale(SQLite::Database& db, const SaleInput& in) {
+SaveResult posting::post_sale(sql::Database& db, const SaleInput& in) {
     return post(db, InvoiceKind::Sales, sale_spec(in));
 }
 
@@ -189,7 +189,7 @@ LaterPaymentResult pay_later(InvoiceKind kind, qint64 invoice_id, double amount,
     r.settled = r.new_paid >= r.payable;
 
     {
-        SQLite::Statement up(db, sql({"UPDATE ", f.header, " SET da_thanh_toan = ? WHERE id = ?"}));
+        sql::Statement up(db, sql_text({"UPDATE ", f.header, " SET da_thanh_toan = ? WHERE id = ?"}));
         up.bind(1, r.new_paid);
         bind_id(up, 2, h->id);
         up.exec();
@@ -199,7 +199,7 @@ LaterPaymentResult pay_later(InvoiceKind kind, qint64 invoice_id, double amount,
     const std::vector<qint64> debts = rows_naming(db, "cong_no", "loai", f.debt_kind, r.ma_hd);
     if (!r.settled) {
         if (!debts.empty()) {
-            SQLite::Statement up(db, "UPDATE cong_no SET da_tra = ?, trang_thai = ? WHERE id = ?");
+            sql::Statement up(db, "UPDATE cong_no SET da_tra = ?, trang_thai = ? WHERE id = ?");
             up.bind(1, r.new_paid);
             bind_text(up, 2, debt_status(r.new_paid));
             bind_id(up, 3, debts.front());
@@ -208,7 +208,7 @@ LaterPaymentResult pay_later(InvoiceKind kind, qint64 invoice_id, double amount,
             insert_debt(db, f, h->partner_id, r.payable, r.new_paid, "dang_tra", r.ma_hd);
         }
     } else {
-        SQLite::Statement up(db, "UPDATE cong_no SET da_tra = so_tien, trang_thai = 'da_tra' WHERE id = ?");
+        sql::Statement up(db, "UPDATE cong_no SET da_tra = so_tien, trang_thai = 'da_tra' WHERE id = ?");
         for (qint64 id : debts) {
             up.reset();
             bind_id(up, 1, id);
@@ -232,8 +232,8 @@ void check_edit_cart(const Cart& lines) {
 
 namespace {
 
-void update_totals(SQLite::Database& db, const Family& f, qint64 id, const InvoiceAmounts& a) {
-    SQLite::Statement up(db, sql({"UPDATE ", f.header, " SET tong_tien = ?, thue_vat = ?, tien_thue = ?",
+void update_totals(sql::Database& db, const Family& f, qint64 id, const InvoiceAmounts& a) {
+    sql::Statement up(db, sql_text({"UPDATE ", f.header, " SET tong_tien = ?, thue_vat = ?, tien_thue = ?",
                                   f.sales ? ", giam_gia = ?" : "", " WHERE id = ?"}));
     int i = 1;
     up.bind(i++, a.net);
@@ -247,7 +247,7 @@ void update_totals(SQLite::Database& db, const Family& f, qint64 id, const Invoi
 // Posts the amounts of the edited lines. Lines the user left as they were keep every stored
 // amount and the debt rows as they are, so an edit-save never moves an invoice by a rounding;
 // changed lines are priced afresh at the invoice's own discount percentage and re-post the debt.
-EditResult finish_edit(SQLite::Database& db, const Family& f, const StoredInvoice& h, const Cart& old_lines,
+EditResult finish_edit(sql::Database& db, const Family& f, const StoredInvoice& h, const Cart& old_lines,
                        const Cart& lines) {
     EditResult r;
     r.ma_hd = h.ma_hd;
@@ -291,8 +291,8 @@ EditResult save_sale_edit(qint64 invoice_id, const Cart& cart) {
     for (const CartLine& old : old_lines) stock.put_back(old.sp_id, old.so_luong);
     delete_lines(db, f, h->id);
 
-    SQLite::Statement read(db, STOCK_SQL);
-    SQLite::Statement ins(db, insert_line_sql(f));
+    sql::Statement read(db, STOCK_SQL);
+    sql::Statement ins(db, insert_line_sql(f));
     for (const CartLine& line : lines) {
         const StockRow row = stock_of(read, line);
         if (line.so_luong > row.ton_kho)
@@ -323,8 +323,8 @@ EditResult save_purchase_edit(qint64 invoice_id, const Cart& cart) {
     for (const CartLine& old : old_lines) delta[old.sp_id] -= old.so_luong;
     delete_lines(db, f, h->id);
 
-    SQLite::Statement read(db, STOCK_SQL);
-    SQLite::Statement ins(db, insert_line_sql(f));
+    sql::Statement read(db, STOCK_SQL);
+    sql::Statement ins(db, insert_line_sql(f));
     for (const CartLine& line : lines) {
         stock_of(read, line);
         insert_line(ins, h->id, line);
@@ -359,7 +359,7 @@ DeleteResult delete_invoices(InvoiceKind kind, const std::vector<qint64>& invoic
     const std::string returned_sql = returned_quantities_sql(f);
     DeleteResult result;
     for (const qint64 id : invoice_ids) {
-        SQLite::Statement find(db, sql({"SELECT ma_hd FROM ", f.header, " WHERE id = ?"}));
+        sql::Statement find(db, sql_text({"SELECT ma_hd FROM ", f.header, " WHERE id = ?"}));
         bind_id(find, 1, id);
         if (!find.executeStep()) {
             ++result.skipped;
@@ -375,12 +375,12 @@ DeleteResult delete_invoices(InvoiceKind kind, const std::vector<qint64>& invoic
         for (const QtyRow& r : sales ? own : returned) stock.put_back(r.sp_id, r.so_luong);
         for (const QtyRow& r : sales ? returned : own) stock.take_out_floored(r.sp_id, r.so_luong);
 
-        SQLite::Statement del_ret_lines(db, sql({"DELETE FROM ", f.return_lines, " WHERE ", f.return_link,
+        sql::Statement del_ret_lines(db, sql_text({"DELETE FROM ", f.return_lines, " WHERE ", f.return_link,
                                                  " IN (SELECT id FROM ", f.returns, " WHERE ", f.return_invoice,
                                                  " = ?)"}));
         bind_id(del_ret_lines, 1, id);
         del_ret_lines.exec();
-        SQLite::Statement del_ret(db, sql({"DELETE FROM ", f.returns, " WHERE ", f.return_invoice, " = ?"}));
+        sql::Statement del_ret(db, sql_text({"DELETE FROM ", f.returns, " WHERE ", f.return_invoice, " = ?"}));
         bind_id(del_ret, 1, id);
         del_ret.exec();
         delete_document(db, f.header, f.lines, f.link, id);

@@ -62,7 +62,7 @@ QuotationSaved save_quotation(const QuotationInput& in) {
     const Family& sales = family(InvoiceKind::Sales);
     if (kh_id) require_partner(db, sales, *kh_id, QStringLiteral("❌ Không tìm thấy khách hàng!"));
     {
-        SQLite::Statement read(db, STOCK_SQL);
+        sql::Statement read(db, STOCK_SQL);
         for (const CartLine& l : lines) stock_of(read, l);  // every product still stored
     }
     QuotationSaved r;
@@ -70,7 +70,7 @@ QuotationSaved save_quotation(const QuotationInput& in) {
     {
         // tong_tien is the goods before the discount; thue_vat and tien_thue what the offer charges.
         const InvoiceAmounts a = quotation_amounts(lines, pct);
-        SQLite::Statement ins(db, "INSERT INTO bao_gia (ma_bg, kh_id, kh_ten, tong_tien, giam_gia, ngay_het_han, ghi_chu, "
+        sql::Statement ins(db, "INSERT INTO bao_gia (ma_bg, kh_id, kh_ten, tong_tien, giam_gia, ngay_het_han, ghi_chu, "
                                   "ngay_lap, thue_vat, tien_thue) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         bind_text(ins, 1, r.ma_bg);
         bind_opt_id(ins, 2, kh_id);
@@ -87,7 +87,7 @@ QuotationSaved save_quotation(const QuotationInput& in) {
     }
     // Each line keeps the VAT rate it was offered at: the conversion charges that, whatever the
     // product carries by then.
-    SQLite::Statement ins(db, "INSERT INTO chi_tiet_bg (bg_id, sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien, "
+    sql::Statement ins(db, "INSERT INTO chi_tiet_bg (bg_id, sp_id, ma_sp, ten_sp, so_luong, don_gia, thanh_tien, "
                               "vat_pct, tien_thue) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (const CartLine& l : lines) {
         ins.reset();
@@ -119,9 +119,9 @@ namespace {
 constexpr const char* LIST_LIMIT = "100";
 
 // The lines of the quotations `where` picks, by quotation, in stored order.
-std::map<qint64, Cart> quotation_lines(SQLite::Database& db, const std::string& where,
-                                       const std::function<void(SQLite::Statement&)>& bind) {
-    SQLite::Statement q(db, "SELECT bg_id, sp_id, COALESCE(ma_sp, ''), COALESCE(ten_sp, ''), so_luong, don_gia, "
+std::map<qint64, Cart> quotation_lines(sql::Database& db, const std::string& where,
+                                       const std::function<void(sql::Statement&)>& bind) {
+    sql::Statement q(db, "SELECT bg_id, sp_id, COALESCE(ma_sp, ''), COALESCE(ten_sp, ''), so_luong, don_gia, "
                             "vat_pct FROM chi_tiet_bg WHERE bg_id IN (SELECT id FROM bao_gia WHERE " +
                                 where + ") ORDER BY bg_id, id");
     bind(q);
@@ -133,10 +133,10 @@ std::map<qint64, Cart> quotation_lines(SQLite::Database& db, const std::string& 
     return out;
 }
 
-std::optional<StoredQuotation> read_quotation(SQLite::Database& db, const char* key_col,
-                                              const std::function<void(SQLite::Statement&)>& bind) {
+std::optional<StoredQuotation> read_quotation(sql::Database& db, const char* key_col,
+                                              const std::function<void(sql::Statement&)>& bind) {
     const std::string where = std::string(key_col) + " = ?";
-    SQLite::Statement head(db, "SELECT id, ma_bg, COALESCE(ngay_lap, ''), kh_id, COALESCE(kh_ten, ''), giam_gia "
+    sql::Statement head(db, "SELECT id, ma_bg, COALESCE(ngay_lap, ''), kh_id, COALESCE(kh_ten, ''), giam_gia "
                                "FROM bao_gia WHERE " + where);
     bind(head);
     if (!head.executeStep()) return std::nullopt;
@@ -156,19 +156,19 @@ std::optional<StoredQuotation> read_quotation(SQLite::Database& db, const char* 
 
 std::optional<StoredQuotation> load_quotation(const QString& ma_bg) {
     auto db = get_db();
-    return read_quotation(db, "ma_bg", [&](SQLite::Statement& q) { bind_text(q, 1, ma_bg); });
+    return read_quotation(db, "ma_bg", [&](sql::Statement& q) { bind_text(q, 1, ma_bg); });
 }
 
 std::optional<StoredQuotation> load_quotation(qint64 id) {
     auto db = get_db();
-    return read_quotation(db, "id", [&](SQLite::Statement& q) { bind_id(q, 1, id); });
+    return read_quotation(db, "id", [&](sql::Statement& q) { bind_id(q, 1, id); });
 }
 
 std::vector<QuotationRow> list_quotations() {
     auto db = get_db();
     const std::string newest = std::string("1 ORDER BY id DESC LIMIT ") + LIST_LIMIT;
-    std::map<qint64, Cart> lines = quotation_lines(db, newest, [](SQLite::Statement&) {});
-    SQLite::Statement q(db, "SELECT id, ma_bg, COALESCE(ngay_lap, ''), COALESCE(NULLIF(kh_ten, ''), 'Khách lẻ'), "
+    std::map<qint64, Cart> lines = quotation_lines(db, newest, [](sql::Statement&) {});
+    sql::Statement q(db, "SELECT id, ma_bg, COALESCE(ngay_lap, ''), COALESCE(NULLIF(kh_ten, ''), 'Khách lẻ'), "
                             "giam_gia, COALESCE(ngay_het_han, ''), COALESCE(trang_thai, '') "
                             "FROM bao_gia WHERE " + newest);
     std::vector<QuotationRow> rows;
@@ -186,7 +186,7 @@ std::vector<QuotationRow> list_quotations() {
 
 std::optional<QuotationState> quotation_state(const QString& ma_bg) {
     auto db = get_db();
-    SQLite::Statement q(db, "SELECT id, COALESCE(trang_thai, '') FROM bao_gia WHERE ma_bg = ?");
+    sql::Statement q(db, "SELECT id, COALESCE(trang_thai, '') FROM bao_gia WHERE ma_bg = ?");
     bind_text(q, 1, ma_bg);
     if (!q.executeStep()) return std::nullopt;
     return QuotationState{q.getColumn(0).getInt64(), qtext(q.getColumn(1)) == u"da_duyet"};
@@ -200,7 +200,7 @@ QuotationConverted convert_quotation(const QString& ma_bg) {
     auto db = get_db();
     WriteTx tx(db);
     std::optional<StoredQuotation> bg =
-        read_quotation(db, "ma_bg", [&](SQLite::Statement& q) { bind_text(q, 1, ma_bg); });
+        read_quotation(db, "ma_bg", [&](sql::Statement& q) { bind_text(q, 1, ma_bg); });
     if (!bg) refuse("Lỗi", "❌ Không tìm thấy báo giá!");
 
     // What the offer said, line for line: the sale's totals are then the offer's own.
@@ -212,7 +212,7 @@ QuotationConverted convert_quotation(const QString& ma_bg) {
     sale.cart = std::move(bg->lines);
 
     const SaveResult r = post_sale(db, sale);
-    SQLite::Statement up(db, "UPDATE bao_gia SET trang_thai = 'da_duyet' WHERE id = ?");
+    sql::Statement up(db, "UPDATE bao_gia SET trang_thai = 'da_duyet' WHERE id = ?");
     bind_id(up, 1, bg->id);
     up.exec();
     tx.commit();

@@ -24,7 +24,7 @@ const Family& family_of(ReturnKind kind) {
 
 // The lines of an invoice with what each can still give back: the units its earlier notes took
 // back are charged to the invoice's lines of that product in order.
-ReturnCart returnable_lines(SQLite::Database& db, const Family& f, qint64 invoice_id) {
+ReturnCart returnable_lines(sql::Database& db, const Family& f, qint64 invoice_id) {
     std::map<qint64, qint64> returned = returned_by_product(db, f, invoice_id);
 
     ReturnCart cart;
@@ -48,8 +48,8 @@ ReturnCart returnable_lines(SQLite::Database& db, const Family& f, qint64 invoic
 // What of each line can leave for the supplier now: what is still returnable, but no more than
 // the product has in stock; lines of one product share its stock in order. A product no longer
 // stored has none.
-void limit_to_stock(SQLite::Database& db, ReturnCart& cart) {
-    SQLite::Statement read(db, STOCK_SQL);
+void limit_to_stock(sql::Database& db, ReturnCart& cart) {
+    sql::Statement read(db, STOCK_SQL);
     std::map<qint64, qint64> left;
     for (ReturnLine& l : cart) {
         auto it = left.find(l.sp_id);
@@ -95,7 +95,7 @@ QStringList invoice_choices(const Family& f, const QString& search) {
                                    QLatin1String(f.partner_col), typed.isEmpty() ? QString() : " WHERE " + match.sql)
                               .arg(CHOICE_LIMIT);
     auto db = get_db();
-    SQLite::Statement q(db, query.toStdString());
+    sql::Statement q(db, query.toStdString());
     if (!typed.isEmpty()) bind_text(q, 1, match.pattern);
     QStringList out;
     while (q.executeStep()) out << qtext(q.getColumn(0)) + " - " + qtext(q.getColumn(1));
@@ -104,8 +104,8 @@ QStringList invoice_choices(const Family& f, const QString& search) {
 
 // Inserts a note's lines; `qty` gives each line's quantity, lines with none are skipped.
 template <typename Qty>
-double insert_return_lines(SQLite::Database& db, const Family& f, qint64 note_id, const ReturnCart& cart, Qty qty) {
-    SQLite::Statement ins(db, sql({"INSERT INTO ", f.return_lines, " (", f.return_link,
+double insert_return_lines(sql::Database& db, const Family& f, qint64 note_id, const ReturnCart& cart, Qty qty) {
+    sql::Statement ins(db, sql_text({"INSERT INTO ", f.return_lines, " (", f.return_link,
                                    ", sp_id, so_luong, don_gia, thanh_tien) VALUES (?, ?, ?, ?, ?)"}));
     double total = 0;
     for (std::size_t i = 0; i < cart.size(); ++i) {
@@ -125,8 +125,8 @@ double insert_return_lines(SQLite::Database& db, const Family& f, qint64 note_id
     return round_dong(total);
 }
 
-void set_note_total(SQLite::Database& db, const Family& f, qint64 note_id, double total) {
-    SQLite::Statement up(db, sql({"UPDATE ", f.returns, " SET tong_tien = ? WHERE id = ?"}));
+void set_note_total(sql::Database& db, const Family& f, qint64 note_id, double total) {
+    sql::Statement up(db, sql_text({"UPDATE ", f.returns, " SET tong_tien = ? WHERE id = ?"}));
     up.bind(1, total);
     bind_id(up, 2, note_id);
     up.exec();
@@ -149,7 +149,7 @@ std::optional<ReturnSource> load_return_source(InvoiceKind kind, const QString& 
     const Family& f = family(kind);
     if (ma_hd.trimmed().isEmpty()) return std::nullopt;
     auto db = get_db();
-    const auto h = read_header(db, f, "ma_hd", [&](SQLite::Statement& q) { bind_text(q, 1, ma_hd.trimmed()); });
+    const auto h = read_header(db, f, "ma_hd", [&](sql::Statement& q) { bind_text(q, 1, ma_hd.trimmed()); });
     if (!h) return std::nullopt;
     ReturnSource src;
     src.invoice_id = h->id;
@@ -182,7 +182,7 @@ double return_total(const ReturnCart& cart) {
 
 QStringList return_customer_choices() {
     auto db = get_db();
-    SQLite::Statement q(db, "SELECT id, COALESCE(ten_kh, ''), COALESCE(sdt, '') FROM khach_hang ORDER BY ten_kh, id");
+    sql::Statement q(db, "SELECT id, COALESCE(ten_kh, ''), COALESCE(sdt, '') FROM khach_hang ORDER BY ten_kh, id");
     QStringList out;
     while (q.executeStep())
         out << QString("%1: %2 (%3)").arg(q.getColumn(0).getInt64()).arg(qtext(q.getColumn(1)), qtext(q.getColumn(2)));
@@ -218,7 +218,7 @@ ReturnSaved save_supplier_return(qint64 hd_nhap_id) {
     const QString ma_pt = sinh_ma_hd(QStringLiteral("PTN"), db);
     {
         // Dated by the program's clock, like every other row a posting writes.
-        SQLite::Statement ins(db, "INSERT INTO phieu_tra_nhap (ma_pt, ngay_tra, hd_nhap_id, ncc_id, ncc_ten, tong_tien, "
+        sql::Statement ins(db, "INSERT INTO phieu_tra_nhap (ma_pt, ngay_tra, hd_nhap_id, ncc_id, ncc_ten, tong_tien, "
                                   "ghi_chu) VALUES (?, ?, ?, ?, '', 0, '')");
         bind_text(ins, 1, ma_pt);
         bind_text(ins, 2, today_iso());
@@ -277,7 +277,7 @@ ReturnSaved save_customer_return(const CustomerReturnInput& in) {
 
     const QString ma_pt = sinh_ma_hd(QStringLiteral("PTB"), db);
     {
-        SQLite::Statement ins(db, "INSERT INTO phieu_tra_ban (ma_pt, ngay_tra, hd_xuat_id, kh_id, kh_ten, tong_tien, "
+        sql::Statement ins(db, "INSERT INTO phieu_tra_ban (ma_pt, ngay_tra, hd_xuat_id, kh_id, kh_ten, tong_tien, "
                                   "phi_tra_hang, ghi_chu) VALUES (?, ?, ?, ?, ?, 0, ?, ?)");
         bind_text(ins, 1, ma_pt);
         bind_text(ins, 2, ngay);
@@ -305,16 +305,16 @@ ReturnSaved save_customer_return(const CustomerReturnInput& in) {
 std::vector<ReturnRow> list_returns(ReturnKind kind) {
     const bool supplier = kind == ReturnKind::Supplier;
     const std::string query =
-        supplier ? sql({"SELECT r.id, r.ma_pt, COALESCE(r.ngay_tra, ''), COALESCE(p.ten_ncc, '?'), "
+        supplier ? sql_text({"SELECT r.id, r.ma_pt, COALESCE(r.ngay_tra, ''), COALESCE(p.ten_ncc, '?'), "
                         "(SELECT COALESCE(SUM(so_luong), 0) FROM chi_tiet_tra_nhap WHERE pt_nhap_id = r.id), "
                         "r.tong_tien, COALESCE(r.ghi_chu, '') FROM phieu_tra_nhap r "
                         "LEFT JOIN nha_cung_cap p ON p.id = r.ncc_id ORDER BY r.id DESC LIMIT 100"})
-                 : sql({"SELECT r.id, r.ma_pt, COALESCE(r.ngay_tra, ''), COALESCE(r.kh_ten, ''), "
+                 : sql_text({"SELECT r.id, r.ma_pt, COALESCE(r.ngay_tra, ''), COALESCE(r.kh_ten, ''), "
                         "(SELECT COALESCE(SUM(so_luong), 0) FROM chi_tiet_tra_ban WHERE pt_ban_id = r.id), "
                         "r.tong_tien, r.phi_tra_hang, COALESCE(r.ghi_chu, '') FROM phieu_tra_ban r "
                         "ORDER BY r.id DESC LIMIT 100"});
     auto db = get_db();
-    SQLite::Statement q(db, query);
+    sql::Statement q(db, query);
     std::vector<ReturnRow> rows;
     while (q.executeStep()) {
         ReturnRow r;
@@ -331,11 +331,11 @@ std::vector<ReturnRow> list_returns(ReturnKind kind) {
 
 std::optional<QString> supplier_return_view_text(const QString& ma_pt) {
     auto db = get_db();
-    SQLite::Statement head(db, "SELECT id, COALESCE(ngay_tra, '') FROM phieu_tra_nhap WHERE ma_pt = ?");
+    sql::Statement head(db, "SELECT id, COALESCE(ngay_tra, '') FROM phieu_tra_nhap WHERE ma_pt = ?");
     bind_text(head, 1, ma_pt);
     if (!head.executeStep()) return std::nullopt;
     QString text = "📋 Phiếu trả: " + ma_pt + "\nNgày: " + qtext(head.getColumn(1)) + "\n";
-    SQLite::Statement l(db, "SELECT COALESCE(s.ma_sp, ''), COALESCE(s.ten_sp, ''), l.so_luong, l.don_gia, l.thanh_tien "
+    sql::Statement l(db, "SELECT COALESCE(s.ma_sp, ''), COALESCE(s.ten_sp, ''), l.so_luong, l.don_gia, l.thanh_tien "
                             "FROM chi_tiet_tra_nhap l LEFT JOIN san_pham s ON s.id = l.sp_id "
                             "WHERE l.pt_nhap_id = ? ORDER BY l.id");
     l.bind(1, head.getColumn(0).getInt64());
@@ -366,7 +366,7 @@ bool delete_return(ReturnKind kind, const QString& ma_pt) {
     if (!id) return false;
     StockMover stock(db);
     for (const QtyRow& r : quantities(db,
-                                      sql({"SELECT sp_id, so_luong FROM ", f.return_lines, " WHERE ", f.return_link,
+                                      sql_text({"SELECT sp_id, so_luong FROM ", f.return_lines, " WHERE ", f.return_link,
                                            " = ? ORDER BY id"}),
                                       *id)) {
         if (kind == ReturnKind::Supplier) stock.put_back(r.sp_id, r.so_luong);

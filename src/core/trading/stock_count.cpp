@@ -17,7 +17,7 @@ constexpr const char* LINE_COLUMNS =
     "SELECT id, COALESCE(ma_sp, ''), COALESCE(ten_sp, ''), COALESCE(don_vi, ''), COALESCE(ton_kho, 0), "
     "gia_nhap FROM san_pham ";
 
-CountLine read_line(SQLite::Statement& q) {
+CountLine read_line(sql::Statement& q) {
     CountLine l;
     l.sp_id = q.getColumn(0).getInt64();
     l.ma_sp = qtext(q.getColumn(1));
@@ -31,7 +31,7 @@ CountLine read_line(SQLite::Statement& q) {
 // The lines a WHERE clause (with at most one text parameter) selects, by code.
 std::vector<CountLine> lines_where(const char* where, const std::optional<QString>& arg) {
     auto db = get_db();
-    SQLite::Statement q(db, std::string(LINE_COLUMNS) + where + " ORDER BY ma_sp, id");
+    sql::Statement q(db, std::string(LINE_COLUMNS) + where + " ORDER BY ma_sp, id");
     if (arg) bind_text(q, 1, *arg);
     std::vector<CountLine> out;
     while (q.executeStep()) out.push_back(read_line(q));
@@ -123,7 +123,7 @@ QString count_post_question(const std::vector<CountLine>& sheet) {
 
 void reload_count_before(std::vector<CountLine>& sheet) {
     auto db = get_db();
-    SQLite::Statement q(db, "SELECT COALESCE(ton_kho, 0), gia_nhap FROM san_pham WHERE id = ?");
+    sql::Statement q(db, "SELECT COALESCE(ton_kho, 0), gia_nhap FROM san_pham WHERE id = ?");
     std::vector<CountLine> kept;
     kept.reserve(sheet.size());
     for (CountLine& l : sheet) {
@@ -155,7 +155,7 @@ CountPosted post_stock_count(const std::optional<User>& user, const std::vector<
         auto db = get_db();
         WriteTx tx(db);
         // Every line is checked against the stock stored now before anything is written.
-        SQLite::Statement stock(db, "SELECT COALESCE(ton_kho, 0) FROM san_pham WHERE id = ?");
+        sql::Statement stock(db, "SELECT COALESCE(ton_kho, 0) FROM san_pham WHERE id = ?");
         QStringList moved;
         for (const CountLine* l : counted) {
             stock.reset();
@@ -176,7 +176,7 @@ CountPosted post_stock_count(const std::optional<User>& user, const std::vector<
         const QString at = now_iso();
         const QString who = user->username;
         const QString why = reason.trimmed().isEmpty() ? QStringLiteral("Kiểm kho") : reason.trimmed();
-        SQLite::Statement head(db, "INSERT INTO kiem_kho (ngay_gio, nguoi, so_sp, ghi_chu) VALUES (?, ?, ?, ?)");
+        sql::Statement head(db, "INSERT INTO kiem_kho (ngay_gio, nguoi, so_sp, ghi_chu) VALUES (?, ?, ?, ?)");
         bind_text(head, 1, at);
         bind_text(head, 2, who);
         head.bind(3, int64_t(counted.size()));
@@ -185,8 +185,8 @@ CountPosted post_stock_count(const std::optional<User>& user, const std::vector<
         CountPosted out;
         out.id = db.getLastInsertRowid();
 
-        SQLite::Statement set(db, "UPDATE san_pham SET ton_kho = ? WHERE id = ?");
-        SQLite::Statement row(db, "INSERT INTO dieu_chinh_kho (kiem_kho_id, ngay_gio, nguoi, sp_id, ton_truoc, ton_sau, "
+        sql::Statement set(db, "UPDATE san_pham SET ton_kho = ? WHERE id = ?");
+        sql::Statement row(db, "INSERT INTO dieu_chinh_kho (kiem_kho_id, ngay_gio, nguoi, sp_id, ton_truoc, ton_sau, "
                                   "ly_do) VALUES (?, ?, ?, ?, ?, ?, ?)");
         for (const CountLine* l : counted) {
             if (*l->counted == l->before) continue;
@@ -208,14 +208,14 @@ CountPosted post_stock_count(const std::optional<User>& user, const std::vector<
         tx.commit();
         out.message = QStringLiteral("✅ Đã lưu phiếu kiểm kho #%1: %2 sản phẩm được điều chỉnh.").arg(out.id).arg(out.changed);
         return out;
-    } catch (const SQLite::Exception& e) {
+    } catch (const sql::Exception& e) {
         throw store_error(e);
     }
 }
 
 QString last_count_text() {
     auto db = get_db();
-    SQLite::Statement q(db, "SELECT COALESCE(ngay_gio, ''), COALESCE(nguoi, '') FROM kiem_kho ORDER BY id DESC LIMIT 1");
+    sql::Statement q(db, "SELECT COALESCE(ngay_gio, ''), COALESCE(nguoi, '') FROM kiem_kho ORDER BY id DESC LIMIT 1");
     if (!q.executeStep()) return QStringLiteral("🗓️ Chưa kiểm kho lần nào");
     return QStringLiteral("🗓️ Kiểm kho gần nhất: %1 (%2)").arg(qtext(q.getColumn(0)), qtext(q.getColumn(1)));
 }

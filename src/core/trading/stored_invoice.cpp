@@ -10,7 +10,7 @@ using namespace posting;
 namespace {
 
 std::optional<StoredInvoice> load(InvoiceKind kind, const char* key_col,
-                                  const std::function<void(SQLite::Statement&)>& bind) {
+                                  const std::function<void(sql::Statement&)>& bind) {
     const Family& f = family(kind);
     auto db = get_db();
     std::optional<StoredInvoice> found = read_header(db, f, key_col, bind);
@@ -24,11 +24,11 @@ std::optional<StoredInvoice> load(InvoiceKind kind, const char* key_col,
 }  // namespace
 
 std::optional<StoredInvoice> load_invoice(InvoiceKind kind, const QString& ma_hd) {
-    return load(kind, "ma_hd", [&](SQLite::Statement& q) { bind_text(q, 1, ma_hd); });
+    return load(kind, "ma_hd", [&](sql::Statement& q) { bind_text(q, 1, ma_hd); });
 }
 
 std::optional<StoredInvoice> load_invoice(InvoiceKind kind, qint64 id) {
-    return load(kind, "id", [&](SQLite::Statement& q) { bind_id(q, 1, id); });
+    return load(kind, "id", [&](sql::Statement& q) { bind_id(q, 1, id); });
 }
 
 StoredInvoice invoice_for_edit(InvoiceKind kind, const QString& ma_hd) {

@@ -168,7 +168,7 @@ TEST_F(TillTest, TheDrawerConditionAgreesWithTheMethodOfEveryCashRow) {
         {"bank", "tien_mat"},        {"", nullptr},                {"momo", "chuyen_khoan"},
     };
     auto db = get_db();
-    SQLite::Statement pick(db, ("SELECT " + drawer_cash_condition() + " FROM (SELECT ? AS nguon, ? AS phuong_thuc)")
+    sql::Statement pick(db, ("SELECT " + drawer_cash_condition() + " FROM (SELECT ? AS nguon, ? AS phuong_thuc)")
                                    .toStdString());
     for (const auto& [nguon, method] : rows) {
         SCOPED_TRACE(std::string(nguon) + " / " + (method ? method : "NULL"));

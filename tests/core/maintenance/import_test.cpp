@@ -31,7 +31,7 @@ protected:
     static QStringList products() {
         QStringList out;
         auto db = get_db();
-        SQLite::Statement q(db, "SELECT ma_sp, ten_sp, danh_muc, don_vi, ton_kho, ton_toi_thieu, CAST(gia_ban AS INTEGER) FROM san_pham ORDER BY id");
+        sql::Statement q(db, "SELECT ma_sp, ten_sp, danh_muc, don_vi, ton_kho, ton_toi_thieu, CAST(gia_ban AS INTEGER) FROM san_pham ORDER BY id");
         while (q.executeStep())
             out << QStringList{qtext(q.getColumn(0)), qtext(q.getColumn(1)), qtext(q.getColumn(2)),
                                qtext(q.getColumn(3)), qtext(q.getColumn(4)), qtext(q.getColumn(5)),
@@ -224,7 +224,7 @@ TEST_F(ImportTest, ALargeImportSavesTheStoreAsItWasJustBefore) {
     // Taken after the small import, before the large one.
     const QString safety = backup_dir() + "/kova_truoc_import_20260310_162005.db";
     EXPECT_EQ(count("danh_muc", "ten_danh_muc LIKE 'Nhóm 999-%'"), LARGE_IMPORT_ROWS - 1);
-    SQLite::Database copy(safety.toStdString(), SQLite::OPEN_READONLY);
+    sql::Database copy(safety.toStdString(), sql::OPEN_READONLY);
     EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM danh_muc WHERE ten_danh_muc LIKE 'Nhóm 999-%'").getInt(), LARGE_IMPORT_ROWS - 1);
     EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM danh_muc WHERE ten_danh_muc LIKE 'Nhóm 1000-%'").getInt(), 0);
     EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM san_pham WHERE ma_sp = 'CU1'").getInt(), 1);

@@ -32,7 +32,7 @@ protected:
     }
     // Runs statements on the other file, without the foreign key check, as an old till might hold.
     void other(const QString& sql) const {
-        SQLite::Database db(other_path_.toStdString(), SQLite::OPEN_READWRITE);
+        sql::Database db(other_path_.toStdString(), sql::OPEN_READWRITE);
         db.exec(sql.toStdString());
     }
     QString other_path_;
@@ -265,9 +265,9 @@ TEST_F(MergeTest, AnAccountNameUsedHereIsNeverCopied) {
 
 // Another till's catalogue large enough to span many pages of the store.
 void fill_other_catalogue(const QString& path) {
-    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-    SQLite::Transaction tx(db);
-    SQLite::Statement ins(db, "INSERT INTO san_pham (ma_sp, ten_sp, ghi_chu) VALUES (?, ?, ?)");
+    sql::Database db(path.toStdString(), sql::OPEN_READWRITE);
+    sql::Transaction tx(db);
+    sql::Statement ins(db, "INSERT INTO san_pham (ma_sp, ten_sp, ghi_chu) VALUES (?, ?, ?)");
     for (int i = 0; i < 600; ++i) {
         ins.bind(1, "M2-" + std::to_string(i));
         ins.bind(2, "Hàng máy 2 số " + std::to_string(i) + " ");
@@ -317,7 +317,7 @@ TEST_F(MergeTest, AFileThatFailsHalfWayIsNotMergedInPart) {
 
 TEST_F(MergeTest, ScanListsKnownTablesOrRefusesTheFile) {
     {
-        SQLite::Database db((home() + "/two.db").toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        sql::Database db((home() + "/two.db").toStdString(), sql::OPEN_READWRITE | sql::OPEN_CREATE);
         db.exec("CREATE TABLE thu_chi (id INTEGER PRIMARY KEY, loai TEXT); CREATE TABLE la (x);"
                 "CREATE TABLE san_pham (id INTEGER PRIMARY KEY, ma_sp TEXT); INSERT INTO thu_chi (loai) VALUES ('thu'), ('chi')");
     }
@@ -385,7 +385,7 @@ TEST_F(MergeTest, DamagedOrForeignFilesAreRefusedAndNothingChanges) {
     ASSERT_TRUE(QFile::resize(truncated, QFileInfo(other_path_).size() / 2));
     const QString foreign = home() + "/khac.db";
     {
-        SQLite::Database db(foreign.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        sql::Database db(foreign.toStdString(), sql::OPEN_READWRITE | sql::OPEN_CREATE);
         db.exec("CREATE TABLE notes (x TEXT); CREATE TABLE customers (name TEXT); INSERT INTO notes VALUES ('không phải KOVA')");
     }
     const QString garbage = write_file("rac.db", QByteArray("SQLite format 3\0").append(QByteArray(20000, '\xa5')));

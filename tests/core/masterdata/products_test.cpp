@@ -255,7 +255,7 @@ TEST_F(ProductUpdateTest, EachChangedPriceWritesOneHistoryRow) {
         EXPECT_EQ(product_update(id, f, "Chị Hoa"), c.fields.size());
         QStringList written;
         auto db = get_db();
-        SQLite::Statement st(db, "SELECT truong, nguoi_thay_doi FROM lich_su_gia ORDER BY id");
+        sql::Statement st(db, "SELECT truong, nguoi_thay_doi FROM lich_su_gia ORDER BY id");
         while (st.executeStep()) {
             written << qtext(st.getColumn(0));
             EXPECT_EQ(qtext(st.getColumn(1)), "Chị Hoa");
@@ -406,7 +406,7 @@ TEST_F(ProductsTest, StoreWriteCountMovesWithCommittedWritesOnly) {
         {"the connection opened again", [] { close_db(); }, true},
         {"a write by another program", [] {
              // A connection of its own without our commit hook, as another process would have.
-             SQLite::Database other(get_db_path().toStdString(), SQLite::OPEN_READWRITE);
+             sql::Database other(get_db_path().toStdString(), sql::OPEN_READWRITE);
              other.exec("UPDATE san_pham SET ghi_chu = 'y'");
          }, true},
         {"a read after all that", [] { product_search(""); }, false},

@@ -18,6 +18,7 @@
 #include "core/store/config.h"
 #include "core/store/db.h"
 #include "core/store/schema.h"
+#include "core/store/sqlite_store.h"
 #include "core/store/store_copy.h"
 #include "support/store_fixture.h"
 
@@ -25,29 +26,30 @@ namespace kova {
 namespace {
 
 // The file a connection has open, as SQLite names it.
-QString file_of(const SQLite::Database& db) {
-    SQLite::Statement st(db, "SELECT file FROM pragma_database_list WHERE name = 'main'");
+QString file_of(const sql::Database& db) {
+    sql::Statement st(db, "SELECT file FROM pragma_database_list WHERE name = 'main'");
     return st.executeStep() ? qtext(st.getColumn(0)) : QString();
 }
 
-QStringList category_names(const SQLite::Database& db) {
-    SQLite::Statement st(db, "SELECT ten_danh_muc FROM danh_muc ORDER BY ten_danh_muc");
+QStringList category_names(const sql::Database& db) {
+    sql::Statement st(db, "SELECT ten_danh_muc FROM danh_muc ORDER BY ten_danh_muc");
     QStringList out;
     while (st.executeStep()) out << qtext(st.getColumn(0));
     return out;
 }
 
-void add_category(const SQLite::Database& db, const QString& name) {
-    SQLite::Statement st(db, "INSERT INTO danh_muc (ten_danh_muc) VALUES (?)");
+void add_category(const sql::Database& db, const QString& name) {
+    sql::Statement st(db, "INSERT INTO danh_muc (ten_danh_muc) VALUES (?)");
     bind_text(st, 1, name);
     st.exec();
 }
 
-bool in_transaction(const SQLite::Database& db) { return !sqlite3_get_autocommit(db.getHandle()); }
+bool in_transaction(const sql::Database& db) { return db.inTransaction(); }
 
 // Whether a statement of the connection is part-way through its rows (and so holds a read snapshot).
-bool statement_in_progress(const SQLite::Database& db) {
-    for (sqlite3_stmt* st = sqlite3_next_stmt(db.getHandle(), nullptr); st; st = sqlite3_next_stmt(db.getHandle(), st))
+bool statement_in_progress(const sql::Database& db) {
+    sqlite3* handle = sql::sqlite_handle(db);
+    for (sqlite3_stmt* st = sqlite3_next_stmt(handle, nullptr); st; st = sqlite3_next_stmt(handle, st))
         if (sqlite3_stmt_busy(st)) return true;
     return false;
 }
@@ -62,7 +64,7 @@ protected:
     QString other_store(const QString& name, const QString& marker) {
         const QString path = home() + "/" + name;
         init_database_at(path);
-        SQLite::Database db = open_db(path);
+        sql::Database db = open_db(path);
         db.exec("DELETE FROM danh_muc");
         add_category(db, marker);
         return path;
@@ -70,12 +72,12 @@ protected:
 };
 
 TEST_F(ConnectionTest, OneConnectionPerThreadThatClosesWithItsThread) {
-    const sqlite3* first = get_db().getHandle();
-    EXPECT_EQ(get_db().getHandle(), first);
+    const sqlite3* first = sql::sqlite_handle(get_db());
+    EXPECT_EQ(sql::sqlite_handle(get_db()), first);
     {
         auto outer = get_db();
         auto inner = get_db();
-        EXPECT_EQ(inner.getHandle(), outer.getHandle());
+        EXPECT_EQ(sql::sqlite_handle(inner), sql::sqlite_handle(outer));
     }
 
     // The main thread lets go of the store, so the worker's connection is the only one; the last
@@ -86,7 +88,7 @@ TEST_F(ConnectionTest, OneConnectionPerThreadThatClosesWithItsThread) {
     bool journal_while_open = false;
     std::thread worker([&] {
         auto db = get_db();
-        worker_handle = db.getHandle();
+        worker_handle = sql::sqlite_handle(db);
         add_category(db, "Từ luồng khác");
         seen = category_names(db);
         journal_while_open = QFileInfo::exists(get_db_path() + "-wal");
@@ -175,18 +177,18 @@ TEST_F(ConnectionTest, WriteFromAnotherConnectionIsSeenByTheNextRead) {
     add_category(db, "A");
     add_category(db, "B");
     {
-        SQLite::Statement half_read(db, "SELECT ten_danh_muc FROM danh_muc ORDER BY ten_danh_muc");
+        sql::Statement half_read(db, "SELECT ten_danh_muc FROM danh_muc ORDER BY ten_danh_muc");
         ASSERT_TRUE(half_read.executeStep());  // stops on the first of two rows
         EXPECT_TRUE(statement_in_progress(db));
     }
     EXPECT_FALSE(statement_in_progress(db));
     EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM danh_muc").getInt(), 2);
 
-    SQLite::Database other = open_store();
+    sql::Database other = open_store();
     add_category(other, "C");
     EXPECT_EQ(category_names(get_db()), (QStringList{"A", "B", "C"}));
 
-    SQLite::Statement checkpoint(other, "PRAGMA wal_checkpoint(TRUNCATE)");
+    sql::Statement checkpoint(other, "PRAGMA wal_checkpoint(TRUNCATE)");
     ASSERT_TRUE(checkpoint.executeStep());
     EXPECT_EQ(checkpoint.getColumn(0).getInt(), 0) << "a reader still holds a snapshot";
     EXPECT_EQ(QFileInfo(get_db_path() + "-wal").size(), 0);
@@ -227,21 +229,21 @@ TEST_F(ConnectionTest, FailedWriteLeavesTheConnectionUsable) {
     add_category(get_db(), "Có sẵn");
     struct Case {
         const char* what;
-        std::function<void(SQLite::Database&, WriteTx&)> fail;
+        std::function<void(sql::Database&, WriteTx&)> fail;
     };
     const Case cases[] = {
         {"a broken rule in the middle",
-         [](SQLite::Database& db, WriteTx&) {
+         [](sql::Database& db, WriteTx&) {
              add_category(db, "Mới");
              add_category(db, "Có sẵn");
          }},
         {"a refusal after some rows were written",
-         [](SQLite::Database& db, WriteTx&) {
+         [](sql::Database& db, WriteTx&) {
              add_category(db, "Mới");
              throw UserError("Lỗi", "dừng lại");
          }},
         {"a commit the store refuses",
-         [](SQLite::Database& db, WriteTx& tx) {
+         [](sql::Database& db, WriteTx& tx) {
              db.exec("PRAGMA defer_foreign_keys = ON");
              add_category(db, "Mới");
              db.exec("INSERT INTO chi_tiet_xuat (hd_xuat_id, sp_id, so_luong, don_gia, thanh_tien) "
@@ -291,7 +293,7 @@ protected:
         ASSERT_GT(QFileInfo(get_db_path() + "-wal").size(), 0);
     }
     static QStringList names_in(const QString& path) {
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        sql::Database db(path.toStdString(), sql::OPEN_READONLY);
         return category_names(db);
     }
 };

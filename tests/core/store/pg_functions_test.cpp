@@ -1,5 +1,3 @@
-#include <sqlite3.h>
-
 #include <QStringList>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -33,34 +31,11 @@ protected:
         pg_ = store();
     }
 
-    // One statement's rows on the test's SQLite store (the program's own connection, with the
-    // functions open_db registers).
+    // One statement's rows on the test's SQLite store, through the program's own connection (with
+    // the functions open_db registers).
     static Rows sqlite_rows(const std::string& sql, const std::vector<Param>& params) {
         const DbHandle db = get_db();
-        sqlite3_stmt* st = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db.getHandle(), sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sql;
-        for (size_t k = 0; k < params.size(); ++k) {
-            const int at = int(k) + 1;
-            if (const auto* i = std::get_if<int64_t>(&params[k])) sqlite3_bind_int64(st, at, *i);
-            else if (const auto* d = std::get_if<double>(&params[k])) sqlite3_bind_double(st, at, *d);
-            else if (const auto* s = std::get_if<std::string>(&params[k]))
-                sqlite3_bind_text(st, at, s->data(), int(s->size()), SQLITE_TRANSIENT);
-            else sqlite3_bind_null(st, at);
-        }
-        Rows rows;
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            std::vector<Cell> row;
-            for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                const int type = sqlite3_column_type(st, i);
-                Cell c{type, {}};
-                if (type == sql::FLOAT) c.text = test::exact_text(sqlite3_column_double(st, i));
-                else if (type != sql::Null) c.text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-                row.push_back(c);
-            }
-            rows.push_back(std::move(row));
-        }
-        sqlite3_finalize(st);
-        return rows;
+        return test::rows_of(db->connection(), sql, params);
     }
     Rows server_rows(const std::string& sql, const std::vector<Param>& params) const {
         return test::rows_of(*pg_, sql, params);

@@ -38,7 +38,7 @@ protected:
     }
     static int da_in(const char* table, const QString& number) {
         auto db = get_db();
-        SQLite::Statement q(db, std::string("SELECT da_in FROM ") + table + " WHERE ma_hd = ?");
+        sql::Statement q(db, std::string("SELECT da_in FROM ") + table + " WHERE ma_hd = ?");
         bind_text(q, 1, number);
         return q.executeStep() ? q.getColumn(0).getInt() : -1;
     }

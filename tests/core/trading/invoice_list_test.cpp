@@ -16,7 +16,7 @@ protected:
     static qint64 sale(const QString& ma, const QString& ngay, QVariant kh, double tong, double thue, double paid,
                        const QString& note = {}) {
         auto db = get_db();
-        SQLite::Statement q(db, "INSERT INTO hoa_don_xuat (ma_hd, ngay_ban, kh_id, tong_tien, tien_thue, thue_vat, "
+        sql::Statement q(db, "INSERT INTO hoa_don_xuat (ma_hd, ngay_ban, kh_id, tong_tien, tien_thue, thue_vat, "
                                 "da_thanh_toan, ghi_chu) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         bind_text(q, 1, ma);
         bind_text(q, 2, ngay);
@@ -214,8 +214,8 @@ TEST_F(InvoiceListTest, OnlyTheNewest200AreShownAndSummed) {
     check_books_after(Books::Unchecked);  // invoices written by hand
     {
         auto db = get_db();
-        SQLite::Transaction tx(db);
-        SQLite::Statement q(db, "INSERT INTO hoa_don_xuat (ma_hd, ngay_ban, tong_tien, tien_thue, da_thanh_toan) "
+        sql::Transaction tx(db);
+        sql::Statement q(db, "INSERT INTO hoa_don_xuat (ma_hd, ngay_ban, tong_tien, tien_thue, da_thanh_toan) "
                                 "VALUES (?, '2025-03-01 10:00:00', ?, 0, ?)");
         // 250 invoices of i × 1,000; every third one unpaid, the rest paid in full.
         for (int i = 1; i <= 250; ++i) {

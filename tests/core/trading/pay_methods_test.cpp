@@ -183,7 +183,7 @@ class OldStorePayMethodsTest : public test::TempHomeTest {};
 TEST_F(OldStorePayMethodsTest, AStoreWithoutMethodsReconcilesAsBefore) {
     {
         QDir().mkpath(QFileInfo(get_db_path()).absolutePath());
-        SQLite::Database db(get_db_path().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        sql::Database db(get_db_path().toStdString(), sql::OPEN_READWRITE | sql::OPEN_CREATE);
         db.exec("CREATE TABLE thu_chi (id INTEGER PRIMARY KEY AUTOINCREMENT, loai TEXT NOT NULL, so_tien REAL DEFAULT 0, "
                 "ngay TEXT DEFAULT (date('now')), nguon TEXT DEFAULT '', ghi_chu TEXT DEFAULT '')");
         db.exec("INSERT INTO thu_chi (loai, so_tien, ngay, nguon, ghi_chu) VALUES "
@@ -197,7 +197,7 @@ TEST_F(OldStorePayMethodsTest, AStoreWithoutMethodsReconcilesAsBefore) {
     init_database();
     {
         auto db = get_db();
-        SQLite::Statement q(db, "SELECT COUNT(*) FROM thu_chi WHERE phuong_thuc IS NULL");
+        sql::Statement q(db, "SELECT COUNT(*) FROM thu_chi WHERE phuong_thuc IS NULL");
         ASSERT_TRUE(q.executeStep());
         EXPECT_EQ(q.getColumn(0).getInt(), 6);
     }

@@ -36,7 +36,7 @@ QString PostingTest::text(const QString& sql) {
 
 double PostingTest::number(const QString& sql) {
     auto db = get_db();
-    SQLite::Statement q(db, sql.toStdString());
+    sql::Statement q(db, sql.toStdString());
     return q.executeStep() ? q.getColumn(0).getDouble() : 0.0;
 }
 
@@ -48,7 +48,7 @@ qint64 PostingTest::count(const QString& table, const QString& where) {
 qint64 PostingTest::add_product(const QString& ma, const QString& ten, double gia_ban, qint64 ton_kho,
                                 double thue_vat, const QString& ma_vach, const QString& barcode) {
     auto db = get_db();
-    SQLite::Statement q(db,
+    sql::Statement q(db,
                         "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban, gia_nhap, ton_kho, thue_vat, ma_vach, barcode) "
                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     bind_text(q, 1, ma);
@@ -66,7 +66,7 @@ qint64 PostingTest::add_product(const QString& ma, const QString& ten, double gi
 
 qint64 PostingTest::add_customer(const QString& ten) {
     auto db = get_db();
-    SQLite::Statement q(db, "INSERT INTO khach_hang (ten_kh) VALUES (?)");
+    sql::Statement q(db, "INSERT INTO khach_hang (ten_kh) VALUES (?)");
     bind_text(q, 1, ten);
     q.exec();
     return db.getLastInsertRowid();
@@ -74,7 +74,7 @@ qint64 PostingTest::add_customer(const QString& ten) {
 
 qint64 PostingTest::add_supplier(const QString& ten) {
     auto db = get_db();
-    SQLite::Statement q(db, "INSERT INTO nha_cung_cap (ten_ncc) VALUES (?)");
+    sql::Statement q(db, "INSERT INTO nha_cung_cap (ten_ncc) VALUES (?)");
     bind_text(q, 1, ten);
     q.exec();
     return db.getLastInsertRowid();
@@ -97,12 +97,12 @@ CartLine PostingTest::line(qint64 sp_id, qint64 qty, double price) {
 
 QStringList PostingTest::rows(const QString& sql) {
     auto db = get_db();
-    SQLite::Statement q(db, sql.toStdString());
+    sql::Statement q(db, sql.toStdString());
     QStringList out;
     while (q.executeStep()) {
         QStringList cols;
         for (int i = 0; i < q.getColumnCount(); ++i) {
-            const SQLite::Column c = q.getColumn(i);
+            const sql::Column c = q.getColumn(i);
             if (c.isNull()) cols << "NULL";
             else if (c.isFloat()) cols << QString::number(c.getDouble(), 'g', 15);
             else cols << qtext(c);
@@ -132,14 +132,14 @@ QStringList PostingTest::dump_store() {
 
 void PostingTest::customer_return(qint64 hd_xuat_id, qint64 sp_id, qint64 qty, double don_gia) {
     auto db = get_db();
-    SQLite::Transaction tx(db);
-    SQLite::Statement note(db, "INSERT INTO phieu_tra_ban (ma_pt, ngay_tra, hd_xuat_id, tong_tien) VALUES (?, ?, ?, ?)");
+    sql::Transaction tx(db);
+    sql::Statement note(db, "INSERT INTO phieu_tra_ban (ma_pt, ngay_tra, hd_xuat_id, tong_tien) VALUES (?, ?, ?, ?)");
     bind_text(note, 1, sinh_ma_hd("PTB", db));
     bind_text(note, 2, today_iso());
     note.bind(3, static_cast<int64_t>(hd_xuat_id));
     note.bind(4, qty * don_gia);
     note.exec();
-    SQLite::Statement l(db, "INSERT INTO chi_tiet_tra_ban (pt_ban_id, sp_id, so_luong, don_gia, thanh_tien) "
+    sql::Statement l(db, "INSERT INTO chi_tiet_tra_ban (pt_ban_id, sp_id, so_luong, don_gia, thanh_tien) "
                             "VALUES (?, ?, ?, ?, ?)");
     l.bind(1, static_cast<int64_t>(db.getLastInsertRowid()));
     l.bind(2, static_cast<int64_t>(sp_id));
@@ -147,7 +147,7 @@ void PostingTest::customer_return(qint64 hd_xuat_id, qint64 sp_id, qint64 qty, d
     l.bind(4, don_gia);
     l.bind(5, qty * don_gia);
     l.exec();
-    SQLite::Statement up(db, "UPDATE san_pham SET ton_kho = ton_kho + ? WHERE id = ?");
+    sql::Statement up(db, "UPDATE san_pham SET ton_kho = ton_kho + ? WHERE id = ?");
     up.bind(1, static_cast<int64_t>(qty));
     up.bind(2, static_cast<int64_t>(sp_id));
     up.exec();
@@ -156,15 +156,15 @@ void PostingTest::customer_return(qint64 hd_xuat_id, qint64 sp_id, qint64 qty, d
 
 void PostingTest::supplier_return(qint64 hd_nhap_id, qint64 sp_id, qint64 qty, double don_gia) {
     auto db = get_db();
-    SQLite::Transaction tx(db);
-    SQLite::Statement note(db, "INSERT INTO phieu_tra_nhap (ma_pt, hd_nhap_id, ncc_id, tong_tien) "
+    sql::Transaction tx(db);
+    sql::Statement note(db, "INSERT INTO phieu_tra_nhap (ma_pt, hd_nhap_id, ncc_id, tong_tien) "
                                "VALUES (?, ?, (SELECT ncc_id FROM hoa_don_nhap WHERE id = ?), ?)");
     bind_text(note, 1, sinh_ma_hd("PTN", db));
     note.bind(2, static_cast<int64_t>(hd_nhap_id));
     note.bind(3, static_cast<int64_t>(hd_nhap_id));
     note.bind(4, qty * don_gia);
     note.exec();
-    SQLite::Statement l(db, "INSERT INTO chi_tiet_tra_nhap (pt_nhap_id, sp_id, so_luong, don_gia, thanh_tien) "
+    sql::Statement l(db, "INSERT INTO chi_tiet_tra_nhap (pt_nhap_id, sp_id, so_luong, don_gia, thanh_tien) "
                             "VALUES (?, ?, ?, ?, ?)");
     l.bind(1, static_cast<int64_t>(db.getLastInsertRowid()));
     l.bind(2, static_cast<int64_t>(sp_id));
@@ -172,7 +172,7 @@ void PostingTest::supplier_return(qint64 hd_nhap_id, qint64 sp_id, qint64 qty, d
     l.bind(4, don_gia);
     l.bind(5, qty * don_gia);
     l.exec();
-    SQLite::Statement up(db, "UPDATE san_pham SET ton_kho = MAX(0, ton_kho - ?) WHERE id = ?");
+    sql::Statement up(db, "UPDATE san_pham SET ton_kho = MAX(0, ton_kho - ?) WHERE id = ?");
     up.bind(1, static_cast<int64_t>(qty));
     up.bind(2, static_cast<int64_t>(sp_id));
     up.exec();

@@ -378,7 +378,7 @@ TEST_F(SalesPostingTest, DeletingSeveralIsAllOrNothing) {
                  "BEGIN SELECT RAISE(ABORT, 'still referenced'); END")
              .arg(second.id));
     const QStringList before = dump_store();
-    EXPECT_THROW(delete_invoices(InvoiceKind::Sales, {first.id, second.id}), SQLite::Exception);
+    EXPECT_THROW(delete_invoices(InvoiceKind::Sales, {first.id, second.id}), sql::Exception);
     EXPECT_EQ(dump_store(), before);
 
     exec("DROP TRIGGER keep_second");

@@ -1,7 +1,6 @@
 #include "core/trading/quotations.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
+#include "core/store/sql.h"
 #include "core/trading/invoice_print.h"
 #include "core/trading/posting_fixture.h"
 #include "core/trading/postings.h"
@@ -230,7 +229,7 @@ TEST_F(QuotationsTest, AStoreFailureDuringConversionRollsBack) {
     const QuotationSaved q = quote({line(a, 2, 50000)}, "0", lan());
     exec("CREATE TRIGGER frozen BEFORE UPDATE ON bao_gia BEGIN SELECT RAISE(ABORT, 'read only'); END");
     const QStringList before = whole_store();
-    EXPECT_THROW(convert_quotation(q.ma_bg), SQLite::Exception);
+    EXPECT_THROW(convert_quotation(q.ma_bg), sql::Exception);
     EXPECT_EQ(whole_store(), before);
 }
 

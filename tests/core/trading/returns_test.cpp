@@ -1,8 +1,8 @@
 #include "core/trading/returns.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <functional>
 
+#include "core/store/sql.h"
 #include "core/trading/posting_fixture.h"
 #include "core/trading/postings.h"
 #include "core/trading/refusal.h"
@@ -282,7 +282,7 @@ TEST_F(ReturnsTest, AStoreFailureWhileSavingRollsEverythingBack) {
     exec("CREATE TRIGGER no_second_line BEFORE INSERT ON chi_tiet_tra_ban WHEN new.sp_id = " + QString::number(b) +
          " BEGIN SELECT RAISE(ABORT, 'disk says no'); END");
     const QStringList before = dump_store();
-    EXPECT_THROW(give_back(s, {2, 1}), SQLite::Exception);
+    EXPECT_THROW(give_back(s, {2, 1}), sql::Exception);
     EXPECT_EQ(dump_store(), before);
 }
 

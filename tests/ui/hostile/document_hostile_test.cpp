@@ -31,7 +31,7 @@ using test::stored_values;
 // Inserts a row with the values bound and returns its id.
 qint64 insert_row(const QString& sql, const QStringList& values) {
     auto db = get_db();
-    SQLite::Statement st(db, sql.toStdString());
+    sql::Statement st(db, sql.toStdString());
     for (int i = 0; i < values.size(); ++i) bind_text(st, i + 1, values[i]);
     st.exec();
     return db.getLastInsertRowid();

@@ -2,7 +2,6 @@
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
-#include <SQLiteCpp/SQLiteCpp.h>
 #include <vector>
 
 #include "core/store/db.h"
@@ -56,7 +55,7 @@ inline QStringList kept_holding(const QString& needle) {
 inline QStringList stored_values(const QString& table, const QString& column, const QString& key_column,
                                  const QString& key) {
     auto db = get_db();
-    SQLite::Statement st(db, QString("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY id").arg(column, table, key_column).toStdString());
+    sql::Statement st(db, QString("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY id").arg(column, table, key_column).toStdString());
     bind_text(st, 1, key);
     QStringList out;
     while (st.executeStep()) out << qtext(st.getColumn(0));

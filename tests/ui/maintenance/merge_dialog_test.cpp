@@ -16,7 +16,7 @@ protected:
         PageTest::SetUp();
         other_ = home() + "/may2.db";
         exec(QString("VACUUM INTO '%1'").arg(other_));
-        SQLite::Database db(other_.toStdString(), SQLite::OPEN_READWRITE);
+        sql::Database db(other_.toStdString(), sql::OPEN_READWRITE);
         db.exec("INSERT INTO san_pham (ma_sp, ten_sp, ton_kho) VALUES ('SP0001', 'Bút máy 2', 9), ('SP0002', 'Vở', 4)");
         db.exec("INSERT INTO thu_chi (loai, so_tien) VALUES ('thu', 100)");
     }
@@ -127,7 +127,7 @@ TEST_F(MergeDialogTest, RefusalsAndAnsweringNo) {
 TEST_F(MergeDialogTest, IdentityHasItsOwnQuestionsAndAdministratorsStayOut) {
     exec("INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('ngan_hang_bin', '970422'), ('so_tai_khoan', '111')");
     {
-        SQLite::Database db(other_.toStdString(), SQLite::OPEN_READWRITE);
+        sql::Database db(other_.toStdString(), sql::OPEN_READWRITE);
         db.exec("UPDATE cau_hinh SET gia_tri = 'Cửa hàng máy 2' WHERE khoa = 'ten_cua_hang'");
         db.exec("INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('ngan_hang_bin', '970436'), ('so_tai_khoan', '999')");
         db.exec("INSERT INTO users (username, password_hash, role) VALUES ('chu2', 'h', 'admin'), ('thu2', 'h', 'thu_ngan')");
@@ -180,7 +180,7 @@ TEST_F(MergeDialogTest, FileDamagedAfterTheScanIsRefusedWithNothingChanged) {
 
 TEST_F(MergeDialogTest, ClosingWhileItRunsLeavesTheStoreAsItWas) {
     {
-        SQLite::Database db(other_.toStdString(), SQLite::OPEN_READWRITE);
+        sql::Database db(other_.toStdString(), sql::OPEN_READWRITE);
         db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                 "INSERT INTO thu_chi (loai, so_tien) SELECT 'thu', i FROM n");
     }

@@ -237,7 +237,7 @@ TEST_F(ProductPageTest, LongListIsReadAsTheViewScrollsAndSearchAndExportSeeEvery
     {
         auto db = get_db();
         WriteTx tx(db);
-        SQLite::Statement st(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban) VALUES (?, ?, 1000)");
+        sql::Statement st(db, "INSERT INTO san_pham (ma_sp, ten_sp, gia_ban) VALUES (?, ?, 1000)");
         for (int i = 0; i < N; ++i) {
             st.reset();
             st.bind(1, QString("SP%1").arg(i, 4, 10, QChar('0')).toStdString());

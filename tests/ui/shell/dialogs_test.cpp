@@ -10,11 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <SQLiteCpp/Exception.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "core/common/errors.h"
+#include "core/store/sql.h"
+#include "core/store/sqlite_store.h"
 #include "support/strict_dialogs.h"
 #include "ui/shell/dialogs.h"
 #include "ui/shell/scripted_dialogs.h"
@@ -126,7 +127,7 @@ TEST(Guarded, EachFailureIsShownInTheBoxOfItsSeverity) {
         {[] { throw StoreError("⚠️ Database đang bận, thử lại sau.\ndatabase is locked"); }, "error", "Lỗi",
          "⚠️ Database đang bận, thử lại sau.\ndatabase is locked"},
         // A store failure that reaches the boundary untranslated reads as core would have put it.
-        {[] { throw SQLite::Exception("database is locked", SQLITE_BUSY); }, "error", "Lỗi",
+        {[] { throw sql::sqlite_exception("database is locked", SQLITE_BUSY); }, "error", "Lỗi",
          "⚠️ Database đang bận, thử lại sau.\ndatabase is locked"},
         {[] { throw std::runtime_error("database is locked"); }, "error", "Lỗi", "❌ Đã xảy ra lỗi:\ndatabase is locked"},
         {[] { throw 42; }, "error", "Lỗi", "không xác định"},

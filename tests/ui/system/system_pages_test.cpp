@@ -201,7 +201,7 @@ TEST_F(MoveStorePageTest, AnotherProgramsDatabaseAnsweredNoIsLeftUntouched) {
     const QString old = get_db_path();
     const QString foreign = home() + "/so_thu_chi.db";
     {
-        SQLite::Database db(foreign.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        sql::Database db(foreign.toStdString(), sql::OPEN_READWRITE | sql::OPEN_CREATE);
         db.exec("CREATE TABLE chi_tieu (ngay TEXT, so_tien REAL); INSERT INTO chi_tieu VALUES ('2026-03-01', 50000)");
     }
     QFile f(foreign);

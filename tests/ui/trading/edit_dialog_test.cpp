@@ -90,7 +90,7 @@ protected:
     // Rows of a query, columns joined by '|'.
     static QStringList rows(const QString& sql) {
         auto db = get_db();
-        SQLite::Statement q(db, sql.toStdString());
+        sql::Statement q(db, sql.toStdString());
         QStringList out;
         while (q.executeStep()) {
             QStringList cols;

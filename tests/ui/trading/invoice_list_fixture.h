@@ -71,7 +71,7 @@ private:
                           const QString& ngay, qint64 partner, double tong, double thue, double paid,
                           const QString& note) {
         auto db = get_db();
-        SQLite::Statement q(db, QString("INSERT INTO %1 (ma_hd, %2, %3, tong_tien, tien_thue, thue_vat, da_thanh_toan, "
+        sql::Statement q(db, QString("INSERT INTO %1 (ma_hd, %2, %3, tong_tien, tien_thue, thue_vat, da_thanh_toan, "
                                         "ghi_chu) VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
                                     .arg(table, date_col, partner_col)
                                     .toStdString());
