@@ -6,6 +6,7 @@
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/store/db.h"
+#include "core/store/dialect.h"
 #include "core/store/money.h"
 #include "core/store/text_fold.h"
 #include "core/trading/invoice_html.h"
@@ -46,16 +47,17 @@ CashPager::CashPager(const CashFilter& filter) {
 
     auto db = get_db();
     {
-        sql::Statement q(db, std::string("SELECT COALESCE(SUM(ROUND(") + SIGNED + ")), 0) FROM thu_chi "
-                                                   "WHERE ngay < ? AND DATE(ngay) IS NOT NULL");
+        sql::Statement q(db, "SELECT COALESCE(SUM(" + sql::dialect::round_whole(db->backend(), SIGNED) +
+                                 "), 0) FROM thu_chi WHERE ngay < ? AND " + sql::dialect::day_of(db->backend(), "ngay") +
+                                 " IS NOT NULL");
         bind_text(q, 1, from_);
         q.executeStep();
         totals_.opening = round_dong(real_or_zero(q.getColumn(0)));
     }
-    sql::Statement q(db, ("SELECT COUNT(*), COALESCE(SUM(CASE WHEN loai = 'thu' THEN ROUND(COALESCE(so_tien, 0)) END), 0), "
-                             "COALESCE(SUM(CASE WHEN loai = 'thu' THEN 0 ELSE ROUND(COALESCE(so_tien, 0)) END), 0) "
-                             "FROM thu_chi WHERE " + where())
-                                .toStdString());
+    const std::string rounded = sql::dialect::round_whole(db->backend(), "COALESCE(so_tien, 0)");
+    sql::Statement q(db, "SELECT COUNT(*), COALESCE(SUM(CASE WHEN loai = 'thu' THEN " + rounded + " END), 0), " +
+                             "COALESCE(SUM(CASE WHEN loai = 'thu' THEN 0 ELSE " + rounded + " END), 0) " +
+                             "FROM thu_chi WHERE " + where().toStdString());
     bind(q);
     q.executeStep();
     totals_.count = q.getColumn(0).getInt64();

@@ -4,6 +4,7 @@
 
 #include "core/common/clock.h"
 #include "core/common/errors.h"
+#include "core/store/dialect.h"
 #include "core/trading/posting_rows.h"
 #include "core/store/db.h"
 #include "core/store/money.h"
@@ -200,9 +201,11 @@ QString invoice_of_note(const QString& note) {
 QString add_to_invoice_paid(sql::Database& db, const DebtSide& s, const QString& note, double booked) {
     const QString ma_hd = invoice_of_note(note);
     if (ma_hd.isEmpty()) return {};
-    sql::Statement up(db, std::string("UPDATE ") + s.invoice_table +
-                                 " SET da_thanh_toan = MIN(ROUND(COALESCE(tong_tien, 0) + COALESCE(tien_thue, 0)), "
-                                 "COALESCE(da_thanh_toan, 0) + ?) WHERE ma_hd = ?");
+    const sql::Backend b = db.backend();
+    sql::Statement up(db, std::string("UPDATE ") + s.invoice_table + " SET da_thanh_toan = " +
+                              sql::dialect::least(b, sql::dialect::round_whole(b, "COALESCE(tong_tien, 0) + COALESCE(tien_thue, 0)"),
+                                                  "COALESCE(da_thanh_toan, 0) + ?") +
+                              " WHERE ma_hd = ?");
     up.bind(1, booked);
     bind_text(up, 2, ma_hd);
     return up.exec() > 0 ? ma_hd : QString();

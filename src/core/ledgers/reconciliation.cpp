@@ -5,6 +5,7 @@
 #include "core/common/clock.h"
 #include "core/ledgers/cashbook.h"
 #include "core/store/db.h"
+#include "core/store/dialect.h"
 #include "core/store/money.h"
 #include "core/trading/cart.h"
 #include "core/trading/pay_method.h"
@@ -32,7 +33,8 @@ std::vector<Movement> load_movements(const QString& from_text, const QString& to
     std::vector<Movement> out;
     {
         sql::Statement q(db, "SELECT id, COALESCE(ngay, ''), COALESCE(loai, ''), so_tien, COALESCE(nguon, ''), "
-                                "COALESCE(ghi_chu, ''), COALESCE(phuong_thuc, '') FROM thu_chi WHERE DATE(ngay) BETWEEN ?1 AND ?2 ORDER BY ngay, id");
+                                "COALESCE(ghi_chu, ''), COALESCE(phuong_thuc, '') FROM thu_chi WHERE " +
+                                    sql::dialect::day_of(db->backend(), "ngay") + " BETWEEN ?1 AND ?2 ORDER BY ngay, id");
         bind_text(q, 1, from);
         bind_text(q, 2, to);
         while (q.executeStep()) {
@@ -59,7 +61,7 @@ std::vector<Movement> load_movements(const QString& from_text, const QString& to
                             "LEFT JOIN khach_hang k ON k.id = x.kh_id "
                             "LEFT JOIN hoa_don_nhap n ON t.loai_hd = 'nhap' AND n.id = t.hd_id "
                             "LEFT JOIN nha_cung_cap c ON c.id = n.ncc_id "
-                            "WHERE DATE(COALESCE(t.ngay, ?3)) BETWEEN ?1 AND ?2");
+                            "WHERE " + sql::dialect::day_of(db->backend(), "COALESCE(t.ngay, ?3)") + " BETWEEN ?1 AND ?2");
         bind_text(q, 1, from);
         bind_text(q, 2, to);
         bind_text(q, 3, today_text);

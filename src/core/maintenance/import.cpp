@@ -198,7 +198,7 @@ struct ImportJob::State {
                   "ton_toi_thieu, ghi_chu) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
             code_taken.emplace(db, "SELECT 1 FROM san_pham WHERE ma_sp = ?");
         } else if (entity.key == u"danhmuc") {
-            sql = "INSERT OR IGNORE INTO danh_muc (ten_danh_muc, thue_vat, ghi_chu) VALUES (?, ?, ?)";
+            sql = "INSERT INTO danh_muc (ten_danh_muc, thue_vat, ghi_chu) VALUES (?, ?, ?) ON CONFLICT DO NOTHING";
         } else if (entity.key == u"ncc") {
             sql = "INSERT INTO nha_cung_cap (ten_ncc, sdt, ma_so_thue, email, dia_chi, ghi_chu) VALUES (?, ?, ?, ?, ?, ?)";
         } else {

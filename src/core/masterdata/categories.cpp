@@ -93,7 +93,7 @@ void category_quick_add(const QString& name) {
     try {
         auto db = get_db();
         WriteTx tx(db);
-        sql::Statement ins(db, "INSERT OR IGNORE INTO danh_muc (ten_danh_muc) VALUES (?)");
+        sql::Statement ins(db, "INSERT INTO danh_muc (ten_danh_muc) VALUES (?) ON CONFLICT DO NOTHING");
         bind_text(ins, 1, ten);
         ins.exec();
         tx.commit();
@@ -141,7 +141,7 @@ std::optional<QString> category_delete(qint64 id) {
         sql::Statement move(db, "UPDATE san_pham SET danh_muc = 'Chung' WHERE danh_muc = ?");
         bind_text(move, 1, *name);
         // The products need a category row to land in, also when "Chung" was renamed away.
-        if (move.exec() > 0) db.exec("INSERT OR IGNORE INTO danh_muc (ten_danh_muc) VALUES ('Chung')");
+        if (move.exec() > 0) db.exec("INSERT INTO danh_muc (ten_danh_muc) VALUES ('Chung') ON CONFLICT DO NOTHING");
         sql::Statement del(db, "DELETE FROM danh_muc WHERE id = ?");
         del.bind(1, int64_t(id));
         del.exec();

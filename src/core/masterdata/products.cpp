@@ -13,6 +13,7 @@
 #include "core/masterdata/register_detail.h"
 #include "core/store/csv_writer.h"
 #include "core/store/db.h"
+#include "core/store/dialect.h"
 #include "core/store/money.h"
 #include "core/store/sql_errors.h"
 
@@ -250,10 +251,9 @@ namespace {
 // The code after the greatest "SP" + digits code. Digit strings of any length compare as numbers
 // by their length without leading zeros, then as text.
 QString code_after_highest(sql::Database& db) {
-    sql::Statement highest(db, R"SQL(
-        SELECT substr(ma_sp, 3) AS n FROM san_pham
-        WHERE ma_sp GLOB 'SP[0-9]*' AND substr(ma_sp, 3) NOT GLOB '*[^0-9]*'
-        ORDER BY length(ltrim(n, '0')) DESC, ltrim(n, '0') DESC LIMIT 1)SQL");
+    sql::Statement highest(db, "SELECT substr(ma_sp, 3) AS n FROM san_pham WHERE " +
+                                   sql::dialect::is_prefix_and_digits(db.backend(), "ma_sp", "SP") +
+                                   " ORDER BY length(ltrim(n, '0')) DESC, ltrim(n, '0') DESC LIMIT 1");
     if (!highest.executeStep()) return sp_code(QStringLiteral("1"));
     return sp_code(increment_digits(qtext(highest.getColumn(0))));
 }

@@ -5,6 +5,7 @@
 #include "core/auth/password.h"
 #include "core/store/config.h"
 #include "core/store/db.h"
+#include "core/store/dialect.h"
 
 namespace kova {
 
@@ -101,12 +102,12 @@ CREATE TABLE IF NOT EXISTS cau_hinh (
     khoa TEXT PRIMARY KEY,
     gia_tri TEXT DEFAULT ''
 );
-INSERT OR IGNORE INTO cau_hinh (khoa, gia_tri) VALUES ('ten_cua_hang', 'CỬA HÀNG KOVA');
-INSERT OR IGNORE INTO cau_hinh (khoa, gia_tri) VALUES ('dia_chi', '123 Nguyễn Huệ, Q.1, TP.HCM');
-INSERT OR IGNORE INTO cau_hinh (khoa, gia_tri) VALUES ('dien_thoai', '0900 123 456');
-INSERT OR IGNORE INTO cau_hinh (khoa, gia_tri) VALUES ('email', '');
-INSERT OR IGNORE INTO cau_hinh (khoa, gia_tri) VALUES ('footer', 'Cảm ơn quý khách! Hẹn gặp lại.');
-INSERT OR IGNORE INTO cau_hinh (khoa, gia_tri) VALUES ('logo_path', '');
+INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('ten_cua_hang', 'CỬA HÀNG KOVA') ON CONFLICT DO NOTHING;
+INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('dia_chi', '123 Nguyễn Huệ, Q.1, TP.HCM') ON CONFLICT DO NOTHING;
+INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('dien_thoai', '0900 123 456') ON CONFLICT DO NOTHING;
+INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('email', '') ON CONFLICT DO NOTHING;
+INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('footer', 'Cảm ơn quý khách! Hẹn gặp lại.') ON CONFLICT DO NOTHING;
+INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('logo_path', '') ON CONFLICT DO NOTHING;
 CREATE TABLE IF NOT EXISTS cong_no (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     loai TEXT NOT NULL,
@@ -162,16 +163,16 @@ CREATE TABLE IF NOT EXISTS danh_muc (
     ten_danh_muc TEXT NOT NULL UNIQUE,
     ghi_chu TEXT DEFAULT ''
 );
-INSERT OR IGNORE INTO danh_muc (ten_danh_muc) VALUES ('Chung');
+INSERT INTO danh_muc (ten_danh_muc) VALUES ('Chung') ON CONFLICT DO NOTHING;
 CREATE TABLE IF NOT EXISTS loai_kh (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     ten_loai TEXT NOT NULL UNIQUE,
     gia_ap_dung TEXT DEFAULT 'gia_ban',
     ghi_chu TEXT DEFAULT ''
 );
-INSERT OR IGNORE INTO loai_kh (ten_loai, gia_ap_dung) VALUES ('Khách lẻ', 'gia_ban');
-INSERT OR IGNORE INTO loai_kh (ten_loai, gia_ap_dung) VALUES ('Khách sỉ', 'gia_si');
-INSERT OR IGNORE INTO loai_kh (ten_loai, gia_ap_dung) VALUES ('Đại lý', 'gia_dai_ly');
+INSERT INTO loai_kh (ten_loai, gia_ap_dung) VALUES ('Khách lẻ', 'gia_ban') ON CONFLICT DO NOTHING;
+INSERT INTO loai_kh (ten_loai, gia_ap_dung) VALUES ('Khách sỉ', 'gia_si') ON CONFLICT DO NOTHING;
+INSERT INTO loai_kh (ten_loai, gia_ap_dung) VALUES ('Đại lý', 'gia_dai_ly') ON CONFLICT DO NOTHING;
 CREATE TABLE IF NOT EXISTS audit_log (
     id INTEGER PRIMARY KEY AUTOINCREMENT,
     username TEXT DEFAULT '',
@@ -415,23 +416,25 @@ void run_vat_fix(sql::Database& db) {
     // Invoice totals once held the tax as well; they now hold the amount before tax.
     for (const char* table : {"hoa_don_xuat", "hoa_don_nhap"}) {
         db.exec(std::string("UPDATE ") + table +
-                " SET tong_tien = MAX(0, tong_tien - tien_thue) WHERE tien_thue > 0 AND tong_tien >= tien_thue");
+                " SET tong_tien = " + sql::dialect::greatest(db.backend(), "0", "tong_tien - tien_thue") +
+                " WHERE tien_thue > 0 AND tong_tien >= tien_thue");
     }
-    db.exec("INSERT OR REPLACE INTO cau_hinh (khoa, gia_tri) VALUES ('db_migrated_vat_fix', '1')");
+    db.exec("INSERT INTO cau_hinh (khoa, gia_tri) VALUES ('db_migrated_vat_fix', '1') "
+            "ON CONFLICT(khoa) DO UPDATE SET gia_tri = excluded.gia_tri");
 }
 
 void seed_admin(sql::Database& db) {
     try {
         sql::Statement ins(db,
-                              "INSERT OR IGNORE INTO users (username, password_hash, ho_ten, role, permissions, active) "
-                              "VALUES ('admin', ?, 'Quản trị viên', 'admin', 'all', 1)");
+                              "INSERT INTO users (username, password_hash, ho_ten, role, permissions, active) "
+                              "VALUES ('admin', ?, 'Quản trị viên', 'admin', 'all', 1) ON CONFLICT DO NOTHING");
         ins.bind(1, NO_PASSWORD_MARK);
         ins.exec();
     } catch (const sql::Exception&) {
         try {
             sql::Statement ins(db,
-                                  "INSERT OR IGNORE INTO users (username, password_hash, ho_ten, role, active) "
-                                  "VALUES ('admin', ?, 'Quản trị viên', 'admin', 1)");
+                                  "INSERT INTO users (username, password_hash, ho_ten, role, active) "
+                                  "VALUES ('admin', ?, 'Quản trị viên', 'admin', 1) ON CONFLICT DO NOTHING");
             ins.bind(1, NO_PASSWORD_MARK);
             ins.exec();
         } catch (const sql::Exception&) {

@@ -6,6 +6,7 @@
 #include "core/common/clock.h"
 #include "core/common/errors.h"
 #include "core/store/db.h"
+#include "core/store/dialect.h"
 
 namespace kova::posting {
 
@@ -53,9 +54,10 @@ bool names_document(const QString& note, const QString& stem) { return naming_at
 std::vector<qint64> rows_naming(sql::Database& db, const char* table, const char* column, const char* value,
                                 const QString& stem) {
     // "+" keeps SQLite on one pass over the table instead of an index walk with a lookup per row.
-    sql::Statement q(db, column ? sql_text({"SELECT id, ghi_chu FROM ", table, " WHERE +", column,
-                                          " = ? AND instr(ghi_chu, ?) > 0 ORDER BY id"})
-                                   : sql_text({"SELECT id, ghi_chu FROM ", table, " WHERE instr(ghi_chu, ?) > 0 ORDER BY id"}));
+    const std::string found = sql::dialect::position_of(db.backend(), "ghi_chu", "?") + " > 0";
+    sql::Statement q(db, column ? sql_text({"SELECT id, ghi_chu FROM ", table, " WHERE +", column, " = ? AND ",
+                                            found.c_str(), " ORDER BY id"})
+                                : sql_text({"SELECT id, ghi_chu FROM ", table, " WHERE ", found.c_str(), " ORDER BY id"}));
     int i = 1;
     if (column) q.bind(i++, value);
     bind_text(q, i, stem);
@@ -80,7 +82,8 @@ QString debt_stem(const QString& ma_hd) { return "HĐ " + ma_hd; }
 
 Tender paid_by_method(sql::Database& db, const Family& f, const QString& ma_hd) {
     sql::Statement q(db, "SELECT nguon, so_tien, COALESCE(phuong_thuc, ''), ghi_chu FROM thu_chi "
-                            "WHERE nguon IN (?1, ?2) AND instr(ghi_chu, ?3) > 0 ORDER BY id");
+                         "WHERE nguon IN (?1, ?2) AND " +
+                             sql::dialect::position_of(db.backend(), "ghi_chu", "?3") + " > 0 ORDER BY id");
     q.bind(1, f.cash_source);
     q.bind(2, f.repayment_source);
     bind_text(q, 3, ma_hd);
@@ -154,8 +157,10 @@ StockRow stock_of(sql::Statement& q, const CartLine& line) {
 StockMover::StockMover(sql::Database& db)
     : add_(db, "UPDATE san_pham SET ton_kho = COALESCE(ton_kho, 0) + ? WHERE id = ?"),
       sub_(db, "UPDATE san_pham SET ton_kho = COALESCE(ton_kho, 0) - ? WHERE id = ?"),
-      take_(db, "UPDATE san_pham SET ton_kho = MAX(COALESCE(ton_kho, 0) - ?1, MIN(COALESCE(ton_kho, 0), 0)) "
-                "WHERE id = ?2") {}
+      take_(db, "UPDATE san_pham SET ton_kho = " +
+                    sql::dialect::greatest(db.backend(), "COALESCE(ton_kho, 0) - ?1",
+                                           sql::dialect::least(db.backend(), "COALESCE(ton_kho, 0)", "0")) +
+                    " WHERE id = ?2") {}
 
 void StockMover::put_back(qint64 sp_id, qint64 qty) { run(add_, sp_id, qty); }
 void StockMover::subtract(qint64 sp_id, qint64 qty) { run(sub_, sp_id, qty); }
