@@ -133,7 +133,7 @@ public:
     }
 
     int column_count() const override;
-    const char* column_name(int i) const override { return res_ ? PQfname(res_.get(), i) : ""; }
+    const char* column_name(int i) const override { return PQfname(shape(), i); }
     int type(int i) const override;
     int64_t int64(int i) const override;
     double real(int i) const override;
@@ -153,6 +153,7 @@ private:
         return params_[size_t(i) - 1];
     }
     PGresult* res() const { return res_.get(); }
+    PGresult* shape() const;
     bool null_at(int i) const { return PQgetisnull(res(), row_, i); }
     const char* raw(int i) const { return PQgetvalue(res(), row_, i); }
     // A bytea value of the row at hand, unescaped once.
@@ -162,6 +163,7 @@ private:
     std::string sql_;
     std::vector<Param> params_;
     std::shared_ptr<PGresult> res_;
+    mutable std::shared_ptr<PGresult> desc_;
     int row_ = -1;
     bool failed_ = false;
     std::string failure_;
@@ -372,12 +374,28 @@ bool PgCursor::step() {
         row_ = -1;
     }
     if (row_ < PQntuples(res()) ) ++row_;
-    converted_.assign(size_t(column_count()), std::string());
-    have_converted_.assign(size_t(column_count()), false);
+    converted_.assign(size_t(PQnfields(res())), std::string());
+    have_converted_.assign(size_t(PQnfields(res())), false);
     return row_ < PQntuples(res());
 }
 
-int PgCursor::column_count() const { return res_ ? PQnfields(res()) : 0; }
+// Before the first step the columns come from the server's description of the statement.
+PGresult* PgCursor::shape() const {
+    if (res_) return res_.get();
+    if (!desc_) {
+        std::vector<Oid> types;
+        for (const Param& p : params_) types.push_back(p.type);
+        desc_ = conn_->run_guarded([&] {
+            PGresult* prepared = PQprepare(conn_->handle(), "", sql_.c_str(), int(types.size()), types.data());
+            if (PQresultStatus(prepared) != PGRES_COMMAND_OK) return prepared;
+            PQclear(prepared);
+            return PQdescribePrepared(conn_->handle(), "");
+        });
+    }
+    return desc_.get();
+}
+
+int PgCursor::column_count() const { return PQnfields(shape()); }
 
 int PgCursor::type(int i) const {
     if (null_at(i)) return Null;
