@@ -1,22 +1,16 @@
 #include "core/store/db.h"
 
-#include <sqlite3.h>
-
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
 
 #include "core/store/config.h"
-#include "core/store/money.h"
 #include "core/store/sql_errors.h"
 #include "core/store/sqlite_store.h"
 #include "core/store/store_stamp.h"
-#include "core/store/text_fold.h"
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -27,10 +21,6 @@ namespace {
 
 std::atomic<int> g_busy_timeout_ms{3000};
 
-// round_dong for SQL, so a list's unpaid-only filter decides as the later payment does.
-void sql_round_dong(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    sqlite3_result_double(ctx, round_dong(sqlite3_value_double(argv[0])));
-}
 std::atomic<quint64> g_writes{0};
 
 // Runs as a transaction commits (an autocommitted statement included). A commit that then fails
@@ -90,27 +80,9 @@ struct ThreadConnection {
         if (!now || !(now->id == file)) return false;
         // Reading the header at every call cost more than the lookups it served.
         if (verified && *verified == *now) return true;
-        if (!still_a_database()) return false;
+        if (!sql::still_a_database(*db)) return false;
         verified = now;
         return true;
-    }
-
-    // A file written over in place by something other than SQLite keeps its identity; a new
-    // connection would refuse it, so this one must not go on serving from its cache. The header is
-    // read through the connection's own file descriptor: opening and closing another descriptor on
-    // the file would drop every POSIX lock this process holds on it, SQLite's included, and another
-    // process could then take the store for unused and delete its journal under us.
-    bool still_a_database() const {
-        sqlite3_file* file = nullptr;
-        if (sqlite3_file_control(sql::sqlite_handle(*db), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
-            !file->pMethods)
-            return false;
-        char head[16] = {};
-        const int rc = file->pMethods->xRead(file, head, sizeof head, 0);
-        static const char HEADER[16] = "SQLite format 3";
-        if (rc == SQLITE_OK) return std::memcmp(head, HEADER, sizeof head) == 0;
-        // A short read fills the rest with zeros: an empty file is an empty database to SQLite.
-        return rc == SQLITE_IOERR_SHORT_READ && std::all_of(head, head + sizeof head, [](char c) { return c == 0; });
     }
 };
 
@@ -122,10 +94,7 @@ thread_local ThreadConnection t_connection;
 void retire(ThreadConnection& c) {
     if (!c.db) return;
     const auto now = file_state(c.path);
-    if (now && !(now->id == c.file)) {
-        int keep = 1;
-        sqlite3_file_control(sql::sqlite_handle(*c.db), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
-    }
+    if (now && !(now->id == c.file)) sql::keep_journal_at_close(*c.db);
     c.db.reset();
 }
 
@@ -159,16 +128,7 @@ StoreStamp store_stamp() {
 sql::Database open_db(const QString& path, bool create) {
     const int flags = sql::OPEN_READWRITE | (create ? sql::OPEN_CREATE : 0);
     sql::Database db(path.toStdString(), flags, busy_timeout_ms());
-    db.exec("PRAGMA foreign_keys = ON");
-    db.exec("PRAGMA journal_mode = WAL");
-    db.exec("PRAGMA synchronous = FULL");
-    sqlite3* handle = sql::sqlite_handle(db);
-    register_text_fold(handle);
-    if (const int rc = sqlite3_create_function_v2(handle, "kova_round_dong", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                                  nullptr, &sql_round_dong, nullptr, nullptr, nullptr);
-        rc != SQLITE_OK)
-        throw sql::sqlite_error(handle, rc);
-    sqlite3_commit_hook(handle, count_commit, nullptr);
+    sql::set_up_store_connection(db, count_commit);
     return db;
 }
 

@@ -2,6 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
+
+#include "core/store/money.h"
+#include "core/store/text_fold.h"
+
 namespace kova::sql {
 namespace {
 
@@ -35,7 +41,10 @@ ErrorKind kind_of(int code) {
     }
 }
 
-class SqliteConnection;
+// round_dong for SQL, so a list's unpaid-only filter decides as the later payment does.
+void sql_round_dong(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sqlite3_result_double(ctx, round_dong(sqlite3_value_double(argv[0])));
+}
 
 class SqliteCursor final : public Cursor {
 public:
@@ -139,6 +148,37 @@ sqlite3* sqlite_handle(const Database& db) {
     const auto* c = dynamic_cast<const SqliteConnection*>(&db.connection());
     if (!c) throw std::logic_error("not a SQLite store");
     return c->handle();
+}
+
+void set_up_store_connection(Database& db, int (*on_commit)(void*)) {
+    db.exec("PRAGMA foreign_keys = ON");
+    db.exec("PRAGMA journal_mode = WAL");
+    db.exec("PRAGMA synchronous = FULL");
+    sqlite3* handle = sqlite_handle(db);
+    register_text_fold(handle);
+    if (const int rc = sqlite3_create_function_v2(handle, "kova_round_dong", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                  nullptr, &sql_round_dong, nullptr, nullptr, nullptr);
+        rc != SQLITE_OK)
+        throw sqlite_error(handle, rc);
+    sqlite3_commit_hook(handle, on_commit, nullptr);
+}
+
+bool still_a_database(const Database& db) {
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(sqlite_handle(db), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return false;
+    char head[16] = {};
+    const int rc = file->pMethods->xRead(file, head, sizeof head, 0);
+    static const char HEADER[16] = "SQLite format 3";
+    if (rc == SQLITE_OK) return std::memcmp(head, HEADER, sizeof head) == 0;
+    // A short read fills the rest with zeros: an empty file is an empty database to SQLite.
+    return rc == SQLITE_IOERR_SHORT_READ && std::all_of(head, head + sizeof head, [](char c) { return c == 0; });
+}
+
+void keep_journal_at_close(const Database& db) {
+    int keep = 1;
+    sqlite3_file_control(sqlite_handle(db), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
 }
 
 Database::Database(const std::string& path, int flags, int busyTimeoutMs)
