@@ -1,6 +1,6 @@
 # Sourced by run.sh, test.sh and bench.sh: installs the Debian packages that are missing, and only those.
 KOVA_RUNTIME_PKGS=(qt6-base-dev libsqlitecpp-dev libsqlite3-dev nlohmann-json3-dev libzip-dev
-  libsodium-dev libqrencode-dev fonts-noto-core fonts-noto-color-emoji cmake ninja-build g++ pkg-config ccache xdg-utils)
+  libsodium-dev libqrencode-dev libpq-dev fonts-noto-core fonts-noto-color-emoji cmake ninja-build g++ pkg-config ccache xdg-utils)
 # xvfb and the XCB damage and test extensions: the on-screen benchmark (bench/screen_bench.cpp).
 KOVA_BENCH_PKGS=(libbenchmark-dev xvfb libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev)
 # ./package.sh: dpkg-shlibdeps finds the package's library dependencies; CPack needs `file` for it.

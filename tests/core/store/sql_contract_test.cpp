@@ -1,10 +1,14 @@
+#include <unistd.h>
+
 #include <QString>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "core/store/db.h"
 #include "core/store/dialect.h"
+#include "core/store/pg_store.h"
 #include "core/store/sql.h"
 #include "core/store/sql_errors.h"
 #include "support/store_fixture.h"
@@ -19,6 +23,8 @@ struct StoreKind {
     const char* name;
     // A new connection to the test's store (the same store at every call within one test).
     std::function<sql::Database(const QString& home)> open;
+    // Why the store cannot be had here (the test is skipped), or nothing.
+    std::function<std::optional<std::string>()> missing = [] { return std::nullopt; };
 };
 
 void PrintTo(const StoreKind& kind, std::ostream* os) { *os << kind.name; }
@@ -27,6 +33,7 @@ class SqlContract : public test::TempHomeTest, public ::testing::WithParamInterf
 protected:
     void SetUp() override {
         TempHomeTest::SetUp();
+        if (const auto why = GetParam().missing()) GTEST_SKIP() << *why;
         db_.emplace(connect());
         const sql::Backend b = db().backend();
         db().exec("DROP TABLE IF EXISTS contract");
@@ -290,7 +297,21 @@ TEST_P(SqlContract, AWriterWaitsInVainForAnotherWritersLockAsBusy) {
 }
 
 const StoreKind SQLITE{"SQLite", [](const QString& home) { return open_db(home + "/contract.db"); }};
-INSTANTIATE_TEST_SUITE_P(Stores, SqlContract, ::testing::Values(SQLITE),
+// The throwaway server of scripts/pg_cluster.sh, in a schema of this test run's own.
+const StoreKind POSTGRESQL{
+    "PostgreSQL",
+    [](const QString&) {
+        const std::string server = std::getenv("KOVA_TEST_PG");
+        const std::string schema = "contract_" + std::to_string(::getpid());
+        sql::connect_pg(server, busy_timeout_ms())->exec("CREATE SCHEMA IF NOT EXISTS " + schema);
+        return sql::Database(sql::connect_pg(server + " options='-c search_path=" + schema + "'", busy_timeout_ms()));
+    },
+    []() -> std::optional<std::string> {
+        const char* server = std::getenv("KOVA_TEST_PG");
+        if (server && *server) return std::nullopt;
+        return "KOVA_TEST_PG is not set: start a throwaway server with eval \"$(scripts/pg_cluster.sh start)\"";
+    }};
+INSTANTIATE_TEST_SUITE_P(Stores, SqlContract, ::testing::Values(SQLITE, POSTGRESQL),
                          [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
 
 }  // namespace
