@@ -11,9 +11,10 @@ KOVA_PACKAGE_CHECK_PKGS=(lintian desktop-file-utils)
 # zbar-tools: zbarimg reads the drawn transfer QR codes back. openssl: scripts/sign-update, whose
 # signatures the update tests check. qt6-base-private-dev: the UI tests set the offscreen screen's
 # size (1366×768, 1280×720, …). cups, printer-driver-cups-pdf, poppler-utils: the printing tests start
-# a scheduler of their own with a PDF printer and read what it printed with pdftotext.
+# a scheduler of their own with a PDF printer and read what it printed with pdftotext. postgresql:
+# scripts/pg_cluster.sh starts a throwaway server for the tests of the store on a PostgreSQL server.
 KOVA_TEST_PKGS=(libgtest-dev libgmock-dev "${KOVA_BENCH_PKGS[@]}" sqlite3 zip zbar-tools openssl qt6-base-private-dev
-  cups printer-driver-cups-pdf poppler-utils)
+  cups printer-driver-cups-pdf poppler-utils postgresql)
 # ./fuzz.sh: clang and its libFuzzer runtime.
 KOVA_FUZZ_PKGS=(clang libclang-rt-dev)
 
