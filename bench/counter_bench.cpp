@@ -195,7 +195,7 @@ void BM_CounterRepayment(benchmark::State& state) {
         qint64 debt = 0;
         {
             auto db = kova::get_db();
-            sql::Statement st(db, "SELECT id FROM cong_no WHERE ghi_chu = ?");
+            kova::sql::Statement st(db, "SELECT id FROM cong_no WHERE ghi_chu = ?");
             kova::bind_text(st, 1, QStringLiteral("HĐ ") + r.ma_hd);
             if (st.executeStep()) debt = st.getColumn(0).getInt64();
         }
