@@ -174,7 +174,11 @@ StoreShape sqlite_shape(sqlite3* db) {
     for (const auto& ix : sqlite_rows(db, "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND "
                                           "sql IS NOT NULL ORDER BY rowid")) {
         IndexShape index{ix[0].value, ix[1].value, {}, upper(ix[2].value).rfind("CREATE UNIQUE", 0) == 0};
-        if (upper(ix[2].value).find(" WHERE ") != std::string::npos) refuse("the partial index " + index.name);
+        // A partial index's condition is written in SQLite's own functions (GLOB, instr). Without
+        // it an index covers more rows and gives the same answers, so a plain one stands in on the
+        // server; a unique one would forbid rows the store allows, and is refused.
+        if (upper(ix[2].value).find(" WHERE ") != std::string::npos && index.unique)
+            refuse("the partial unique index " + index.name);
         for (const auto& c : sqlite_rows(db, "SELECT name FROM pragma_index_info('" + index.name + "') ORDER BY seqno")) {
             if (c[0].type == Null) refuse("the index on an expression " + index.name);
             index.columns.push_back(c[0].value);

@@ -118,13 +118,14 @@ PrintQueue& PrintQueue::instance() {
 PrintQueue::PrintQueue() : thread_(new QThread()), worker_(new QObject()) {
     thread_->setObjectName(QStringLiteral("kova-print"));
     worker_->moveToThread(thread_);
-    connect(thread_, &QThread::finished, worker_, &QObject::deleteLater);
     thread_->start();
 }
 
 PrintQueue::~PrintQueue() {
     thread_->quit();
     thread_->wait();
+    // The thread's loop has ended, so a deleteLater there would never run: the worker goes here.
+    delete worker_;
     delete thread_;
 }
 

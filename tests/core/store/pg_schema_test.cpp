@@ -59,7 +59,7 @@ TEST(PgSchemaMapping, RefusesWhatItCannotTranslate) {
         "CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT COLLATE NOCASE)",
         "CREATE TABLE t (a INTEGER, b INTEGER, PRIMARY KEY (a, b))",
         "CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT); CREATE INDEX ix ON t (lower(s))",
-        "CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT); CREATE INDEX ix ON t (s) WHERE s <> ''",
+        "CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT); CREATE UNIQUE INDEX ix ON t (s) WHERE s <> ''",
         "CREATE TABLE p (id INTEGER PRIMARY KEY); CREATE TABLE t (p_id INTEGER REFERENCES p(id) ON DELETE CASCADE)",
         "CREATE TABLE t (n NUMERIC)",
     };
@@ -70,6 +70,24 @@ TEST(PgSchemaMapping, RefusesWhatItCannotTranslate) {
         EXPECT_THROW(sql::sqlite_shape(db), std::logic_error) << schema;
         sqlite3_close(db);
     }
+}
+
+// A partial index's condition is SQLite's own SQL; on the server the index covers every row, which
+// gives the same answers (a unique one could not, and is refused above).
+TEST(PgSchemaMapping, APartialIndexStandsAsAPlainOne) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE t (id INTEGER PRIMARY KEY, s TEXT); "
+                           "CREATE INDEX ix ON t (s) WHERE NOT (s GLOB 'HĐ*' AND instr(s, ' ') = 0)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const sql::StoreShape shape = sql::sqlite_shape(db);
+    sqlite3_close(db);
+    ASSERT_EQ(shape.indexes.size(), 1u);
+    EXPECT_EQ(shape.indexes[0].name, "ix");
+    EXPECT_EQ(shape.indexes[0].columns, std::vector<std::string>{"s"});
+    EXPECT_FALSE(shape.indexes[0].unique);
 }
 
 TEST(PgSchemaMapping, ShapeOfTheStoreHasEveryTableKeyAndSeedRow) {
