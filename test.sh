@@ -25,17 +25,21 @@ awk '
   match($0, /Test +#[0-9]+: [^ ]+ /) {
     split(substr($0, RSTART, RLENGTH), part, ": ")
     name = part[2]; sub(/ +$/, "", name)
-    if ($0 ~ /\.+ +Passed +[0-9.]+ sec/) last[name] = "pass"; else { last[name] = "fail"; failed[name] = 1 }
+    if ($0 ~ /\.+ +Passed +[0-9.]+ sec/) last[name] = "pass"
+    else if ($0 ~ /\*\*\*Skipped +[0-9.]+ sec/) last[name] = "skip"
+    else { last[name] = "fail"; failed[name] = 1 }
   }
   END {
-    passed = 0; fails = 0; retried = ""
+    passed = 0; fails = 0; skipped = 0; retried = ""
     for (n in last) {
-      if (last[n] == "pass") { passed++; if (n in failed) retried = retried "  " n "\n" } else fails++
+      if (last[n] == "pass") { passed++; if (n in failed) retried = retried "  " n "\n" }
+      else if (last[n] == "skip") skipped++
+      else fails++
     }
     print ""
     print "Tests that passed only on a second try:"
     if (retried == "") print "  none: every test that passed, passed at its first try"; else printf "%s", retried
     print ""
-    printf "tests: %d passed, %d failed\n", passed, fails
+    printf "tests: %d passed, %d failed, %d skipped (each says why above)\n", passed, fails, skipped
   }' "$log"
 exit "$status"
