@@ -1,5 +1,7 @@
 #pragma once
 #include <QCoreApplication>
+#include <QWidget>
+#include <benchmark/benchmark.h>
 #include <memory>
 
 #include "core/auth/auth.h"
@@ -25,5 +27,22 @@ struct AdminWindow {
         kova::CURRENT_USER().reset();
     }
 };
+
+// Times `open` (returns the dialog it opened, or null) once per iteration; each dialog is closed and
+// deleted outside the timing. A null stops the run with `failure`.
+template <typename Open>
+void time_openings(benchmark::State& state, Open open, const char* failure) {
+    for (auto _ : state) {
+        QWidget* dialog = open();
+        state.PauseTiming();
+        if (!dialog) {
+            state.SkipWithError(failure);
+            break;
+        }
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
 
 }  // namespace kova::bench

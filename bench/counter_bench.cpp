@@ -117,17 +117,7 @@ BENCHMARK(BM_CounterScanIntoCart)->Unit(benchmark::kMillisecond);
 
 void BM_CounterSalesDialogOpen(benchmark::State& state) {
     Window w;
-    for (auto _ : state) {
-        kova::ui::SalesDialog* d = w.open_sales();
-        state.PauseTiming();
-        if (!d) {
-            state.SkipWithError("the sales dialog did not open");
-            break;
-        }
-        d->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    time_openings(state, [&w] { return w.open_sales(); }, "the sales dialog did not open");
     counter_goals(state);
 }
 BENCHMARK(BM_CounterSalesDialogOpen)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 
+#include "admin_window.h"
 #include "goals.h"
 #include "core/auth/auth.h"
 #include "core/store/config.h"
@@ -153,13 +154,7 @@ BENCHMARK(BM_SalesDialogScan)
 // Opening the dialog: the 60 cards and the customer list of 2,000.
 void BM_SalesDialogOpen(benchmark::State& state) {
     Window w;
-    for (auto _ : state) {
-        kova::ui::SalesDialog* d = w.open();
-        state.PauseTiming();
-        d->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
-    }
+    kova::bench::time_openings(state, [&w] { return w.open(); }, "the sales dialog did not open");
     kova::bench::set_goal_ms(state, 50);
 }
 BENCHMARK(BM_SalesDialogOpen)->Unit(benchmark::kMillisecond);
